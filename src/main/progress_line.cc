@@ -1,0 +1,66 @@
+#include "main/progress_line.h"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+
+namespace vavuveve {
+namespace {
+
+// Lists of up to this many slots are shown as the BBS's own 16-bit counters
+// show them, the total taken modulo 65536 (a list of one record and a partial
+// one shows 65535); longer lists show their true numbers.
+constexpr std::int64_t kLargestSixteenBitList = 32767;
+
+std::uint64_t shown_total(std::int64_t slot_count) {
+  const std::int64_t total = slot_count - 2;
+  if (slot_count <= kLargestSixteenBitList) {
+    return static_cast<std::uint16_t>(total);
+  }
+  return static_cast<std::uint64_t>(total);
+}
+
+}  // namespace
+
+void ProgressLine::show(std::int64_t slot, std::int64_t slot_count) {
+  if (!console_.is_terminal()) {
+    write(slot, slot_count);
+    return;
+  }
+  const std::int64_t now_ms = clock_.monotonic_milliseconds();
+  if (shown_any_ && now_ms - last_shown_ms_ < kRefreshMs) {
+    held_ = true;
+    held_slot_ = slot;
+    held_slot_count_ = slot_count;
+    return;
+  }
+  write(slot, slot_count);
+  console_.flush();
+  shown_any_ = true;
+  last_shown_ms_ = now_ms;
+}
+
+void ProgressLine::finish() {
+  if (held_) {
+    write(held_slot_, held_slot_count_);
+    console_.flush();
+  }
+}
+
+void ProgressLine::write(std::int64_t slot, std::int64_t slot_count) {
+  held_ = false;
+  std::array<char, 64> line;
+  constexpr std::string_view kStart = "\r  Processing user #";
+  constexpr std::string_view kOf = " of ";
+  constexpr std::string_view kEnd = "...";
+  char* p = kStart.copy(line.data(), kStart.size()) + line.data();
+  p = std::to_chars(p, line.data() + line.size(),
+                    static_cast<std::uint64_t>(slot))
+          .ptr;
+  p += kOf.copy(p, kOf.size());
+  p = std::to_chars(p, line.data() + line.size(), shown_total(slot_count)).ptr;
+  p += kEnd.copy(p, kEnd.size());
+  console_.write(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
+}
+
+}  // namespace vavuveve

@@ -1,0 +1,38 @@
+// The console's "Processing user #n of m..." line, rewritten in place for
+// every record.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace vavuveve {
+
+class ProgressLine {
+ public:
+  ProgressLine(platform::Console& console, const platform::Clock& clock)
+      : console_(console), clock_(clock) {}
+
+  // Shows slot `slot` of a list of `slot_count` slots. Off a terminal every
+  // line is written; on one, a line is shown at most every kRefreshMs, since
+  // each would overwrite the last before anyone could read it.
+  void show(std::int64_t slot, std::int64_t slot_count);
+
+  // Puts the last line on the terminal if it is still held back.
+  void finish();
+
+  static constexpr std::int64_t kRefreshMs = 50;
+
+ private:
+  void write(std::int64_t slot, std::int64_t slot_count);
+
+  platform::Console& console_;
+  const platform::Clock& clock_;
+  bool held_ = false;
+  std::int64_t held_slot_ = 0;
+  std::int64_t held_slot_count_ = 0;
+  bool shown_any_ = false;
+  std::int64_t last_shown_ms_ = 0;
+};
+
+}  // namespace vavuveve

@@ -1,0 +1,102 @@
+#include "main/scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bbsfiles/user_record.h"
+
+namespace vavuveve {
+namespace {
+
+constexpr std::uint16_t kExcludedSpeed1 = 38400;
+constexpr std::uint16_t kExcludedSpeed2 = 57600;
+constexpr std::int64_t kRecordSize = bbsfiles::kUserRecordSize;
+// Records are read 64 at a time into one buffer, reused for the whole list.
+constexpr std::size_t kReadSize = 64 * bbsfiles::kUserRecordSize;
+
+// Hands out the list's records in order. Once a read comes back empty it
+// yields nothing more, and it never asks for more than `slot_count` records.
+class RecordReader {
+ public:
+  RecordReader(platform::InputFile& file, std::int64_t slot_count)
+      : file_(file),
+        buffer_(kReadSize),
+        bytes_wanted_(std::max<std::int64_t>(slot_count, 0) * kRecordSize) {}
+
+  // The next record's kUserRecordSize bytes, or null when no whole record is
+  // left.
+  const unsigned char* next() {
+    if (filled_ - used_ < bbsfiles::kUserRecordSize) {
+      refill();
+    }
+    if (filled_ - used_ < bbsfiles::kUserRecordSize) {
+      return nullptr;
+    }
+    const unsigned char* record = buffer_.data() + used_;
+    used_ += bbsfiles::kUserRecordSize;
+    return record;
+  }
+
+ private:
+  void refill() {
+    const std::size_t left = filled_ - used_;
+    std::memmove(buffer_.data(), buffer_.data() + used_, left);
+    filled_ = left;
+    used_ = 0;
+    while (!at_end_ && filled_ < buffer_.size() && bytes_wanted_ > 0) {
+      const std::size_t room = std::min(
+          buffer_.size() - filled_, static_cast<std::size_t>(bytes_wanted_));
+      const std::size_t got = file_.read(buffer_.data() + filled_, room);
+      if (got == 0) {
+        at_end_ = true;
+      }
+      filled_ += got;
+      bytes_wanted_ -= static_cast<std::int64_t>(got);
+    }
+  }
+
+  platform::InputFile& file_;
+  std::vector<unsigned char> buffer_;
+  std::size_t filled_ = 0;
+  std::size_t used_ = 0;
+  std::int64_t bytes_wanted_;
+  bool at_end_ = false;
+};
+
+}  // namespace
+
+std::int64_t slot_count_for_length(std::int64_t length) {
+  return length / kRecordSize + (length % kRecordSize == 0 ? 1 : 0);
+}
+
+bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user) {
+  return slot > 1 && user.status_flags == 0 &&
+         user.modem_speed != kExcludedSpeed1 &&
+         user.modem_speed != kExcludedSpeed2;
+}
+
+std::int64_t scan_user_list(platform::InputFile& user_list,
+                            std::int64_t slot_count, std::int64_t now,
+                            const platform::Clock& clock,
+                            stats::UserStatistics& statistics,
+                            ProgressLine& progress) {
+  RecordReader reader(user_list, slot_count);
+  std::int64_t user_count = 0;
+  for (std::int64_t slot = 0; slot < slot_count; ++slot) {
+    const unsigned char* bytes = reader.next();
+    if (bytes == nullptr) {
+      break;  // every later slot would read nothing too
+    }
+    progress.show(slot, slot_count);
+    const bbsfiles::UserRecord user = bbsfiles::decode_user_record(bytes);
+    if (is_admitted(slot, user)) {
+      ++user_count;
+      stats::add_user(statistics, user, now, clock);
+    }
+  }
+  progress.finish();
+  return user_count;
+}
+
+}  // namespace vavuveve

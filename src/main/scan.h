@@ -1,0 +1,32 @@
+// The pass over the user list: read each record slot, show progress, decide
+// whether the record counts, and take it into the statistics.
+#pragma once
+
+#include <cstdint>
+
+#include "main/progress_line.h"
+#include "platform/platform.h"
+#include "stats/statistics.h"
+
+namespace vavuveve {
+
+// The number of record slots to try for a user list of `length` bytes: whole
+// records, plus one when the length is an exact multiple of the record size
+// (an empty list included). An unknown length (-1) gives none.
+std::int64_t slot_count_for_length(std::int64_t length);
+
+// Whether the record in slot `slot` counts: the first two slots never do, nor
+// a record with status flags, nor one at 38400 or 57600 bits/s.
+bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user);
+
+// Reads the list sequentially from its current position, one slot at a time,
+// and returns the number of records admitted. A slot that cannot be read
+// whole is skipped, and ends the reading: only whole records at their true
+// offsets are ever taken in, even if the file grows meanwhile.
+std::int64_t scan_user_list(platform::InputFile& user_list,
+                            std::int64_t slot_count, std::int64_t now,
+                            const platform::Clock& clock,
+                            stats::UserStatistics& statistics,
+                            ProgressLine& progress);
+
+}  // namespace vavuveve

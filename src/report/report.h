@@ -1,0 +1,24 @@
+// The report file's text: a title, the user count and the statistics table,
+// with the BBS's inline colour codes and CR LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string_view>
+
+#include "stats/statistics.h"
+
+namespace report {
+
+// Lines 1 to 3: the title with the system's name, the number of users, and
+// the table heading.
+void write_report_frame(std::ostream& out, std::string_view system_name,
+                        std::int64_t user_count);
+
+// Lines 4 to 14: minimum, average and maximum of every quantity. With no
+// user, every number shows as 0 and the ratios as 1.00.
+void write_statistic_lines(std::ostream& out,
+                           const stats::UserStatistics& statistics,
+                           std::int64_t user_count);
+
+}  // namespace report
