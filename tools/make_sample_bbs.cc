@@ -62,10 +62,11 @@ User sample_user(Random& random, std::int64_t first_day) {
       std::max(first_day, today - random.between(0, 720));
   user.last_logon_time = static_cast<std::uint32_t>(
       last_day * kSecondsPerDay + random.between(0, kSecondsPerDay - 1));
-  user.time_online =
-      static_cast<float>(user.logons) * static_cast<float>(random.between(300, 3600));
+  user.time_online = static_cast<float>(user.logons) *
+                     static_cast<float>(random.between(300, 3600));
   user.modem_speed = kSpeeds[random.between(0, 5)];
-  user.msgs_posted = static_cast<std::uint16_t>(random.between(0, user.logons / 2));
+  user.msgs_posted =
+      static_cast<std::uint16_t>(random.between(0, user.logons / 2));
   user.msgs_read = random.between(0, 40u * user.logons);
   user.email_sent = static_cast<std::uint16_t>(random.between(0, 300));
   user.feedback_sent = static_cast<std::uint16_t>(random.between(0, 12));
@@ -91,7 +92,8 @@ std::vector<User> small_board() {
   users[1] = sample_user(random, 7305);  // the sysop, since 01/01/90
   const std::int64_t today = kSampleToday / kSecondsPerDay;
   for (int i = 0; i < 40; ++i) {
-    const std::int64_t first_day = random.between(7305, static_cast<std::uint32_t>(today));
+    const std::int64_t first_day =
+        random.between(7305, static_cast<std::uint32_t>(today));
     User user = sample_user(random, first_day);
     if (i % 13 == 5) {
       user.status_flags = 1;  // deleted
@@ -146,7 +148,8 @@ int main(int argc, char** argv) {
     return usage();
   }
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(dir) / "DATA", error);
+  std::filesystem::create_directories(std::filesystem::path(dir) / "DATA",
+                                      error);
   const std::vector<User> users =
       records > 0 ? benchmark_board(records) : small_board();
   const bool written =

@@ -10,8 +10,8 @@
 namespace bbsfiles {
 
 inline std::uint16_t load_u16le(const unsigned char* p) {
-  return static_cast<std::uint16_t>(std::uint16_t{p[0]} |
-                                    std::uint16_t{p[1]} << 8);
+  return static_cast<std::uint16_t>(std::uint16_t{p[0]} | std::uint16_t{p[1]}
+                                                              << 8);
 }
 
 inline std::uint32_t load_u32le(const unsigned char* p) {

@@ -20,7 +20,8 @@ ConfigRecord decode_config_record(const unsigned char* bytes,
 
 ConfigRecord read_config_record(platform::InputFile& file) {
   std::array<unsigned char, kConfigRecordSize> record{};
-  const std::size_t size = platform::read_fully(file, record.data(), record.size());
+  const std::size_t size =
+      platform::read_fully(file, record.data(), record.size());
   return decode_config_record(record.data(), size);
 }
 

@@ -1,8 +1,8 @@
 // NUL-terminated texts inside fixed-size records.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -16,10 +16,10 @@ inline std::size_t text_length(const unsigned char* record,
                                std::size_t limit = std::string::npos) {
   const std::size_t room = std::min(record_size - offset, limit);
   const void* nul = std::memchr(record + offset, 0, room);
-  return nul == nullptr ? room
-                        : static_cast<std::size_t>(
-                              static_cast<const unsigned char*>(nul) -
-                              (record + offset));
+  return nul == nullptr
+             ? room
+             : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) -
+                                        (record + offset));
 }
 
 // The text at `offset`, byte for byte.

@@ -11,8 +11,8 @@ UserRecord decode_user_record(const unsigned char* bytes) {
   const unsigned char* p = bytes;
   UserRecord user;
   DateText& date = user.first_logon_date;
-  date.length = text_length(p, kUserRecordSize, kFirstLogonDateOffset,
-                            date.chars.size());
+  date.length =
+      text_length(p, kUserRecordSize, kFirstLogonDateOffset, date.chars.size());
   for (std::size_t i = 0; i < date.length; ++i) {
     date.chars[i] = static_cast<char>(p[kFirstLogonDateOffset + i]);
   }

@@ -8,9 +8,9 @@ namespace vavuveve {
 
 enum class ExitStatus : int {
   kSuccess = 0,
-  kFailure = 1,              // bad command line, or an input or the report
-                             // could not be opened
-  kReportNotWritten = 255,   // a write to the report or its close failed
+  kFailure = 1,             // bad command line, or an input or the report
+                            // could not be opened
+  kReportNotWritten = 255,  // a write to the report or its close failed
 };
 
 inline constexpr std::string_view kBanner = "\nVAVUveve program\n";
@@ -31,8 +31,7 @@ inline std::string output_open_error(std::string_view name) {
 
 // Starts on a line of its own: the progress line has no line end.
 inline std::string output_write_error(std::string_view name) {
-  return "\n  Error: could not write output file " + std::string(name) +
-         ".\n";
+  return "\n  Error: could not write output file " + std::string(name) + ".\n";
 }
 
 }  // namespace vavuveve

@@ -60,7 +60,8 @@ void ProgressLine::write(std::int64_t slot, std::int64_t slot_count) {
   p += kOf.copy(p, kOf.size());
   p = std::to_chars(p, line.data() + line.size(), shown_total(slot_count)).ptr;
   p += kEnd.copy(p, kEnd.size());
-  console_.write(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
+  console_.write(
+      std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
 }
 
 }  // namespace vavuveve

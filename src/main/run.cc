@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kConfigFileName = "Config.dat";
 constexpr const char* kUserListName = "USER.LST";
 
-int status(ExitStatus s) { return static_cast<int>(s); }
+int status(ExitStatus s) {
+  return static_cast<int>(s);
+}
 
 std::optional<bbsfiles::ConfigRecord> load_config(
     platform::Platform& platform) {
@@ -77,8 +79,8 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
   const platform::Clock& clock = platform.clock();
   const std::int64_t now = clock.now();
   ProgressLine progress(console, clock);
-  const std::int64_t user_count = scan_user_list(
-      *user_list, slot_count, now, clock, statistics, progress);
+  const std::int64_t user_count =
+      scan_user_list(*user_list, slot_count, now, clock, statistics, progress);
   user_list.reset();
 
   report->write(report_text(config->system_name, statistics, user_count));

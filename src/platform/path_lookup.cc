@@ -36,7 +36,9 @@ std::optional<std::string> find_entry(const std::string& directory,
   return best;
 }
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
 
 }  // namespace
 

@@ -61,16 +61,19 @@ class Platform {
   // relative to the current directory: backslashes separate its parts, and
   // each part is found whatever its letter case when the exact name is not
   // there. Returns null on failure.
-  virtual std::unique_ptr<InputFile> open_input_file(const std::string& path) = 0;
+  virtual std::unique_ptr<InputFile> open_input_file(
+      const std::string& path) = 0;
   // Creates the report, or empties it if it exists. Refuses (returns null) a
   // name that is one of the inputs this platform has opened, so that a report
   // can never overwrite the BBS's own files.
-  virtual std::unique_ptr<ReportFile> open_report_file(const std::string& name) = 0;
+  virtual std::unique_ptr<ReportFile> open_report_file(
+      const std::string& name) = 0;
   virtual const Clock& clock() const = 0;
 };
 
 // Reads until `size` bytes are in or the file yields no more; returns the
 // count read.
-std::size_t read_fully(InputFile& file, unsigned char* buffer, std::size_t size);
+std::size_t read_fully(InputFile& file, unsigned char* buffer,
+                       std::size_t size);
 
 }  // namespace platform

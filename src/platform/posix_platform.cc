@@ -169,7 +169,9 @@ PosixConsole::PosixConsole() : is_terminal_(isatty(STDOUT_FILENO) == 1) {
   buffer_.reserve(kConsoleBufferSize);
 }
 
-PosixConsole::~PosixConsole() { flush(); }
+PosixConsole::~PosixConsole() {
+  flush();
+}
 
 void PosixConsole::write(std::string_view text) {
   if (buffer_.size() + text.size() > kConsoleBufferSize) {

@@ -19,7 +19,8 @@ class PosixClock : public Clock {
 class PosixPlatform : public Platform {
  public:
   std::unique_ptr<InputFile> open_input_file(const std::string& path) override;
-  std::unique_ptr<ReportFile> open_report_file(const std::string& name) override;
+  std::unique_ptr<ReportFile> open_report_file(
+      const std::string& name) override;
   const Clock& clock() const override { return clock_; }
 
   struct FileId {

@@ -9,6 +9,7 @@ namespace {
 
 // The BBS's colour codes are the byte 0x03 and a digit. They are kept as
 // macros so that the format strings below stay literals the compiler checks.
+// clang-format off
 #define C_HEAD "\x03" "3"
 #define C_NAME "\x03" "4"
 #define C_BAR "\x03" "6\xF0"  // CP437 0xF0 shows as three bars
@@ -18,6 +19,7 @@ namespace {
 #define C_MAX "\x03" "7"
 #define C_TEXT "\x03" "0"
 #define CRLF "\r\n"
+// clang-format on
 
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kKilobytesPerMegabyte = 1024.0;
@@ -74,7 +76,9 @@ void write_report_frame(std::ostream& out, std::string_view system_name,
   // The name goes in as an argument, never into a format: it is the BBS's
   // text, byte for byte, and may hold a '%'.
   const std::string name(system_name);
-  print(out, C_HEAD "System user statistics for " C_BAR C_NAME " %s " C_BAR C_TEXT CRLF CRLF,
+  print(out,
+        C_HEAD "System user statistics for " C_BAR C_NAME
+               " %s " C_BAR C_TEXT CRLF CRLF,
         name.c_str());
   print(out, "  " C_HEAD "Number of Users: " C_AVE "%lld" C_TEXT CRLF,
         static_cast<long long>(user_count));
@@ -105,6 +109,8 @@ void write_statistic_lines(std::ostream& out,
   const Shown download_mb = shown(s.download_kb, n, kKilobytesPerMegabyte);
   const Shown ratio = shown_ratio(s, n);
 
+  // One call per line of the report, laid out as the lines read.
+  // clang-format off
   print(out, "    " C_LABEL "Age: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f" C_TEXT CRLF,
         age.min, age.ave, age.max);
   print(out, "    " C_LABEL "Logons: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f" C_TEXT
@@ -143,6 +149,7 @@ void write_statistic_lines(std::ostream& out,
   print(out, "    " C_LABEL "Ratio:     " C_MIN "%04.2f" C_TEXT "/" C_AVE "%04.2f" C_TEXT "/" C_MAX "%.2f"
              C_TEXT CRLF,
         ratio.min, ratio.ave, ratio.max);
+  // clang-format on
 }
 
 }  // namespace report

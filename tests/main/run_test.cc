@@ -1,0 +1,152 @@
+// The run as a whole, on in-memory files with a fixed clock.
+#include "main/run.h"
+
+#include <gtest/gtest.h>
+
+#include "bbs_builder.h"
+#include "platform/civil_date.h"
+#include "support/fake_platform.h"
+#include "support/report_notation.h"
+
+namespace vavuveve {
+namespace {
+
+using bbs_builder::User;
+using testing_support::FakePlatform;
+using testing_support::report_bytes;
+using testing_support::StringConsole;
+
+const std::string kBanner = "\nVAVUveve program\n";
+
+// 2026-12-22 06:00:00 UTC.
+constexpr std::int64_t kNow =
+    platform::days_from_civil(2026, 12, 22) * 86400 + 6 * 3600;
+
+FakePlatform board(const std::vector<User>& users) {
+  FakePlatform fake;
+  fake.files["Config.dat"] = bbs_builder::config_record("DATA\\", "Fake BBS");
+  fake.files["DATA\\USER.LST"] = bbs_builder::user_list(users);
+  fake.fake_clock.set_now(kNow);
+  return fake;
+}
+
+TEST(Run, OpensTheFilesInOrderAndClosesTheReport) {
+  FakePlatform fake = board({User{}, User{}, User{}});
+  StringConsole console;
+  EXPECT_EQ(0, run({"out.ans"}, fake, console));
+  const std::vector<std::string> expected = {
+      "open-input Config.dat", "open-input DATA\\USER.LST",
+      "open-report out.ans", "close-report"};
+  EXPECT_EQ(expected, fake.events);
+}
+
+TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
+  struct Case {
+    const char* name;
+    bool config;
+    bool user_list;
+    bool report;
+    std::string console;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"no Config.dat",
+       false,
+       true,
+       true,
+       "  Error: Config.dat not found.\n"
+       "  This program must be run from the main BBS directory.\n",
+       {"open-input Config.dat"}},
+      {"no user list",
+       true,
+       false,
+       true,
+       "  Error: could not open user list DATA\\USER.LST.\n",
+       {"open-input Config.dat", "open-input DATA\\USER.LST"}},
+      {"no report",
+       true,
+       true,
+       false,
+       "  Error: could not open output file out.ans.\n",
+       {"open-input Config.dat", "open-input DATA\\USER.LST",
+        "open-report out.ans"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    if (!c.config) {
+      fake.files.erase("Config.dat");
+    }
+    if (!c.user_list) {
+      fake.files.erase("DATA\\USER.LST");
+    }
+    fake.fail_report_open = !c.report;
+    StringConsole console;
+    EXPECT_EQ(1, run({"out.ans"}, fake, console));
+    EXPECT_EQ(kBanner + c.console, console.text());
+    EXPECT_EQ(c.events, fake.events);
+  }
+}
+
+TEST(Run, NoArgumentOpensNothing) {
+  FakePlatform fake = board({});
+  StringConsole console;
+  EXPECT_EQ(1, run({}, fake, console));
+  EXPECT_EQ(kBanner + "  Usage: VAVUveve <output-filename>\n", console.text());
+  EXPECT_TRUE(fake.events.empty());
+}
+
+TEST(Run, AFailedWriteOrCloseIsReportedWith255) {
+  for (const bool fail_write : {true, false}) {
+    SCOPED_TRACE(fail_write ? "write fails" : "close fails");
+    FakePlatform fake = board({User{}, User{}, User{}});
+    fake.fail_report_write = fail_write;
+    fake.fail_report_close = !fail_write;
+    StringConsole console;
+    EXPECT_EQ(255, run({"out.ans"}, fake, console));
+    EXPECT_EQ(kBanner +
+                  "\r  Processing user #0 of 2...\r  Processing user #1 of 2..."
+                  "\r  Processing user #2 of 2...\n"
+                  "  Error: could not write output file out.ans.\n",
+              console.text());
+    EXPECT_EQ("close-report", fake.events.back());
+  }
+}
+
+TEST(Run, ShortConfigAndTextsWithoutNulAreReadSafely) {
+  FakePlatform fake = board({User{}, User{}, User{}});
+  // 5000 bytes of 'A': the data directory runs to the end of what was read,
+  // the system name (at 772, also 'A's) likewise.
+  fake.files["Config.dat"] = testing_support::Bytes(5000, 'A');
+  StringConsole console;
+  EXPECT_EQ(1, run({"out.ans"}, fake, console));
+  EXPECT_EQ(kBanner + "  Error: could not open user list " +
+                std::string(5000 - 204, 'A') + "USER.LST.\n",
+            console.text());
+}
+
+TEST(Run, DayCountsUseFourDigitYearsAndSignedDifferences) {
+  User early;
+  early.first_logon_date = "12/22/05";  // 2005, not 1905
+  early.last_logon_time = static_cast<std::uint32_t>(kNow - 10 * 86400);
+  User late = early;
+  late.first_logon_date = "12/22/25";
+  // A clock set wrong: the last logon lies a day after now.
+  late.last_logon_time = static_cast<std::uint32_t>(kNow + 86400);
+  FakePlatform fake = board({User{}, User{}, early, late});
+  StringConsole console;
+  ASSERT_EQ(0, run({"out.ans"}, fake, console));
+  const std::string report = fake.reports["out.ans"];
+  // 7670 days from 2005-12-22 to 2026-12-22, 365 from 2025-12-22; a quarter
+  // day more, since now is 06:00.
+  EXPECT_NE(std::string::npos,
+            report.find(report_bytes(" in ^2365^0/^54018^0/^77670 ^0days\n")))
+      << testing_support::report_notation(report);
+  EXPECT_NE(
+      std::string::npos,
+      report.find(report_bytes("Last Online: ^2-1^0/^54^0/^710 ^0days ago\n")))
+      << testing_support::report_notation(report);
+}
+
+}  // namespace
+}  // namespace vavuveve
