@@ -83,15 +83,20 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  std::error_code error;
   // Tests may take permissions away; give them back so all can go.
+  allow_all();
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+void TempDir::allow_all() const {
+  std::error_code error;
   for (auto it = fs::recursive_directory_iterator(path_, error);
        !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
                     error);
   }
-  fs::remove_all(path_, error);
 }
 
 void TempDir::write(const std::string& name, const Bytes& bytes) const {

@@ -31,6 +31,8 @@ class TempDir {
   void make_dir(const std::string& name) const;
   bool exists(const std::string& name) const;
   std::string read(const std::string& name) const;
+  // Gives the owner every permission on everything below the folder again.
+  void allow_all() const;
   // Every file below the folder with its bytes, for before/after checks.
   std::vector<std::pair<std::string, std::string>> snapshot() const;
 

@@ -1,0 +1,97 @@
+// First-logon date texts, whatever a damaged record holds: parsing them and
+// turning them into local midnight by the C library's rules, in a zone with
+// daylight saving.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "platform/civil_date.h"
+#include "platform/posix_platform.h"
+#include "stats/date_text.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using fuzz_support::require;
+
+// From 1950 on, Europe/Berlin changes its clocks at 02:00 or later, so every
+// day has a midnight; before, some days began at 01:00.
+constexpr std::int64_t kFirstYearWithEveryMidnight = 1950;
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int two_digits(std::string_view text, std::size_t position) {
+  return (text[position] - '0') * 10 + (text[position + 1] - '0');
+}
+
+// A well-formed text, "MM/DD/YY" with digits and two separators that are
+// not digits, reads as its digits say.
+void check_plain_digits(std::string_view text,
+                        const stats::CalendarDate& date) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool separator = i == 2 || i == 5;
+    if (is_digit(text[i]) == separator) {
+      return;
+    }
+  }
+  const int yy = two_digits(text, 6);
+  require(date.month == two_digits(text, 0) && date.day == two_digits(text, 3),
+          "month and day are the text's digits");
+  require(date.year == (yy < 69 ? 2000 + yy : 1900 + yy),
+          "two-digit years 69 to 99 are 19yy, the others 20yy");
+}
+
+// The calendar day that a possibly out-of-range date stands for, carried
+// over as mktime() carries months and days: the in-memory clock's UTC
+// midnight of it, in days.
+platform::CivilDate normalised(const stats::CalendarDate& date) {
+  const testing_support::FakeClock utc;
+  return platform::civil_from_days(
+      utc.local_midnight(date.year, date.month, date.day) / kSecondsPerDay);
+}
+
+void check_midnight(const stats::CalendarDate& date, std::int64_t time) {
+  const platform::CivilDate day = normalised(date);
+  if (day.year < kFirstYearWithEveryMidnight) {
+    return;
+  }
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  require(localtime_r(&t, &local) != nullptr, "the time is a local time");
+  require(local.tm_year + std::int64_t{1900} == day.year &&
+              local.tm_mon + 1 == day.month && local.tm_mday == day.day,
+          "the time falls on the date, carried over");
+  require(local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0,
+          "the time is midnight");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::use_time_zone("Europe/Berlin");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const platform::PosixClock clock;
+  const std::optional<stats::CalendarDate> date = stats::parse_date_text(text);
+  const std::int64_t time = stats::date_text_to_time(text, clock);
+  if (size != 8) {
+    require(!date && time == 0, "a text of another length is 1970-01-01");
+    return 0;
+  }
+  require(date.has_value(), "an eight-character text is a date");
+  require(date->year >= 1969 && date->year <= 2068,
+          "the year lies in the two-digit window");
+  check_plain_digits(text, *date);
+  check_midnight(*date, time);
+  return 0;
+}

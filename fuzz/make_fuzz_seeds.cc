@@ -1,0 +1,90 @@
+// Writes the fuzz targets' first inputs, built from the record layouts:
+// make_fuzz_seeds DIR makes DIR/config_record, DIR/user_list and
+// DIR/date_text, one file an input.
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bbs_builder.h"
+
+namespace {
+
+using bbs_builder::Bytes;
+using bbs_builder::User;
+
+Bytes text_bytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+std::vector<Bytes> config_seeds() {
+  Bytes cut_in_the_name = bbs_builder::config_record("DATA\\", "Cut Off BBS");
+  cut_in_the_name.resize(776);
+  return {bbs_builder::config_record("DATA\\", "Fuzz BBS"),
+          bbs_builder::config_record("", "100% %s %n ANSI"),
+          bbs_builder::config_record("bbs/Data/", "Nested"),
+          bbs_builder::config_record("\\..\\DATA\\\\", ""), cut_in_the_name};
+}
+
+std::vector<Bytes> user_list_seeds() {
+  User plain;
+  User odd;
+  odd.first_logon_date = "13/40/99";
+  odd.age = 255;
+  odd.modem_speed = 9600;
+  odd.msgs_read = 4000000000u;
+  odd.upload_kb = 1;
+  odd.download_kb = 3;
+  odd.last_logon_time = 4000000000u;
+  odd.time_online = std::numeric_limits<float>::quiet_NaN();
+  User excluded = plain;
+  excluded.modem_speed = 38400;
+  User flagged = plain;
+  flagged.status_flags = 1;
+  User long_date = plain;
+  long_date.first_logon_date = "03/31/2024";
+  Bytes partial = bbs_builder::user_list({plain, plain, odd});
+  partial.resize(partial.size() + 500, 0xFF);
+  return {
+      bbs_builder::user_list({plain, plain, plain}),
+      bbs_builder::user_list({plain, plain, odd, excluded, flagged, long_date}),
+      partial};
+}
+
+std::vector<Bytes> date_seeds() {
+  std::vector<Bytes> seeds;
+  for (const char* text :
+       {"01/15/95", "12/31/68", "02/29/00", "03/29/26", "10/25/26", "00/00/00",
+        "13/40/99", " 1/ 2/ 3", "-1/-1/-1", "99999999"}) {
+    seeds.push_back(text_bytes(text));
+  }
+  return seeds;
+}
+
+bool write_all(const std::filesystem::path& folder,
+               const std::vector<Bytes>& seeds) {
+  std::filesystem::create_directories(folder);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const std::filesystem::path file = folder / ("seed-" + std::to_string(i));
+    if (!bbs_builder::write_file(file.string(), seeds[i])) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds DIR\n");
+    return 1;
+  }
+  const std::filesystem::path dir = argv[1];
+  const bool written = write_all(dir / "config_record", config_seeds()) &&
+                       write_all(dir / "user_list", user_list_seeds()) &&
+                       write_all(dir / "date_text", date_seeds());
+  return written ? 0 : 1;
+}
