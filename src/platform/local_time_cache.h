@@ -4,10 +4,11 @@
 // mktime() is slow: it re-reads the zone's rules on every call (with TZ unset
 // it checks /etc/localtime each time) and searches them anew. Between two
 // changes of a zone's UTC offset, though, local midnight is plain arithmetic:
-// the day's seconds minus the offset. The cache learns such stretches of
-// constant offset from the local-time conversion (localtime()) and answers
-// dates well inside them by arithmetic; dates within a few days of an offset
-// change, and any date the cache cannot place, go to mktime() itself.
+// the day's seconds minus the offset. The cache learns stretches of constant
+// offset from the local-time conversion (localtime()), with the instants of
+// the changes between them to the second, and answers a date by arithmetic
+// when exactly one instant shows its midnight. Midnights that fall twice or
+// never (a change at midnight), and dates it cannot place, go to mktime().
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,8 @@ class LocalMidnightCache {
  public:
   // mktime() of 00:00:00 local time on a date (month from 1; out-of-range
   // fields normalised).
-  using PlainMidnight = std::function<std::int64_t(int year, int month, int day)>;
+  using PlainMidnight =
+      std::function<std::int64_t(int year, int month, int day)>;
   // The local clock's offset from UTC at an instant, in seconds: the local
   // time's fields read as if they were UTC, minus the instant. Nothing when
   // the conversion fails.
@@ -38,28 +40,27 @@ class LocalMidnightCache {
   std::size_t plain_answers() const { return plain_answers_; }
 
  private:
-  // Instants [first, last] over which the offset was seen constant. Only
-  // midnights from `first` + kMargin to `last` - kMargin are answered.
+  // Instants [first, last] that all have `offset`. An end where the offset
+  // changes is exact; elsewhere it is as far as the probing went.
   struct Span {
     std::int64_t first;
     std::int64_t last;
     std::int64_t offset;
   };
 
-  enum class Lookup {
-    kAnswered,    // by arithmetic
-    kNearChange,  // too close to a change of offset: ask mktime()
-    kUnknown,     // no span holds it yet
-  };
-  Lookup from_spans(std::int64_t local_seconds, std::int64_t& answer) const;
-  const Span* span_holding(std::int64_t instant) const;
-  std::optional<Span> learn_span(std::int64_t instant);
+  std::optional<std::int64_t> by_arithmetic(std::int64_t local_seconds);
+  std::optional<std::int64_t> first_unknown(std::int64_t from,
+                                            std::int64_t to) const;
+  bool learn_span(std::int64_t instant);
+  std::int64_t walk(std::int64_t instant, std::int64_t offset,
+                    std::int64_t direction) const;
+  std::vector<Span>::const_iterator first_reaching(std::int64_t instant) const;
 
   PlainMidnight plain_;
   OffsetAt offset_at_;
-  std::vector<Span> spans_;  // sorted by `first`
+  std::vector<Span> spans_;  // sorted by `first`; they may overlap
   std::int64_t longest_span_ = 0;
-  mutable std::size_t last_hit_ = 0;
+  std::size_t last_hit_ = 0;
   std::size_t arithmetic_answers_ = 0;
   std::size_t plain_answers_ = 0;
 };

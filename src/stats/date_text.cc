@@ -16,7 +16,9 @@ bool is_c_space(char c) {
          c == '\r';
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // strtol(text + position, nullptr, 10) on a text of at most eight
 // characters: no overflow is possible.
@@ -42,9 +44,11 @@ long number_at(std::string_view text, std::size_t position) {
 // no digit follows, as in "12/31/99"; -1 otherwise.
 int two_digits_at(std::string_view text, std::size_t position) {
   const bool digits = is_digit(text[position]) && is_digit(text[position + 1]);
-  const bool ends = position + 2 == text.size() || !is_digit(text[position + 2]);
-  return digits && ends ? (text[position] - '0') * 10 + (text[position + 1] - '0')
-                        : -1;
+  const bool ends =
+      position + 2 == text.size() || !is_digit(text[position + 2]);
+  return digits && ends
+             ? (text[position] - '0') * 10 + (text[position + 1] - '0')
+             : -1;
 }
 
 }  // namespace

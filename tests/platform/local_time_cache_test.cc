@@ -46,17 +46,18 @@ class ZoneSetting {
 const char* const kZones[] = {
     "UTC",
     "Europe/Berlin",
-    "Europe/London",      // double summer time in the 1940s
-    "Europe/Dublin",      // negative daylight saving
-    "Europe/Moscow",      // many changes of standard offset
+    "Europe/London",  // double summer time in the 1940s
+    "Europe/Dublin",  // negative daylight saving
+    "Europe/Moscow",  // many changes of standard offset
     "America/New_York",
     "America/St_Johns",   // half-hour offset
     "America/Sao_Paulo",  // changes at midnight
+    "America/Noronha",    // a spell of a week in 2000
     "America/Santiago",   // changes at midnight, southern hemisphere
     "America/Havana",     // changes at midnight
     "America/Nuuk",
-    "Asia/Beirut",        // changes at midnight
-    "Asia/Gaza",          // changes of short notice, some at midnight
+    "Asia/Beirut",  // changes at midnight
+    "Asia/Gaza",    // spells of a week, changes at midnight
     "Asia/Tehran",
     "Asia/Kolkata",
     "Africa/Casablanca",  // daylight saving suspended for Ramadan
@@ -66,7 +67,7 @@ const char* const kZones[] = {
     "Pacific/Apia",         // skipped a whole day in 2011
     "Pacific/Kwajalein",    // lived a day twice in 1993
     "Pacific/Chatham",
-    "right/Europe/Paris",   // counts leap seconds
+    "right/Europe/Paris",  // counts leap seconds
     "EST5EDT,M3.2.0,M11.1.0",
     "AAA3BBB,M10.1.0/0,M3.3.0/0",  // changes at midnight by rule
     "XYZ-05:30:00",
@@ -84,12 +85,12 @@ struct Date {
   int day;
 };
 
-// Every day from 1968 to 2070, the years a two-digit date can name and a
-// little more, plus dates that need normalising.
-std::vector<Date> dates() {
+// Every day of the years given, plus dates that need normalising. The years
+// a two-digit date can name are 1969 to 2068.
+std::vector<Date> dates(int first_year = 1968, int last_year = 2070) {
   std::vector<Date> all;
-  for (std::int64_t d = days_from_civil(1968, 1, 1);
-       d <= days_from_civil(2070, 12, 31); ++d) {
+  for (std::int64_t d = days_from_civil(first_year, 1, 1);
+       d <= days_from_civil(last_year, 12, 31); ++d) {
     const CivilDate c = civil_from_days(d);
     all.push_back({static_cast<int>(c.year), c.month, c.day});
   }
@@ -105,7 +106,8 @@ std::vector<Date> dates() {
 void expect_same_as_mktime(const std::vector<Date>& order,
                            LocalMidnightCache& cache, int& mismatches) {
   for (const Date& date : order) {
-    const std::int64_t expected = mktime_midnight(date.year, date.month, date.day);
+    const std::int64_t expected =
+        mktime_midnight(date.year, date.month, date.day);
     const std::int64_t actual = cache.midnight(date.year, date.month, date.day);
     if (actual != expected && ++mismatches <= 5) {
       ADD_FAILURE() << date.year << "-" << date.month << "-" << date.day
@@ -122,7 +124,8 @@ TEST(LocalMidnightCache, AgreesWithMktimeOnEveryDayInManyZones) {
     SCOPED_TRACE(zone);
     ASSERT_TRUE(zone_installed(zone)) << "install the tzdata package";
     const ZoneSetting setting(zone);
-    for (const std::vector<Date>* order : {&in_order, &std::as_const(shuffled)}) {
+    for (const std::vector<Date>* order :
+         {&in_order, &std::as_const(shuffled)}) {
       LocalMidnightCache cache(mktime_midnight, localtime_offset);
       int mismatches = 0;
       expect_same_as_mktime(*order, cache, mismatches);
@@ -132,13 +135,13 @@ TEST(LocalMidnightCache, AgreesWithMktimeOnEveryDayInManyZones) {
   }
 }
 
-// Every zone of the system's database: too slow for every run, so only when
-// VAVUVEVE_ALL_ZONES is set.
+// Every zone of the system's database, every day from 1900 to 2100: too slow
+// for every run, so only when VAVUVEVE_ALL_ZONES is set.
 TEST(LocalMidnightCache, AgreesWithMktimeInEveryInstalledZone) {
   if (std::getenv("VAVUVEVE_ALL_ZONES") == nullptr) {
     GTEST_SKIP() << "set VAVUVEVE_ALL_ZONES=1 to check every installed zone";
   }
-  const std::vector<Date> in_order = dates();
+  const std::vector<Date> in_order = dates(1900, 2100);
   int zones = 0;
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator("/usr/share/zoneinfo")) {
@@ -147,7 +150,8 @@ TEST(LocalMidnightCache, AgreesWithMktimeInEveryInstalledZone) {
         path.find("/posix/") != std::string::npos) {
       continue;
     }
-    const std::string zone = path.substr(std::string("/usr/share/zoneinfo/").size());
+    const std::string zone =
+        path.substr(std::string("/usr/share/zoneinfo/").size());
     SCOPED_TRACE(zone);
     const ZoneSetting setting(zone);
     LocalMidnightCache cache(mktime_midnight, localtime_offset);
@@ -155,7 +159,8 @@ TEST(LocalMidnightCache, AgreesWithMktimeInEveryInstalledZone) {
     expect_same_as_mktime(in_order, cache, mismatches);
     ++zones;
   }
-  std::printf("compared %zu dates in each of %d zones\n", in_order.size(), zones);
+  std::printf("compared %zu dates in each of %d zones\n", in_order.size(),
+              zones);
 }
 
 }  // namespace
