@@ -15,32 +15,12 @@
 
 #include "platform/civil_date.h"
 #include "platform/posix_platform.h"
+#include "support/scoped_time_zone.h"
 
 namespace platform {
 namespace {
 
-// Sets TZ for the life of the object.
-class ZoneSetting {
- public:
-  explicit ZoneSetting(const std::string& zone) {
-    if (const char* old = std::getenv("TZ")) {
-      old_ = old;
-    }
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-  }
-  ~ZoneSetting() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedTimeZone;
 
 // Named zones from the system's zone database, and rule strings.
 const char* const kZones[] = {
@@ -123,7 +103,7 @@ TEST(LocalMidnightCache, AgreesWithMktimeOnEveryDayInManyZones) {
   for (const std::string zone : kZones) {
     SCOPED_TRACE(zone);
     ASSERT_TRUE(zone_installed(zone)) << "install the tzdata package";
-    const ZoneSetting setting(zone);
+    const ScopedTimeZone setting(zone);
     for (const std::vector<Date>* order :
          {&in_order, &std::as_const(shuffled)}) {
       LocalMidnightCache cache(mktime_midnight, localtime_offset);
@@ -153,7 +133,7 @@ TEST(LocalMidnightCache, AgreesWithMktimeInEveryInstalledZone) {
     const std::string zone =
         path.substr(std::string("/usr/share/zoneinfo/").size());
     SCOPED_TRACE(zone);
-    const ZoneSetting setting(zone);
+    const ScopedTimeZone setting(zone);
     LocalMidnightCache cache(mktime_midnight, localtime_offset);
     int mismatches = 0;
     expect_same_as_mktime(in_order, cache, mismatches);

@@ -10,38 +10,16 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_dir_test.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under /tmp that is the current directory while the test
-// runs; removed, with the old current directory restored, at the end.
-class FindPathTest : public ::testing::Test {
+class FindPathTest : public testing_support::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vavuveve-path-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) {
-      fs::current_path(old_cwd_);
-      fs::remove_all(dir_);
-    }
-  }
-
-  static void make_file(const std::string& path) {
-    if (fs::path(path).has_parent_path()) {
-      fs::create_directories(fs::path(path).parent_path());
-    }
-    std::ofstream(path, std::ios::binary) << path;
-  }
-
-  std::string dir_;
-  fs::path old_cwd_;
+  static void make_file(const std::string& path) { write(path, path); }
 };
 
 TEST(EqualIgnoringAsciiCase, FoldsOnlyAsciiLetters) {

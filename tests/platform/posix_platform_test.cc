@@ -15,42 +15,15 @@
 
 #include "bbs_builder.h"
 #include "bbsfiles/config_record.h"
+#include "support/temp_dir_test.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under /tmp that is the current directory while the test
-// runs; removed, with the old current directory restored, at the end.
-class PosixPlatformTest : public ::testing::Test {
+class PosixPlatformTest : public testing_support::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vavuveve-posix-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) {
-      fs::current_path(old_cwd_);
-      fs::remove_all(dir_);
-    }
-  }
-
-  static void write(const std::string& path, const std::string& bytes) {
-    if (fs::path(path).has_parent_path()) {
-      fs::create_directories(fs::path(path).parent_path());
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   static std::string read_all(InputFile& file) {
     std::string bytes;
     unsigned char buffer[700];
@@ -59,9 +32,6 @@ class PosixPlatformTest : public ::testing::Test {
     }
     return bytes;
   }
-
-  std::string dir_;
-  fs::path old_cwd_;
 };
 
 TEST_F(PosixPlatformTest, OpenInputFileAcceptsOnlyRegularFiles) {

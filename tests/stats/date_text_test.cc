@@ -16,6 +16,7 @@
 
 #include "platform/posix_platform.h"
 #include "support/fake_platform.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 
@@ -23,31 +24,7 @@ using stats::date_text_to_time;
 using stats::parse_date_text;
 using testing_support::FakeClock;
 
-// Sets TZ for the life of the object, then puts back what was there. A
-// PosixClock keeps the rules in force when it was made: make it afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const std::string& zone) {
-    if (const char* old = std::getenv("TZ")) {
-      saved_ = old;
-    }
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
+using testing_support::ScopedTimeZone;
 
 // MM/DD/YY with leading zeros.
 std::string date_text(int month, int day, int year) {
