@@ -9,7 +9,7 @@ constexpr std::size_t kDateTextLength = 8;
 constexpr std::size_t kMonthPosition = 0;
 constexpr std::size_t kDayPosition = 3;
 constexpr std::size_t kYearPosition = 6;
-constexpr int kFirstYearOf1900s = 69;
+constexpr long kFirstYearOf1900s = 69;
 
 bool is_c_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -40,15 +40,20 @@ long number_at(std::string_view text, std::size_t position) {
   return negative ? -value : value;
 }
 
-// The number in the two characters at `position` when they are digits and
-// no digit follows, as in "12/31/99"; -1 otherwise.
+// "12/31/99": three pairs of digits, apart by anything but a digit. Each
+// number then reads as its two digits, as strtol() would read it.
+bool is_plain_date(std::string_view text) {
+  return is_digit(text[0]) && is_digit(text[1]) && !is_digit(text[2]) &&
+         is_digit(text[3]) && is_digit(text[4]) && !is_digit(text[5]) &&
+         is_digit(text[6]) && is_digit(text[7]);
+}
+
 int two_digits_at(std::string_view text, std::size_t position) {
-  const bool digits = is_digit(text[position]) && is_digit(text[position + 1]);
-  const bool ends =
-      position + 2 == text.size() || !is_digit(text[position + 2]);
-  return digits && ends
-             ? (text[position] - '0') * 10 + (text[position + 1] - '0')
-             : -1;
+  return (text[position] - '0') * 10 + (text[position + 1] - '0');
+}
+
+int century_of(long two_digit_year) {
+  return two_digit_year < kFirstYearOf1900s ? 2000 : 1900;
 }
 
 }  // namespace
@@ -57,18 +62,17 @@ std::optional<CalendarDate> parse_date_text(std::string_view text) {
   if (text.size() != kDateTextLength) {
     return std::nullopt;
   }
-  const int month = two_digits_at(text, kMonthPosition);
-  const int day = two_digits_at(text, kDayPosition);
-  const int year = two_digits_at(text, kYearPosition);
-  if ((month | day | year) >= 0) {
-    return CalendarDate{year + (year < kFirstYearOf1900s ? 2000 : 1900), month,
-                        day};
+  if (is_plain_date(text)) {
+    const int year = two_digits_at(text, kYearPosition);
+    return CalendarDate{century_of(year) + year,
+                        two_digits_at(text, kMonthPosition),
+                        two_digits_at(text, kDayPosition)};
   }
   const long two_digit_year = number_at(text, kYearPosition);
-  const long century = two_digit_year < kFirstYearOf1900s ? 2000 : 1900;
-  return CalendarDate{static_cast<int>(century + two_digit_year),
-                      static_cast<int>(number_at(text, kMonthPosition)),
-                      static_cast<int>(number_at(text, kDayPosition))};
+  return CalendarDate{
+      static_cast<int>(century_of(two_digit_year) + two_digit_year),
+      static_cast<int>(number_at(text, kMonthPosition)),
+      static_cast<int>(number_at(text, kDayPosition))};
 }
 
 std::int64_t date_text_to_time(std::string_view text,
