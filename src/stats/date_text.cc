@@ -16,6 +16,10 @@ bool is_c_space(char c) {
          c == '\r';
 }
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // strtol(text + position, nullptr, 10) on a text of at most eight
 // characters: no overflow is possible.
 long number_at(std::string_view text, std::size_t position) {
@@ -29,11 +33,27 @@ long number_at(std::string_view text, std::size_t position) {
     ++i;
   }
   long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+  while (i < text.size() && is_digit(text[i])) {
     value = value * 10 + (text[i] - '0');
     ++i;
   }
   return negative ? -value : value;
+}
+
+// "12/31/99": three pairs of digits, apart by anything but a digit. Each
+// number then reads as its two digits, as strtol() would read it.
+bool is_plain_date(std::string_view text) {
+  return is_digit(text[0]) && is_digit(text[1]) && !is_digit(text[2]) &&
+         is_digit(text[3]) && is_digit(text[4]) && !is_digit(text[5]) &&
+         is_digit(text[6]) && is_digit(text[7]);
+}
+
+int two_digits_at(std::string_view text, std::size_t position) {
+  return (text[position] - '0') * 10 + (text[position + 1] - '0');
+}
+
+int century_of(long two_digit_year) {
+  return two_digit_year < kFirstYearOf1900s ? 2000 : 1900;
 }
 
 }  // namespace
@@ -42,11 +62,17 @@ std::optional<CalendarDate> parse_date_text(std::string_view text) {
   if (text.size() != kDateTextLength) {
     return std::nullopt;
   }
+  if (is_plain_date(text)) {
+    const int year = two_digits_at(text, kYearPosition);
+    return CalendarDate{century_of(year) + year,
+                        two_digits_at(text, kMonthPosition),
+                        two_digits_at(text, kDayPosition)};
+  }
   const long two_digit_year = number_at(text, kYearPosition);
-  const long century = two_digit_year < kFirstYearOf1900s ? 2000 : 1900;
-  return CalendarDate{static_cast<int>(century + two_digit_year),
-                      static_cast<int>(number_at(text, kMonthPosition)),
-                      static_cast<int>(number_at(text, kDayPosition))};
+  return CalendarDate{
+      static_cast<int>(century_of(two_digit_year) + two_digit_year),
+      static_cast<int>(number_at(text, kMonthPosition)),
+      static_cast<int>(number_at(text, kDayPosition))};
 }
 
 std::int64_t date_text_to_time(std::string_view text,
