@@ -1,6 +1,9 @@
-// First-logon date texts, whatever a damaged record holds: parsing them and
-// turning them into local midnight by the C library's rules, in a zone with
-// daylight saving.
+// First-logon date texts, whatever damaged records hold: parsing them, and
+// local midnight of each by the program's clock, which works midnights out by
+// arithmetic between the zone's offset changes, checked against mktime() in a
+// zone with daylight saving. An input is a run of eight-byte texts taken
+// through one clock, as a scan takes a list's dates; an input of another
+// length is also taken whole, as a text of that length.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -21,6 +24,7 @@ using fuzz_support::require;
 // day has a midnight; before, some days began at 01:00.
 constexpr std::int64_t kFirstYearWithEveryMidnight = 1950;
 constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::size_t kDateTextLength = 8;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -71,6 +75,22 @@ void check_midnight(const stats::CalendarDate& date, std::int64_t time) {
           "the time is midnight");
 }
 
+void check_text(std::string_view text, const platform::PosixClock& clock) {
+  const std::optional<stats::CalendarDate> date = stats::parse_date_text(text);
+  const std::int64_t time = stats::date_text_to_time(text, clock);
+  if (text.size() != kDateTextLength) {
+    require(!date && time == 0, "a text of another length is 1970-01-01");
+    return;
+  }
+  require(date.has_value(), "an eight-character text is a date");
+  require(date->year >= 1969 && date->year <= 2068,
+          "the year lies in the two-digit window");
+  check_plain_digits(text, *date);
+  require(time == platform::mktime_midnight(date->year, date->month, date->day),
+          "the clock's midnight is mktime()'s");
+  check_midnight(*date, time);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -80,18 +100,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // Made for each input, so that its cache of the zone starts empty and a
+  // failing input fails again on its own.
   const platform::PosixClock clock;
-  const std::optional<stats::CalendarDate> date = stats::parse_date_text(text);
-  const std::int64_t time = stats::date_text_to_time(text, clock);
-  if (size != 8) {
-    require(!date && time == 0, "a text of another length is 1970-01-01");
-    return 0;
+  if (size % kDateTextLength != 0) {
+    check_text(input, clock);
   }
-  require(date.has_value(), "an eight-character text is a date");
-  require(date->year >= 1969 && date->year <= 2068,
-          "the year lies in the two-digit window");
-  check_plain_digits(text, *date);
-  check_midnight(*date, time);
+  for (std::size_t at = 0; at + kDateTextLength <= size;
+       at += kDateTextLength) {
+    check_text(input.substr(at, kDateTextLength), clock);
+  }
   return 0;
 }

@@ -18,8 +18,8 @@ build-fuzz/fuzz/make_fuzz_seeds build-fuzz/corpus
 mkdir -p build-fuzz/artifacts
 
 # Longest inputs: a Config.dat and a little more, twenty user records, and
-# date texts well past their eight characters.
-declare -A max_len=([config_record]=6000 [user_list]=20480 [date_text]=16)
+# sixty-four date texts.
+declare -A max_len=([config_record]=6000 [user_list]=20480 [date_text]=512)
 for target in config_record user_list date_text; do
   printf -- '--- fuzz_%s for %s s\n' "$target" "$seconds"
   build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
