@@ -1,5 +1,6 @@
 #include "main/progress_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -49,19 +50,39 @@ void ProgressLine::finish() {
 
 void ProgressLine::write(std::int64_t slot, std::int64_t slot_count) {
   held_ = false;
-  std::array<char, 64> line;
+  compose(slot, slot_count);
+  console_.write(std::string_view(line_.data(), line_length_));
+}
+
+void ProgressLine::compose(std::int64_t slot, std::int64_t slot_count) {
+  if (slot_count == line_slot_count_ && slot == line_slot_ + 1 && count_up()) {
+    line_slot_ = slot;
+    return;
+  }
   constexpr std::string_view kStart = "\r  Processing user #";
   constexpr std::string_view kOf = " of ";
   constexpr std::string_view kEnd = "...";
-  char* p = kStart.copy(line.data(), kStart.size()) + line.data();
-  p = std::to_chars(p, line.data() + line.size(),
-                    static_cast<std::uint64_t>(slot))
-          .ptr;
+  char* const end = line_.data() + line_.size();
+  char* p = line_.data() + kStart.copy(line_.data(), kStart.size());
+  p = std::to_chars(p, end, static_cast<std::uint64_t>(slot)).ptr;
+  digits_end_ = static_cast<std::size_t>(p - line_.data());
   p += kOf.copy(p, kOf.size());
-  p = std::to_chars(p, line.data() + line.size(), shown_total(slot_count)).ptr;
+  p = std::to_chars(p, end, shown_total(slot_count)).ptr;
   p += kEnd.copy(p, kEnd.size());
-  console_.write(
-      std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
+  line_length_ = static_cast<std::size_t>(p - line_.data());
+  line_slot_ = slot;
+  line_slot_count_ = slot_count;
+}
+
+bool ProgressLine::count_up() {
+  for (std::size_t i = digits_end_; i-- > 0 && line_[i] != '#';) {
+    if (line_[i] != '9') {
+      ++line_[i];
+      return true;
+    }
+    line_[i] = '0';
+  }
+  return false;  // all nines: the number needs one more digit
 }
 
 }  // namespace vavuveve

@@ -2,6 +2,8 @@
 // every record.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -25,12 +27,21 @@ class ProgressLine {
 
  private:
   void write(std::int64_t slot, std::int64_t slot_count);
+  // Brings line_ to show `slot`; the next slot of the same list only needs
+  // its number counted up in place.
+  void compose(std::int64_t slot, std::int64_t slot_count);
+  bool count_up();
 
   platform::Console& console_;
   const platform::Clock& clock_;
   bool held_ = false;
   std::int64_t held_slot_ = 0;
   std::int64_t held_slot_count_ = 0;
+  std::array<char, 64> line_{};
+  std::size_t line_length_ = 0;
+  std::size_t digits_end_ = 0;  // the slot number ends here in line_
+  std::int64_t line_slot_ = -1;
+  std::int64_t line_slot_count_ = -1;
   bool shown_any_ = false;
   std::int64_t last_shown_ms_ = 0;
 };

@@ -8,12 +8,11 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/civil_date.h"
 #include "platform/path_lookup.h"
 
 namespace platform {
 namespace {
-
-constexpr std::size_t kConsoleBufferSize = 64 * 1024;
 
 class PosixInputFile : public InputFile {
  public:
@@ -102,13 +101,33 @@ std::int64_t PosixClock::now() const {
   return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-std::int64_t PosixClock::local_midnight(int year, int month, int day) const {
+std::int64_t mktime_midnight(int year, int month, int day) {
   std::tm fields{};
   fields.tm_year = year - 1900;
   fields.tm_mon = month - 1;
   fields.tm_mday = day;
   fields.tm_isdst = -1;  // let the zone's rules decide
   return static_cast<std::int64_t>(std::mktime(&fields));
+}
+
+std::optional<std::int64_t> localtime_offset(std::int64_t instant) {
+  const std::time_t t = static_cast<std::time_t>(instant);
+  std::tm fields;
+  if (localtime_r(&t, &fields) == nullptr) {
+    return std::nullopt;
+  }
+  const std::int64_t local_seconds =
+      days_from_civil(std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1,
+                      fields.tm_mday) *
+          86400 +
+      fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
+  return local_seconds - instant;
+}
+
+PosixClock::PosixClock() : midnights_(mktime_midnight, localtime_offset) {}
+
+std::int64_t PosixClock::local_midnight(int year, int month, int day) const {
+  return midnights_.midnight(year, month, day);
 }
 
 std::int64_t PosixClock::monotonic_milliseconds() const {
@@ -165,29 +184,28 @@ std::unique_ptr<ReportFile> PosixPlatform::open_report_file(
   return std::make_unique<PosixReportFile>(fd);
 }
 
-PosixConsole::PosixConsole() : is_terminal_(isatty(STDOUT_FILENO) == 1) {
-  buffer_.reserve(kConsoleBufferSize);
-}
+PosixConsole::PosixConsole() : is_terminal_(isatty(STDOUT_FILENO) == 1) {}
 
 PosixConsole::~PosixConsole() {
   flush();
 }
 
 void PosixConsole::write(std::string_view text) {
-  if (buffer_.size() + text.size() > kConsoleBufferSize) {
+  if (text.size() > buffer_.size() - used_) {
     flush();
   }
-  if (text.size() >= kConsoleBufferSize) {
+  if (text.size() >= buffer_.size()) {
     write_all(STDOUT_FILENO, text);
   } else {
-    buffer_.append(text);
+    text.copy(buffer_.data() + used_, text.size());
+    used_ += text.size();
   }
 }
 
 void PosixConsole::flush() {
   // A console that cannot be written to is no reason to stop the run.
-  write_all(STDOUT_FILENO, buffer_);
-  buffer_.clear();
+  write_all(STDOUT_FILENO, std::string_view(buffer_.data(), used_));
+  used_ = 0;
 }
 
 void prepare_standard_streams() {

@@ -1,20 +1,35 @@
 // The platform over POSIX: file descriptors, stat, time() and mktime().
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/local_time_cache.h"
 #include "platform/platform.h"
 
 namespace platform {
 
+// Local time by the C library's rules (TZ, or the system's zone), which are
+// taken to stay the same for the clock's life.
 class PosixClock : public Clock {
  public:
+  PosixClock();
   std::int64_t now() const override;
   std::int64_t local_midnight(int year, int month, int day) const override;
   std::int64_t monotonic_milliseconds() const override;
+
+ private:
+  mutable LocalMidnightCache midnights_;
 };
+
+// mktime() of local midnight, and the local clock's offset from UTC at an
+// instant by localtime_r(): the plain conversions behind PosixClock.
+std::int64_t mktime_midnight(int year, int month, int day);
+std::optional<std::int64_t> localtime_offset(std::int64_t instant);
 
 class PosixPlatform : public Platform {
  public:
@@ -43,7 +58,8 @@ class PosixConsole : public Console {
   bool is_terminal() const override { return is_terminal_; }
 
  private:
-  std::string buffer_;
+  std::array<char, 64 * 1024> buffer_;
+  std::size_t used_ = 0;
   bool is_terminal_;
 };
 

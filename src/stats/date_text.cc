@@ -9,11 +9,15 @@ constexpr std::size_t kDateTextLength = 8;
 constexpr std::size_t kMonthPosition = 0;
 constexpr std::size_t kDayPosition = 3;
 constexpr std::size_t kYearPosition = 6;
-constexpr long kFirstYearOf1900s = 69;
+constexpr int kFirstYearOf1900s = 69;
 
 bool is_c_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 // strtol(text + position, nullptr, 10) on a text of at most eight
@@ -29,11 +33,22 @@ long number_at(std::string_view text, std::size_t position) {
     ++i;
   }
   long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+  while (i < text.size() && is_digit(text[i])) {
     value = value * 10 + (text[i] - '0');
     ++i;
   }
   return negative ? -value : value;
+}
+
+// The number in the two characters at `position` when they are digits and
+// no digit follows, as in "12/31/99"; -1 otherwise.
+int two_digits_at(std::string_view text, std::size_t position) {
+  const bool digits = is_digit(text[position]) && is_digit(text[position + 1]);
+  const bool ends =
+      position + 2 == text.size() || !is_digit(text[position + 2]);
+  return digits && ends
+             ? (text[position] - '0') * 10 + (text[position + 1] - '0')
+             : -1;
 }
 
 }  // namespace
@@ -41,6 +56,13 @@ long number_at(std::string_view text, std::size_t position) {
 std::optional<CalendarDate> parse_date_text(std::string_view text) {
   if (text.size() != kDateTextLength) {
     return std::nullopt;
+  }
+  const int month = two_digits_at(text, kMonthPosition);
+  const int day = two_digits_at(text, kDayPosition);
+  const int year = two_digits_at(text, kYearPosition);
+  if ((month | day | year) >= 0) {
+    return CalendarDate{year + (year < kFirstYearOf1900s ? 2000 : 1900), month,
+                        day};
   }
   const long two_digit_year = number_at(text, kYearPosition);
   const long century = two_digit_year < kFirstYearOf1900s ? 2000 : 1900;

@@ -222,30 +222,8 @@ TEST(Report, NoAdmittedUserGivesZerosAndSucceeds) {
     dir.write("USER.LST", c.user_list);
     const RunResult result = run_app(dir.path(), {"stats.ans"});
     EXPECT_EQ(0, result.exit_status);
-    expect_report(
-        "^3System user statistics for ^6≡^4 Empty BBS ^6≡^0\n"
-        "\n"
-        "  ^3Number of Users: ^50^0\n"
-        "  ^3User Statistics:^0(^2min^0/^5ave^0/^7max^0)\n"
-        "    ^1Age: ^20^0/^50^0/^70^0\n"
-        "    ^1Logons: ^20^0/^50^0/^70^0 in ^20^0/^50^0/^70 ^0days\n"
-        "    ^1Last Online: ^20^0/^50^0/^70 ^0days ago\n"
-        "    ^1Time Online: ^20^0/^50^0/^70^0 hours\n"
-        "    ^1Modem Speed: ^20^0/^50^0/^70^0\n"
-        "\n"
-        "    ^1Email sent:  ^20^0/^5 0^0/^7  0^0   ^1Feedback sent: "
-        "^20^0/^50^0/^70^0\n"
-        "    ^1Msgs Posted: ^20^0/^5 0^0/^7  0^0   ^1Msgs Read:     "
-        "^20^0/^50^0/^70^0\n"
-        "    ^1Chains Run:  ^20^0/^5 0^0/^7  0^0   ^1Gfiles Read:   "
-        "^20^0/^50^0/^70^0\n"
-        "\n"
-        "    ^1Uploads:   ^2   0^0/^5   0^0/^7   0^0 files ^20^0/^5  0^0/^7   "
-        "0^0 megabytes\n"
-        "    ^1Downloads: ^2   0^0/^5   0^0/^7   0^0 files ^20^0/^5  0^0/^7   "
-        "0^0 megabytes\n"
-        "    ^1Ratio:     ^21.00^0/^51.00^0/^71.00^0\n",
-        dir.read("stats.ans"));
+    expect_report(testing_support::empty_report_notation("Empty BBS"),
+                  dir.read("stats.ans"));
   }
 }
 

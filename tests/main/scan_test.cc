@@ -1,0 +1,296 @@
+// The pass over USER.LST: how many slots a list has, which records count,
+// the progress lines, and whole records from reads of any size.
+#include "main/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bbs_builder.h"
+#include "support/fake_platform.h"
+
+namespace vavuveve {
+namespace {
+
+using bbs_builder::User;
+using testing_support::Bytes;
+using testing_support::FakePlatform;
+using testing_support::StringConsole;
+
+// 2026-01-01 00:00:00 UTC.
+constexpr std::int64_t kNow = 1767225600;
+constexpr std::size_t kWholeFile = static_cast<std::size_t>(-1);
+
+struct ScanResult {
+  std::int64_t user_count;
+  std::string console;  // the progress lines, off a terminal
+  stats::UserStatistics statistics;
+};
+
+// Scans `list` as FakePlatform serves it, `read_chunk` bytes at most per
+// read, with the slot count its length gives.
+ScanResult scan(Bytes list, std::size_t read_chunk = kWholeFile) {
+  FakePlatform fake;
+  fake.fake_clock.set_now(kNow);
+  fake.read_chunk = read_chunk;
+  fake.files["DATA\\USER.LST"] = std::move(list);
+  const std::unique_ptr<platform::InputFile> file =
+      fake.open_input_file("DATA\\USER.LST");
+  StringConsole console;
+  ProgressLine progress(console, fake.clock());
+  stats::UserStatistics statistics = stats::reset_statistics();
+  const std::int64_t user_count =
+      scan_user_list(*file, slot_count_for_length(file->length()), kNow,
+                     fake.clock(), statistics, progress);
+  return {user_count, console.text(), statistics};
+}
+
+Bytes with_tail(Bytes list, std::size_t extra_bytes) {
+  list.resize(list.size() + extra_bytes, 0x5A);
+  return list;
+}
+
+std::size_t line_count(const std::string& console) {
+  return static_cast<std::size_t>(
+      std::count(console.begin(), console.end(), '\r'));
+}
+
+// Serves one chunk per read, in order; an empty chunk reads as the end of
+// the file. Counts the reads made after it has once said the file ended.
+class ScriptedFile : public platform::InputFile {
+ public:
+  explicit ScriptedFile(std::vector<Bytes> chunks)
+      : chunks_(std::move(chunks)) {}
+
+  std::size_t read(unsigned char* buffer, std::size_t size) override {
+    if (ended_) {
+      ++reads_after_end_;
+    }
+    if (next_ >= chunks_.size()) {
+      ended_ = true;
+      return 0;
+    }
+    Bytes& chunk = chunks_[next_];
+    if (chunk.empty()) {
+      ended_ = true;
+      ++next_;
+      return 0;
+    }
+    const std::size_t n = std::min(size, chunk.size());
+    std::copy_n(chunk.begin(), n, buffer);
+    chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    if (chunk.empty()) {
+      ++next_;
+    }
+    return n;
+  }
+  std::int64_t length() override { return -1; }
+  int reads_after_end() const { return reads_after_end_; }
+
+ private:
+  std::vector<Bytes> chunks_;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+  int reads_after_end_ = 0;
+};
+
+TEST(SlotCountForLength, CountsWholeRecordsPlusOneForAnExactMultiple) {
+  struct Case {
+    std::int64_t length;
+    std::int64_t slots;
+  };
+  const Case cases[] = {
+      {-1, 0},
+      {0, 1},
+      {500, 0},
+      {1023, 0},
+      {1024, 2},
+      {1025, 1},
+      {1124, 1},
+      {2047, 1},
+      {2048, 3},
+      {3072, 4},
+      {3172, 3},
+      {39999 * 1024LL, 40000},
+      {70000 * 1024LL + 100, 70000},
+      {(1LL << 40), (1LL << 30) + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    EXPECT_EQ(c.slots, slot_count_for_length(c.length));
+  }
+}
+
+TEST(ScanUserList, ShowsOneProgressLineForEachWholeSlot) {
+  const Bytes three = bbs_builder::user_list({User{}, User{}, User{}});
+  struct Case {
+    const char* name;
+    Bytes list;
+    std::string console;
+    std::int64_t user_count;
+  };
+  const Case cases[] = {
+      {"empty list", {}, "", 0},
+      {"500 bytes", Bytes(500, 0), "", 0},
+      {"two records", bbs_builder::user_list({User{}, User{}}),
+       "\r  Processing user #0 of 1...\r  Processing user #1 of 1...", 0},
+      {"three records", three,
+       "\r  Processing user #0 of 2...\r  Processing user #1 of 2..."
+       "\r  Processing user #2 of 2...",
+       1},
+      {"one record and 100 bytes",
+       with_tail(bbs_builder::user_list({User{}}), 100),
+       "\r  Processing user #0 of 65535...", 0},
+      {"three records and 100 bytes", with_tail(three, 100),
+       "\r  Processing user #0 of 1...\r  Processing user #1 of 1..."
+       "\r  Processing user #2 of 1...",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScanResult result = scan(c.list);
+    EXPECT_EQ(c.console, result.console);
+    EXPECT_EQ(c.user_count, result.user_count);
+  }
+}
+
+TEST(ScanUserList, AdmitsRecordsFromTheThirdOnWithoutFlagsOrFastModems) {
+  struct Slot {
+    std::uint8_t status_flags;
+    std::uint16_t modem_speed;
+    bool admitted;
+  };
+  const Slot slots[] = {
+      {0, 14400, false},  // slot 0
+      {0, 14400, false},  // slot 1
+      {0, 14400, true},     {1, 14400, false}, {0x80, 14400, false},
+      {0xFF, 14400, false}, {0, 38400, false}, {0, 57600, false},
+      {0, 9600, true},      {0, 0, true},      {0, 38399, true},
+      {0, 57601, true},     {0, 19200, true},  {0, 65535, true},
+      {1, 9600, false},
+  };
+  std::vector<User> users;
+  double expected_uploads = 0;
+  std::int64_t expected_count = 0;
+  for (std::size_t slot = 0; slot < std::size(slots); ++slot) {
+    User user;
+    user.status_flags = slots[slot].status_flags;
+    user.modem_speed = slots[slot].modem_speed;
+    user.uploads = static_cast<std::uint16_t>(1u << slot);  // marks the slot
+    users.push_back(user);
+    if (slots[slot].admitted) {
+      expected_uploads += user.uploads;
+      ++expected_count;
+    }
+  }
+  const ScanResult result = scan(bbs_builder::user_list(users));
+  EXPECT_EQ(expected_count, result.user_count);
+  EXPECT_EQ(expected_uploads, result.statistics.uploads.sum);
+  EXPECT_EQ(15u, line_count(result.console));
+}
+
+TEST(ScanUserList, ReassemblesRecordsFromReadsOfAnySize) {
+  // 130 records: more than one 64-record read buffer holds, twice over.
+  std::vector<User> users;
+  for (std::uint32_t slot = 0; slot < 130; ++slot) {
+    User user;
+    user.upload_kb = slot * 1000 + 7;
+    user.time_online = static_cast<float>(slot * 10);
+    user.last_logon_time = static_cast<std::uint32_t>(kNow) - slot * 86400;
+    users.push_back(user);
+  }
+  const Bytes list = bbs_builder::user_list(users);
+  const std::size_t chunks[] = {1,    100,   1023,  1024,  1025,
+                                4096, 65535, 65536, 65537, kWholeFile};
+  for (const std::size_t chunk : chunks) {
+    SCOPED_TRACE(chunk);
+    const ScanResult result = scan(list, chunk);
+    // Slots 2 to 129 count: 128 users, whose slot numbers add up to 8384.
+    EXPECT_EQ(128, result.user_count);
+    const stats::UserStatistics& s = result.statistics;
+    EXPECT_EQ(2007, s.upload_kb.min);
+    EXPECT_EQ(8384 * 1000 + 128 * 7, s.upload_kb.sum);
+    EXPECT_EQ(129007, s.upload_kb.max);
+    EXPECT_EQ(20, s.time_online.min);
+    EXPECT_EQ(83840, s.time_online.sum);
+    EXPECT_EQ(1290, s.time_online.max);
+    EXPECT_EQ(2, s.days_since_last_logon.min);
+    EXPECT_EQ(8384, s.days_since_last_logon.sum);
+    EXPECT_EQ(129, s.days_since_last_logon.max);
+    EXPECT_EQ(130u, line_count(result.console));
+    EXPECT_EQ("\r  Processing user #129 of 129...",
+              result.console.substr(result.console.rfind('\r')));
+  }
+}
+
+TEST(ScanUserList, StopsAtAPartialRecordAndReadsNothingAfterIt) {
+  // The file ends 100 bytes into slot 3, then grows: slot 3 is completed
+  // and slot 4 added. Neither may be taken in.
+  const Bytes list = bbs_builder::user_list(std::vector<User>(5));
+  const auto part = [&list](std::size_t from, std::size_t to) {
+    return Bytes(list.begin() + static_cast<std::ptrdiff_t>(from),
+                 list.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  ScriptedFile file(
+      {part(0, 3 * 1024 + 100), Bytes{}, part(3 * 1024 + 100, 5 * 1024)});
+  StringConsole console;
+  testing_support::FakeClock clock(kNow);
+  ProgressLine progress(console, clock);
+  stats::UserStatistics statistics = stats::reset_statistics();
+  const std::int64_t user_count =
+      scan_user_list(file, 6, kNow, clock, statistics, progress);
+  EXPECT_EQ(1, user_count);
+  EXPECT_EQ(
+      "\r  Processing user #0 of 4...\r  Processing user #1 of 4..."
+      "\r  Processing user #2 of 4...",
+      console.text());
+  EXPECT_EQ(0, file.reads_after_end());
+}
+
+TEST(ScanUserList, LongListsShowTrueNumbersAndCountEveryUser) {
+  struct Case {
+    std::size_t records;
+    std::size_t extra_bytes;
+    std::int64_t user_count;
+    std::size_t lines;
+    std::string last_line;
+    std::vector<std::string> other_lines;
+  };
+  const Case cases[] = {
+      // 40000 slots, the last of them empty.
+      {39999,
+       0,
+       39997,
+       39999,
+       "\r  Processing user #39998 of 39998...",
+       {"\r  Processing user #32767 of 39998...",
+        "\r  Processing user #32768 of 39998..."}},
+      // 70000 slots, all whole: the total is past 16 bits.
+      {70000,
+       100,
+       69998,
+       70000,
+       "\r  Processing user #69999 of 69998...",
+       {"\r  Processing user #32768 of 69998...",
+        "\r  Processing user #65536 of 69998..."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    const ScanResult result = scan(with_tail(
+        bbs_builder::user_list(std::vector<User>(c.records)), c.extra_bytes));
+    EXPECT_EQ(c.user_count, result.user_count);
+    EXPECT_EQ(static_cast<double>(c.user_count), result.statistics.logons.sum);
+    EXPECT_EQ(c.lines, line_count(result.console));
+    EXPECT_EQ(c.last_line, result.console.substr(result.console.rfind('\r')));
+    for (const std::string& line : c.other_lines) {
+      EXPECT_NE(std::string::npos, result.console.find(line + "\r")) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vavuveve

@@ -1,0 +1,172 @@
+// The POSIX platform on real files in a temporary directory: which inputs
+// open, the report's creation and checks, and a failing close.
+#include "platform/posix_platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bbs_builder.h"
+#include "bbsfiles/config_record.h"
+#include "support/temp_dir_test.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixPlatformTest : public testing_support::TempDirTest {
+ protected:
+  static std::string read_all(InputFile& file) {
+    std::string bytes;
+    unsigned char buffer[700];
+    while (const std::size_t got = file.read(buffer, sizeof buffer)) {
+      bytes.append(buffer, buffer + got);
+    }
+    return bytes;
+  }
+};
+
+TEST_F(PosixPlatformTest, OpenInputFileAcceptsOnlyRegularFiles) {
+  fs::create_directory("DATA");
+  ASSERT_EQ(0, mkfifo("fifo", 0600));
+  const std::string cases[] = {"missing.dat", "DATA", "fifo",
+                               "NOWHERE\\USER.LST"};
+  for (const std::string& name : cases) {
+    SCOPED_TRACE(name);
+    // A FIFO without a writer would block an ordinary open for ever.
+    alarm(10);
+    PosixPlatform platform;
+    EXPECT_EQ(nullptr, platform.open_input_file(name));
+    alarm(0);
+  }
+}
+
+TEST_F(PosixPlatformTest, OpenInputFileFindsCaseVariantsAndReadsThem) {
+  const bbs_builder::Bytes config =
+      bbs_builder::config_record("DATA\\", "Posix BBS");
+  write("Config.dat", std::string(config.begin(), config.end()));
+  const std::string list(3 * 1024 + 100, '\xA5');
+  write("data/user.lst", list);
+  write("empty.dat", "");
+
+  PosixPlatform platform;
+  const std::unique_ptr<InputFile> config_file =
+      platform.open_input_file("CONFIG.DAT");
+  ASSERT_NE(nullptr, config_file);
+  EXPECT_EQ(5660, config_file->length());
+  const bbsfiles::ConfigRecord record =
+      bbsfiles::read_config_record(*config_file);
+  EXPECT_EQ("DATA\\", record.data_directory);
+  EXPECT_EQ("Posix BBS", record.system_name);
+
+  const std::unique_ptr<InputFile> list_file =
+      platform.open_input_file("DATA\\USER.LST");
+  ASSERT_NE(nullptr, list_file);
+  EXPECT_EQ(3 * 1024 + 100, list_file->length());
+  EXPECT_EQ(list, read_all(*list_file));
+
+  const std::unique_ptr<InputFile> empty =
+      platform.open_input_file("EMPTY.DAT");
+  ASSERT_NE(nullptr, empty);
+  EXPECT_EQ(0, empty->length());
+  EXPECT_EQ("", read_all(*empty));
+}
+
+TEST_F(PosixPlatformTest, OpenReportFileCreatesOrEmptiesTheFile) {
+  struct Case {
+    const char* name;
+    const char* old_contents;  // null: no file yet
+    std::string written;
+  };
+  const Case cases[] = {
+      {"new.txt", nullptr, "line\r\n"},
+      {"old.txt", "a much longer old report\r\n", "new\r\n"},
+      {"untouched.txt", "old report", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.old_contents != nullptr) {
+      write(c.name, c.old_contents);
+    }
+    PosixPlatform platform;
+    const std::unique_ptr<ReportFile> report =
+        platform.open_report_file(c.name);
+    ASSERT_NE(nullptr, report);
+    report->write(c.written);
+    EXPECT_TRUE(report->close());
+    EXPECT_EQ(c.written, contents(c.name));
+  }
+}
+
+TEST_F(PosixPlatformTest, OpenReportFileFailsForADirectoryOrAMissingFolder) {
+  fs::create_directory("reports");
+  const std::string cases[] = {"reports", "missing/report.txt", "."};
+  for (const std::string& name : cases) {
+    SCOPED_TRACE(name);
+    PosixPlatform platform;
+    EXPECT_EQ(nullptr, platform.open_report_file(name));
+  }
+  EXPECT_FALSE(fs::exists("missing"));
+}
+
+TEST_F(PosixPlatformTest, OpenReportFileRefusesAnInputWithoutEmptyingIt) {
+  struct Case {
+    const char* how;
+    std::string report_name;
+  };
+  const Case cases[] = {
+      {"the user list's own name", "data/user.lst"},
+      {"another path to it", "./data/../data/user.lst"},
+      {"a hard link", "hard.txt"},
+      {"a symbolic link", "soft.txt"},
+      {"the configuration", "Config.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string list = "user list bytes";
+    const std::string config = "configuration bytes";
+    write("data/user.lst", list);
+    write("Config.dat", config);
+    fs::remove("hard.txt");
+    fs::remove("soft.txt");
+    fs::create_hard_link("data/user.lst", "hard.txt");
+    fs::create_symlink("data/user.lst", "soft.txt");
+
+    PosixPlatform platform;
+    const std::unique_ptr<InputFile> config_file =
+        platform.open_input_file("CONFIG.DAT");
+    const std::unique_ptr<InputFile> list_file =
+        platform.open_input_file("DATA\\USER.LST");
+    ASSERT_NE(nullptr, config_file);
+    ASSERT_NE(nullptr, list_file);
+
+    EXPECT_EQ(nullptr, platform.open_report_file(c.report_name));
+    EXPECT_EQ(list, contents("data/user.lst"));
+    EXPECT_EQ(config, contents("Config.dat"));
+    // Any other name is still fine.
+    EXPECT_NE(nullptr, platform.open_report_file("report.txt"));
+  }
+}
+
+TEST_F(PosixPlatformTest, ReportCloseFailsAfterAFailedWrite) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  PosixPlatform platform;
+  const std::unique_ptr<ReportFile> report =
+      platform.open_report_file("/dev/full");
+  ASSERT_NE(nullptr, report);
+  report->write("statistics\r\n");
+  EXPECT_FALSE(report->close());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,309 @@
+// The seventeen per-user quantities: what each user adds to the minimum, sum
+// and maximum, including effective modem speeds, ratios, signed day counts
+// and non-finite time online.
+#include "stats/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bbs_builder.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using bbs_builder::User;
+using stats::Statistic;
+using stats::UserStatistics;
+using testing_support::FakeClock;
+
+// 2026-01-01 00:00:00 UTC.
+constexpr std::int64_t kNewYear2026 = 1767225600;
+constexpr std::int64_t kDay = 86400;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+struct Quantity {
+  const char* name;
+  Statistic UserStatistics::*member;
+};
+
+const Quantity kQuantities[] = {
+    {"age", &UserStatistics::age},
+    {"logons", &UserStatistics::logons},
+    {"days_since_first_logon", &UserStatistics::days_since_first_logon},
+    {"days_since_last_logon", &UserStatistics::days_since_last_logon},
+    {"time_online", &UserStatistics::time_online},
+    {"modem_speed", &UserStatistics::modem_speed},
+    {"uploads", &UserStatistics::uploads},
+    {"downloads", &UserStatistics::downloads},
+    {"upload_kb", &UserStatistics::upload_kb},
+    {"download_kb", &UserStatistics::download_kb},
+    {"ratio", &UserStatistics::ratio},
+    {"email_sent", &UserStatistics::email_sent},
+    {"feedback_sent", &UserStatistics::feedback_sent},
+    {"msgs_posted", &UserStatistics::msgs_posted},
+    {"msgs_read", &UserStatistics::msgs_read},
+    {"chains_run", &UserStatistics::chains_run},
+    {"gfiles_read", &UserStatistics::gfiles_read},
+};
+
+// The users' records as the program decodes them from the user list.
+UserStatistics statistics_of(const std::vector<User>& users, std::int64_t now,
+                             const FakeClock& clock) {
+  UserStatistics statistics = stats::reset_statistics();
+  for (const User& user : users) {
+    const bbsfiles::UserRecordBytes bytes = bbs_builder::user_record(user);
+    stats::add_user(statistics, bbsfiles::decode_user_record(bytes.data()), now,
+                    clock);
+  }
+  return statistics;
+}
+
+UserStatistics statistics_of(const std::vector<User>& users,
+                             std::int64_t now = kNewYear2026) {
+  return statistics_of(users, now, FakeClock(now, 0));
+}
+
+void expect_statistic(const Statistic& actual, double min, double sum,
+                      double max) {
+  EXPECT_EQ(min, actual.min);
+  EXPECT_EQ(sum, actual.sum);
+  EXPECT_EQ(max, actual.max);
+}
+
+TEST(ResetStatistics, StartsEveryQuantityEmpty) {
+  const UserStatistics statistics = stats::reset_statistics();
+  for (const Quantity& q : kQuantities) {
+    SCOPED_TRACE(q.name);
+    expect_statistic(statistics.*q.member, kInfinity, 0.0, -kInfinity);
+  }
+}
+
+TEST(AddUser, TakesEveryQuantityOfEveryUserIn) {
+  const std::int64_t now = kNewYear2026 + kDay / 2;  // noon
+  User a;
+  a.first_logon_date = "01/01/05";  // 7670 days before 2026-01-01
+  a.age = 20;
+  a.logons = 10;
+  a.last_logon_time = static_cast<std::uint32_t>(now - kDay);
+  a.time_online = 3600.0f;
+  a.modem_speed = 2400;
+  a.uploads = 1;
+  a.downloads = 2;
+  a.upload_kb = 100;
+  a.download_kb = 400;
+  a.email_sent = 3;
+  a.feedback_sent = 0;
+  a.msgs_posted = 7;
+  a.msgs_read = 100000;
+  a.chains_run = 1;
+  a.gfiles_read = 0;
+
+  User b;
+  b.first_logon_date = "12/31/25";
+  b.age = 45;
+  b.logons = 300;
+  b.last_logon_time = static_cast<std::uint32_t>(now);
+  b.time_online = 200000.0f;
+  b.modem_speed = 14400;
+  b.uploads = 50;
+  b.downloads = 10;
+  b.upload_kb = 3000;
+  b.download_kb = 1000;
+  b.email_sent = 0;
+  b.feedback_sent = 5;
+  b.msgs_posted = 0;
+  b.msgs_read = 5;
+  b.chains_run = 0;
+  b.gfiles_read = 9;
+
+  User c;
+  c.first_logon_date = "07/04/15";  // 3834 days before 2026-01-01
+  c.age = 0;
+  c.logons = 65535;
+  c.last_logon_time = static_cast<std::uint32_t>(now + kDay / 2);
+  c.time_online = std::numeric_limits<float>::quiet_NaN();
+  c.modem_speed = 9600;
+  c.uploads = 0;
+  c.downloads = 65535;
+  c.upload_kb = 0x80000000u;
+  c.download_kb = 0;
+  c.email_sent = 65535;
+  c.feedback_sent = 1;
+  c.msgs_posted = 65535;
+  c.msgs_read = 0xFFFFFFFFu;
+  c.chains_run = 2;
+  c.gfiles_read = 3;
+
+  const UserStatistics s = statistics_of({a, b, c}, now);
+  struct Expected {
+    const char* name;
+    const Statistic& actual;
+    double min;
+    double sum;
+    double max;
+  };
+  const Expected expected[] = {
+      {"age", s.age, 0, 65, 45},
+      {"logons", s.logons, 10, 65845, 65535},
+      {"days_since_first_logon", s.days_since_first_logon, 1.5, 11506.5,
+       7670.5},
+      {"days_since_last_logon", s.days_since_last_logon, -0.5, 0.5, 1.0},
+      {"time_online", s.time_online, 0, 203600, 200000},
+      {"modem_speed", s.modem_speed, 2400, 21600, 11520},
+      {"uploads", s.uploads, 0, 51, 50},
+      {"downloads", s.downloads, 2, 65547, 65535},
+      {"upload_kb", s.upload_kb, 100, 2147486748.0, 2147483648.0},
+      {"download_kb", s.download_kb, 0, 1400, 1000},
+      {"ratio", s.ratio, 0.25, 0, 3.0},  // the ratio has no sum
+      {"email_sent", s.email_sent, 0, 65538, 65535},
+      {"feedback_sent", s.feedback_sent, 0, 6, 5},
+      {"msgs_posted", s.msgs_posted, 0, 65542, 65535},
+      {"msgs_read", s.msgs_read, 5, 4295067300.0, 4294967295.0},
+      {"chains_run", s.chains_run, 0, 3, 2},
+      {"gfiles_read", s.gfiles_read, 0, 12, 9},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.name);
+    expect_statistic(e.actual, e.min, e.sum, e.max);
+  }
+}
+
+TEST(AddUser, CountsModemSpeedsFrom9600AtFourFifths) {
+  struct Case {
+    std::uint16_t speed;
+    double effective;
+  };
+  const Case cases[] = {{0, 0},         {2400, 2400},   {9599, 9599},
+                        {9600, 7680},   {14400, 11520}, {28800, 23040},
+                        {38400, 30720}, {57600, 46080}, {65535, 52428}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    EXPECT_DOUBLE_EQ(c.effective, stats::effective_speed(c.speed));
+    User user;
+    user.modem_speed = c.speed;
+    const Statistic speed = statistics_of({user}).modem_speed;
+    EXPECT_DOUBLE_EQ(c.effective, speed.min);
+    EXPECT_DOUBLE_EQ(c.effective, speed.sum);
+    EXPECT_DOUBLE_EQ(c.effective, speed.max);
+  }
+}
+
+TEST(AddUser, RatioIsUploadOverDownloadOrOneWithoutDownloads) {
+  struct Case {
+    std::uint32_t upload_kb;
+    std::uint32_t download_kb;
+    double ratio;
+  };
+  const Case cases[] = {{0, 0, 1.0},
+                        {500, 0, 1.0},
+                        {0, 5, 0.0},
+                        {100, 400, 0.25},
+                        {3, 2, 1.5},
+                        {0xFFFFFFFFu, 1, 4294967295.0},
+                        {1, 0x80000000u, 1.0 / 2147483648.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.upload_kb) + "/" +
+                 std::to_string(c.download_kb));
+    User user;
+    user.upload_kb = c.upload_kb;
+    user.download_kb = c.download_kb;
+    expect_statistic(statistics_of({user}).ratio, c.ratio, 0.0, c.ratio);
+  }
+}
+
+TEST(AddUser, CountsNonFiniteTimeOnlineAsZero) {
+  const float cases[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+  for (const float seconds : cases) {
+    SCOPED_TRACE(seconds);
+    User online;
+    online.time_online = 7200.0f;
+    User damaged;
+    damaged.time_online = seconds;
+    expect_statistic(statistics_of({online, damaged}).time_online, 0.0, 7200.0,
+                     7200.0);
+  }
+}
+
+TEST(AddUser, DaysSinceLastLogonAreASignedDifferenceWithFractions) {
+  struct Case {
+    std::int64_t now;
+    std::uint32_t last_logon_time;
+    double days;
+  };
+  const Case cases[] = {
+      {kNewYear2026, 1767225600 - 3 * 86400 - 21600, 3.25},
+      {kNewYear2026, 1767225600, 0.0},
+      {kNewYear2026, 1767225600 + 43200, -0.5},  // a clock set wrong
+      {kNewYear2026, 0, 20454.0},
+      // A time past 2038 stays positive: after now, so negative days.
+      {kNewYear2026, 0xFFFFFFFFu, -2527741695.0 / 86400},
+      {kNewYear2026, 0x80000000u, -380258048.0 / 86400},
+      // A now past 2106 is no reason to wrap.
+      {4294967396, 100, 49710.0 + 23296.0 / 86400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_logon_time);
+    User user;
+    user.last_logon_time = c.last_logon_time;
+    const Statistic days = statistics_of({user}, c.now).days_since_last_logon;
+    EXPECT_DOUBLE_EQ(c.days, days.min);
+    EXPECT_DOUBLE_EQ(c.days, days.sum);
+    EXPECT_DOUBLE_EQ(c.days, days.max);
+  }
+}
+
+TEST(AddUser, DaysSinceFirstLogonCountFromLocalMidnight) {
+  struct Case {
+    std::string date;
+    std::int64_t utc_offset;  // of the clock's local time
+    std::int64_t now;
+    double days;
+  };
+  const Case cases[] = {
+      {"01/01/05", 0, kNewYear2026, 7670.0},  // no 32-bit wrap
+      {"01/01/05", 0, kNewYear2026 + 43200, 7670.5},
+      // New York: midnight there is 05:00 UTC.
+      {"01/01/05", -18000, kNewYear2026, 7670.0 - 5.0 / 24},
+      {"12/31/99", 0, 946684800, 1.0},
+      {"12/31/25", 0, kNewYear2026 - 21600, 0.75},
+      // Not an eight-character date: counted from 1970-01-01 00:00 UTC.
+      {"", 3600, kNewYear2026, 20454.0},
+      {"1/5/95", 3600, kNewYear2026, 20454.0},
+      {"01/15/1995", 3600, kNewYear2026, 20454.0},
+      {"01/15/95X", 3600, kNewYear2026, 20454.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date + " offset " + std::to_string(c.utc_offset));
+    User user;
+    user.first_logon_date = c.date;
+    const Statistic days =
+        statistics_of({user}, c.now, FakeClock(c.now, c.utc_offset))
+            .days_since_first_logon;
+    EXPECT_DOUBLE_EQ(c.days, days.min);
+    EXPECT_DOUBLE_EQ(c.days, days.sum);
+    EXPECT_DOUBLE_EQ(c.days, days.max);
+  }
+}
+
+TEST(AddUser, ExtremesAreTheTrueMinimumAndMaximum) {
+  // The same large values for everybody: the minimum is that value, not
+  // some starting bound.
+  User user;
+  user.time_online = 200000.0f;
+  user.upload_kb = 0xFFFFFFFFu;
+  user.msgs_read = 0x80000000u;
+  user.last_logon_time = 0;
+  const UserStatistics s = statistics_of({user, user, user});
+  expect_statistic(s.time_online, 200000, 600000, 200000);
+  expect_statistic(s.upload_kb, 4294967295.0, 3 * 4294967295.0, 4294967295.0);
+  expect_statistic(s.msgs_read, 2147483648.0, 3 * 2147483648.0, 2147483648.0);
+  expect_statistic(s.days_since_last_logon, 20454, 3 * 20454, 20454);
+}
+
+}  // namespace

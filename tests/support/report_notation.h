@@ -13,4 +13,7 @@ std::string report_bytes(std::string_view notation);
 // Report bytes shown in the notation, for readable failure messages.
 std::string report_notation(std::string_view bytes);
 
+// The whole report, in the notation, of a run that admitted no user.
+std::string empty_report_notation(const std::string& system_name);
+
 }  // namespace testing_support

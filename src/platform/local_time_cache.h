@@ -1,0 +1,68 @@
+// Local midnight of a date, as mktime() gives it, without calling mktime()
+// for every date.
+//
+// mktime() is slow: it re-reads the zone's rules on every call (with TZ unset
+// it checks /etc/localtime each time) and searches them anew. Between two
+// changes of a zone's UTC offset, though, local midnight is plain arithmetic:
+// the day's seconds minus the offset. The cache learns stretches of constant
+// offset from the local-time conversion (localtime()), with the instants of
+// the changes between them to the second, and answers a date by arithmetic
+// when exactly one instant shows its midnight. Midnights that fall twice or
+// never (a change at midnight), and dates it cannot place, go to mktime().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class LocalMidnightCache {
+ public:
+  // mktime() of 00:00:00 local time on a date (month from 1; out-of-range
+  // fields normalised).
+  using PlainMidnight =
+      std::function<std::int64_t(int year, int month, int day)>;
+  // The local clock's offset from UTC at an instant, in seconds: the local
+  // time's fields read as if they were UTC, minus the instant. Nothing when
+  // the conversion fails.
+  using OffsetAt = std::function<std::optional<std::int64_t>(std::int64_t)>;
+
+  LocalMidnightCache(PlainMidnight plain, OffsetAt offset_at);
+
+  // Equal to plain(year, month, day) for every date.
+  std::int64_t midnight(int year, int month, int day);
+
+  // How often each way was taken: for tests and benchmarks.
+  std::size_t arithmetic_answers() const { return arithmetic_answers_; }
+  std::size_t plain_answers() const { return plain_answers_; }
+
+ private:
+  // Instants [first, last] that all have `offset`. An end where the offset
+  // changes is exact; elsewhere it is as far as the probing went.
+  struct Span {
+    std::int64_t first;
+    std::int64_t last;
+    std::int64_t offset;
+  };
+
+  std::optional<std::int64_t> by_arithmetic(std::int64_t local_seconds);
+  std::optional<std::int64_t> first_unknown(std::int64_t from,
+                                            std::int64_t to) const;
+  bool learn_span(std::int64_t instant);
+  std::int64_t walk(std::int64_t instant, std::int64_t offset,
+                    std::int64_t direction) const;
+  std::vector<Span>::const_iterator first_reaching(std::int64_t instant) const;
+
+  PlainMidnight plain_;
+  OffsetAt offset_at_;
+  std::vector<Span> spans_;  // sorted by `first`; they may overlap
+  std::int64_t longest_span_ = 0;
+  std::size_t last_hit_ = 0;
+  std::size_t arithmetic_answers_ = 0;
+  std::size_t plain_answers_ = 0;
+};
+
+}  // namespace platform
