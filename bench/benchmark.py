@@ -27,19 +27,14 @@ DST_ZONE = "Europe/Berlin"
 
 
 def run_once(argv, cwd, env, stdout_fd):
-    """Runs argv; returns (wall seconds, peak RSS in KiB, exit status)."""
+    """Runs argv; returns (wall seconds, exit status). subprocess starts the
+    child with vfork(), so the cost of starting it stays small and alike for
+    every command."""
     start = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            os.dup2(stdout_fd, 1)
-            os.execvpe(argv[0], argv, env)
-        finally:
-            os._exit(127)
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    return wall, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=stdout_fd,
+                             stdin=subprocess.DEVNULL, close_fds=False)
+    status = child.wait()
+    return time.perf_counter() - start, status
 
 
 def peak_rss(argv, cwd):
@@ -97,7 +92,7 @@ def main():
         times = {name: [] for name in commands}
         for round_number in range(args.rounds + 3):
             for name, (argv, cwd, env, out) in commands.items():
-                wall, _, status = run_once(argv, cwd, env, out)
+                wall, status = run_once(argv, cwd, env, out)
                 if status != 0:
                     sys.exit(f"{name}: exit status {status}")
                 if round_number >= 3:  # the first rounds only warm up

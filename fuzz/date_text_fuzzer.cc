@@ -14,7 +14,6 @@
 #include "platform/civil_date.h"
 #include "platform/posix_platform.h"
 #include "stats/date_text.h"
-#include "support/fake_platform.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ using fuzz_support::require;
 // From 1950 on, Europe/Berlin changes its clocks at 02:00 or later, so every
 // day has a midnight; before, some days began at 01:00.
 constexpr std::int64_t kFirstYearWithEveryMidnight = 1950;
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::size_t kDateTextLength = 8;
 
 bool is_digit(char c) {
@@ -52,12 +50,10 @@ void check_plain_digits(std::string_view text,
 }
 
 // The calendar day that a possibly out-of-range date stands for, carried
-// over as mktime() carries months and days: the in-memory clock's UTC
-// midnight of it, in days.
+// over as mktime() carries months and days.
 platform::CivilDate normalised(const stats::CalendarDate& date) {
-  const testing_support::FakeClock utc;
   return platform::civil_from_days(
-      utc.local_midnight(date.year, date.month, date.day) / kSecondsPerDay);
+      platform::days_from_fields(date.year, date.month, date.day));
 }
 
 void check_midnight(const stats::CalendarDate& date, std::int64_t time) {

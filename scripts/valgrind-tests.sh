@@ -3,12 +3,16 @@
 # end-to-end tests, and the program itself in every end-to-end run. Any
 # memcheck error or definite leak fails the script.
 #
-#   scripts/valgrind-tests.sh [BUILD-DIR]   (default: build, the README's)
+#   scripts/valgrind-tests.sh [BUILD-DIR]   (default: build-valgrind)
+#
+# The build is the README's, but with the program linked to the shared C
+# library: memcheck can watch the heap only of a program that takes malloc()
+# from there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=${1:-build-valgrind}
 
-cmake -S . -B "$build" -DVAVUVEVE_WERROR=ON
+cmake -S . -B "$build" -DVAVUVEVE_WERROR=ON -DVAVUVEVE_STATIC=OFF
 cmake --build "$build" -j"$(nproc)"
 
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full)

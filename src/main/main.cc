@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "main/run.h"
-#include "platform/posix_platform.h"
+#include "platform/host.h"
 
 int main(int argc, char** argv) {
   platform::prepare_standard_streams();
-  platform::PosixPlatform host;
-  platform::PosixConsole console;
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  platform::HostPlatform host;
+  platform::HostConsole console;
+  const std::vector<std::string> arguments =
+      platform::command_line_arguments(argc, argv);
   const int status = vavuveve::run(arguments, host, console);
   console.flush();
   return status;

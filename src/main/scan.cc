@@ -1,8 +1,8 @@
 #include "main/scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "bbsfiles/user_record.h"
 
@@ -12,8 +12,11 @@ namespace {
 constexpr std::uint16_t kExcludedSpeed1 = 38400;
 constexpr std::uint16_t kExcludedSpeed2 = 57600;
 constexpr std::int64_t kRecordSize = bbsfiles::kUserRecordSize;
-// Records are read 64 at a time into one buffer, reused for the whole list.
-constexpr std::size_t kReadSize = 64 * bbsfiles::kUserRecordSize;
+// Records are read 128 at a time into one buffer, reused for the whole list:
+// reads as large as cat's keep the system's share of the work as small. The
+// buffer lives in the scan's frame; allocated, a block this size would get a
+// mapping of its own, which proved slower to read into.
+constexpr std::size_t kReadSize = 128 * bbsfiles::kUserRecordSize;
 
 // Hands out the list's records in order. Once a read comes back empty it
 // yields nothing more, and it never asks for more than `slot_count` records.
@@ -21,7 +24,6 @@ class RecordReader {
  public:
   RecordReader(platform::InputFile& file, std::int64_t slot_count)
       : file_(file),
-        buffer_(kReadSize),
         bytes_wanted_(std::max<std::int64_t>(slot_count, 0) * kRecordSize) {}
 
   // The next record's kUserRecordSize bytes, or null when no whole record is
@@ -57,7 +59,7 @@ class RecordReader {
   }
 
   platform::InputFile& file_;
-  std::vector<unsigned char> buffer_;
+  std::array<unsigned char, kReadSize> buffer_;
   std::size_t filled_ = 0;
   std::size_t used_ = 0;
   std::int64_t bytes_wanted_;

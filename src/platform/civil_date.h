@@ -40,7 +40,26 @@ constexpr CivilDate civil_from_days(std::int64_t days) {
   return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
+// Day number of a date whose month and day may lie outside their ranges,
+// carried over as mktime() carries them: month 13 is January of the next
+// year, month 0 December of the year before, day 0 the last day of the month
+// before.
+constexpr std::int64_t days_from_fields(std::int64_t year, std::int64_t month,
+                                        std::int64_t day) {
+  std::int64_t month_index = month - 1;
+  year += month_index / 12;
+  month_index %= 12;
+  if (month_index < 0) {
+    month_index += 12;
+    --year;
+  }
+  return days_from_civil(year, static_cast<int>(month_index + 1), 1) + day - 1;
+}
+
 static_assert(days_from_civil(1970, 1, 1) == 0);
+static_assert(days_from_fields(1970, 13, 1) == 365);
+static_assert(days_from_fields(1970, 0, 1) == -31);
+static_assert(days_from_fields(1970, 1, 0) == -1);
 static_assert(days_from_civil(2000, 3, 1) == 11017);
 static_assert(civil_from_days(11017).month == 3);
 

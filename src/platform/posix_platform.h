@@ -69,4 +69,7 @@ class PosixConsole : public Console {
 // standard output no longer kills the process before the report is written.
 void prepare_standard_streams();
 
+// The arguments after the program's name, as the bytes they were given in.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
 }  // namespace platform

@@ -167,6 +167,11 @@ RunResult run_app(const std::string& dir, const std::vector<std::string>& args,
   return result;
 }
 
+bool app_is_windows() {
+  const char* windows = std::getenv("VAVUVEVE_APP_WINDOWS");
+  return windows != nullptr && *windows != '\0';
+}
+
 std::string console_text(const std::string& text) {
   const char* crlf = std::getenv("VAVUVEVE_CONSOLE_CRLF");
   if (crlf == nullptr || *crlf == '\0') {

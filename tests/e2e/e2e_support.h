@@ -55,9 +55,14 @@ struct RunResult {
 
 // Runs the program with `args` in folder `dir`. The program is the one this
 // suite was built with, or the command in the environment variable
-// VAVUVEVE_APP (words split at spaces, e.g. "wine64 /path/VAVUveve.exe").
+// VAVUVEVE_APP (words split at spaces, e.g. "wine /path/VAVUveve.exe").
 RunResult run_app(const std::string& dir, const std::vector<std::string>& args,
                   const RunOptions& options = {});
+
+// True when the program under test is the Windows one (the environment
+// variable VAVUVEVE_APP_WINDOWS is set), for the few cases that cannot
+// arise there.
+bool app_is_windows();
 
 // The console text the program prints for `text` written with \n line ends:
 // the same on POSIX, CR LF where VAVUVEVE_CONSOLE_CRLF is set (Windows).

@@ -145,6 +145,10 @@ TEST(Lookups, FindsTheFilesWhateverTheirLetterCaseAndSeparators) {
 }
 
 TEST(Lookups, AnExactNameWinsOverItsCaseVariants) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "Windows file systems cannot hold names that differ only "
+                    "in case; which one Wine picks is Wine's choice";
+  }
   TempDir dir;
   dir.write("CONFIG.DAT", bbs_builder::config_record("DATA\\", "Upper"));
   dir.write("Config.dat", bbs_builder::config_record("DATA\\", "Exact"));
@@ -165,6 +169,22 @@ TEST(Arguments, ASecondArgumentIsIgnored) {
   EXPECT_EQ(single.console, extra.console);
   EXPECT_EQ(one.read("report.ans"), two.read("report.ans"));
   EXPECT_FALSE(two.exists("extra.ans"));
+}
+
+TEST(Arguments, ANameKeepsItsCharactersInTheFileAndTheMessages) {
+  const std::string name = "Bericht-\xC3\xBC-\xE2\x89\xA1.ans";  // ü, ≡
+  TempDir dir;
+  write_board(dir);
+  const RunResult written = run_app(dir.path(), {name});
+  EXPECT_EQ(0, written.exit_status);
+  EXPECT_NE(std::string::npos, dir.read(name).find("Test BBS"));
+
+  const std::string missing = "fehlt-\xC3\xBC/" + name;
+  const RunResult refused = run_app(dir.path(), {missing});
+  EXPECT_EQ(1, refused.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
+                         missing + ".\n"),
+            refused.console);
 }
 
 TEST(Inputs, ARunNeverChangesTheBbsFiles) {

@@ -166,6 +166,38 @@ TEST(Report, FullReportOfAdmittedUsersWorkedOutByHand) {
       dir.read("STATS.ANS"));
 }
 
+TEST(Report, FirstLogonsIn1969CountLikeAnyOther) {
+  // Windows' C runtime has no local time before 1970; the count must not
+  // notice.
+  const Today today;
+  std::vector<User> users(2);
+  for (const char* date : {"07/15/69", "12/31/69", "01/01/70"}) {
+    User user;
+    user.first_logon_date = date;
+    users.push_back(user);
+  }
+  TempDir dir;
+  dir.write("Config.dat", bbs_builder::config_record("", "Old BBS"));
+  dir.write("USER.LST", bbs_builder::user_list(users));
+  RunOptions options;
+  options.tz = today.tz;
+  ASSERT_EQ(0, run_app(dir.path(), {"STATS.ANS"}, options).exit_status);
+
+  // Each count is a whole number of days and a quarter; the average is that
+  // of -170, -1 and 0, the three dates' day numbers.
+  const std::int64_t july =
+      today.local_day - platform::days_from_civil(1969, 7, 15);
+  const std::int64_t average = today.local_day + 57;
+  const std::int64_t new_year = today.local_day;
+  const std::string report = report_notation(dir.read("STATS.ANS"));
+  const std::size_t start = report.find("    ^1Logons: ");
+  ASSERT_NE(std::string::npos, start) << report;
+  EXPECT_EQ("    ^1Logons: ^21^0/^51^0/^71^0 in ^2" + std::to_string(new_year) +
+                "^0/^5" + std::to_string(average) + "^0/^7" +
+                std::to_string(july) + " ^0days\n",
+            report.substr(start, report.find('\n', start) + 1 - start));
+}
+
 TEST(Report, NoAdmittedUserGivesZerosAndSucceeds) {
   User user;
   user.age = 40;

@@ -256,6 +256,49 @@ TEST(Report, RoundsHalvesToEven) {
   }
 }
 
+// The cases where printf implementations are known to part: values next to
+// a half, negative zero, integers past 2^52, decimals whose binary value lies
+// just off a half. This file is built for Windows too, so the Windows
+// runtime is held to glibc's bytes.
+TEST(Report, RoundsTheBinaryValueAsGlibcDoes) {
+  struct Case {
+    double value;
+    std::string age;    // the Age line, %.0f three times
+    std::string ratio;  // the Ratio line, %04.2f twice, then %.2f
+  };
+  const Case cases[] = {
+      {0.49999999999999994, "^20^0/^50^0/^70^0", "^20.50^0/^50.50^0/^70.50^0"},
+      {2.5000000000000004, "^23^0/^53^0/^73^0", "^22.50^0/^52.50^0/^72.50^0"},
+      {-0.4, "^2-0^0/^5-0^0/^7-0^0", "^2-0.40^0/^5-0.40^0/^7-0.40^0"},
+      {2.675, "^23^0/^53^0/^73^0", "^22.67^0/^52.67^0/^72.67^0"},
+      {1.005, "^21^0/^51^0/^71^0", "^21.00^0/^51.00^0/^71.00^0"},
+      {0.005, "^20^0/^50^0/^70^0", "^20.01^0/^50.01^0/^70.01^0"},
+      {4503599627370497.0,
+       "^24503599627370497^0/^54503599627370497^0/^74503599627370497^0",
+       "^24503599627370497.00^0/^54503599627370497.00^0/"
+       "^74503599627370497.00^0"},
+      {1e20,
+       "^2100000000000000000000^0/^5100000000000000000000^0/"
+       "^7100000000000000000000^0",
+       "^2100000000000000000000.00^0/^5100000000000000000000.00^0/"
+       "^7100000000000000000000.00^0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.age);
+    UserStatistics s = zeros();
+    s.age = statistic(c.value, c.value, c.value);
+    s.ratio = statistic(c.value, 0, c.value);
+    // The average ratio is that of the sums; times 8 keeps it exact.
+    s.upload_kb = statistic(0, c.value * 8, 0);
+    s.download_kb = statistic(0, 8, 0);
+    const std::string report = statistic_lines(s, 1);
+    EXPECT_EQ("    ^1Age: " + c.age,
+              report_notation(line_with(report, "^1Age: ")));
+    EXPECT_EQ("    ^1Ratio:     " + c.ratio,
+              report_notation(line_with(report, "^1Ratio: ")));
+  }
+}
+
 TEST(Report, PadsTheNarrowNumbersToTheirWidths) {
   // One user whose email count, message counts, uploads and uploaded
   // megabytes all equal `value`.

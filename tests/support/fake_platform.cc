@@ -58,18 +58,7 @@ class FakeReportFile : public platform::ReportFile {
 }  // namespace
 
 std::int64_t FakeClock::local_midnight(int year, int month, int day) const {
-  // Months outside 1 to 12 carry into the year, as mktime() carries them.
-  std::int64_t month_index = month - 1;
-  std::int64_t y = year + month_index / 12;
-  month_index %= 12;
-  if (month_index < 0) {
-    month_index += 12;
-    --y;
-  }
-  const std::int64_t days =
-      platform::days_from_civil(y, static_cast<int>(month_index + 1), 1) + day -
-      1;
-  return days * 86400 - utc_offset_;
+  return platform::days_from_fields(year, month, day) * 86400 - utc_offset_;
 }
 
 std::unique_ptr<platform::InputFile> FakePlatform::open_input_file(

@@ -1,0 +1,356 @@
+#include "platform/windows_platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "platform/civil_date.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kConsoleBufferSize = 64 * 1024;
+// ReadFile and WriteFile take a 32-bit count; a gigabyte at a time is plenty.
+constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
+constexpr std::int64_t kSecondsPerDay = 86400;
+// The runtime's mktime() refuses times before the epoch and years after
+// 3000. From 1971 on, a local midnight is after the epoch even far east of
+// UTC, so stand-in dates are taken from 1971 to 2370.
+constexpr std::int64_t kEpochYear = 1970;
+constexpr std::int64_t kLastRuntimeYear = 3000;
+constexpr std::int64_t kFirstStandInYear = 1971;
+constexpr std::int64_t kCalendarCycleYears = 400;
+
+std::optional<std::wstring> widen(std::string_view text, UINT code_page,
+                                  DWORD flags) {
+  if (text.size() > INT_MAX) {
+    return std::nullopt;
+  }
+  const int size = static_cast<int>(text.size());
+  const int wide_size =
+      MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+  if (wide_size <= 0) {
+    return std::nullopt;
+  }
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(),
+                      wide_size);
+  return wide;
+}
+
+std::string to_utf8(const wchar_t* wide) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) {
+    return {};
+  }
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr,
+                      nullptr);
+  text.pop_back();  // the terminating NUL
+  return text;
+}
+
+// The identity of a file on a disk, or nothing for a device, a pipe, a
+// folder or a handle the system will not describe.
+std::optional<WindowsPlatform::FileId> disk_file_id(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(file, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return WindowsPlatform::FileId{
+      info.dwVolumeSerialNumber,
+      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+bool same_file(const WindowsPlatform::FileId& a,
+               const WindowsPlatform::FileId& b) {
+  return a.volume_serial == b.volume_serial && a.file_index == b.file_index;
+}
+
+DWORD transfer_size(std::size_t size) {
+  return static_cast<DWORD>(std::min(size, kLargestTransfer));
+}
+
+class WindowsInputFile : public InputFile {
+ public:
+  explicit WindowsInputFile(HANDLE file) : file_(file) {}
+  ~WindowsInputFile() override { CloseHandle(file_); }
+  WindowsInputFile(const WindowsInputFile&) = delete;
+  WindowsInputFile& operator=(const WindowsInputFile&) = delete;
+
+  std::size_t read(unsigned char* buffer, std::size_t size) override {
+    DWORD got = 0;
+    if (ReadFile(file_, buffer, transfer_size(size), &got, nullptr) == 0) {
+      return 0;
+    }
+    return got;
+  }
+
+  std::int64_t length() override {
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file_, &size) == 0) {
+      return -1;
+    }
+    return size.QuadPart;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+bool write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD done = 0;
+    if (WriteFile(file, bytes.data(), transfer_size(bytes.size()), &done,
+                  nullptr) == 0 ||
+        done == 0) {
+      return false;
+    }
+    bytes.remove_prefix(done);
+  }
+  return true;
+}
+
+class WindowsReportFile : public ReportFile {
+ public:
+  explicit WindowsReportFile(HANDLE file) : file_(file) {}
+  ~WindowsReportFile() override {
+    if (file_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(file_);
+    }
+  }
+  WindowsReportFile(const WindowsReportFile&) = delete;
+  WindowsReportFile& operator=(const WindowsReportFile&) = delete;
+
+  void write(std::string_view bytes) override {
+    if (file_ != INVALID_HANDLE_VALUE && !write_all(file_, bytes)) {
+      failed_ = true;
+    }
+  }
+
+  bool close() override {
+    if (file_ == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    const bool closed = CloseHandle(file_) != 0;
+    file_ = INVALID_HANDLE_VALUE;
+    return closed && !failed_;
+  }
+
+ private:
+  HANDLE file_;
+  bool failed_ = false;
+};
+
+// Local midnight as the runtime's mktime() gives it, or nothing when it
+// refuses the date.
+std::optional<std::int64_t> runtime_local_midnight(const CivilDate& date) {
+  if (date.year < kEpochYear || date.year > kLastRuntimeYear) {
+    return std::nullopt;
+  }
+  std::tm fields{};
+  fields.tm_year = static_cast<int>(date.year - 1900);
+  fields.tm_mon = date.month - 1;
+  fields.tm_mday = date.day;
+  fields.tm_isdst = -1;  // let the zone's rules decide
+  const __time64_t time = _mktime64(&fields);
+  if (time == -1) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(time);
+}
+
+std::int64_t floor_mod(std::int64_t value, std::int64_t divisor) {
+  const std::int64_t rest = value % divisor;
+  return rest < 0 ? rest + divisor : rest;
+}
+
+HANDLE console_output() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out == INVALID_HANDLE_VALUE || out == nullptr ||
+      GetConsoleMode(out, &mode) == 0) {
+    return nullptr;
+  }
+  return out;
+}
+
+void write_to_console(HANDLE console, std::string_view text) {
+  std::wstring wide;
+  for (wchar_t c : to_wide(text)) {
+    if (c == L'\n') {
+      wide += L'\r';  // as the runtime writes text
+    }
+    wide += c;
+  }
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    DWORD done = 0;
+    const DWORD size =
+        static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16 * 1024));
+    if (WriteConsoleW(console, rest.data(), size, &done, nullptr) == 0 ||
+        done == 0) {
+      return;
+    }
+    rest.remove_prefix(done);
+  }
+}
+
+// Through the runtime's text mode, which turns each "\n" into CR LF.
+void write_to_stdout(std::string_view text) {
+  while (!text.empty()) {
+    const unsigned size = static_cast<unsigned>(
+        std::min<std::size_t>(text.size(), kConsoleBufferSize));
+    const int done = _write(_fileno(stdout), text.data(), size);
+    if (done <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(done));
+  }
+}
+
+}  // namespace
+
+std::wstring to_wide(std::string_view name) {
+  if (std::optional<std::wstring> wide =
+          widen(name, CP_UTF8, MB_ERR_INVALID_CHARS)) {
+    return *wide;
+  }
+  return widen(name, CP_ACP, 0).value_or(std::wstring());
+}
+
+WindowsClock::WindowsClock() {
+  _tzset();
+}
+
+std::int64_t WindowsClock::now() const {
+  return static_cast<std::int64_t>(_time64(nullptr));
+}
+
+std::int64_t WindowsClock::local_midnight(int year, int month, int day) const {
+  const std::int64_t days = days_from_fields(year, month, day);
+  const CivilDate date = civil_from_days(days);
+  if (const std::optional<std::int64_t> time = runtime_local_midnight(date)) {
+    return *time;
+  }
+  const CivilDate stand_in{
+      kFirstStandInYear +
+          floor_mod(date.year - kFirstStandInYear, kCalendarCycleYears),
+      date.month, date.day};
+  const std::int64_t utc_midnight = days * kSecondsPerDay;
+  if (const std::optional<std::int64_t> time =
+          runtime_local_midnight(stand_in)) {
+    const std::int64_t offset =
+        *time - days_from_civil(stand_in.year, stand_in.month, stand_in.day) *
+                    kSecondsPerDay;
+    return utc_midnight + offset;
+  }
+  return utc_midnight + _timezone;
+}
+
+std::int64_t WindowsClock::monotonic_milliseconds() const {
+  return static_cast<std::int64_t>(GetTickCount64());
+}
+
+std::unique_ptr<InputFile> WindowsPlatform::open_input_file(
+    const std::string& path) {
+  const HANDLE file =
+      CreateFileW(to_wide(path).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  const std::optional<FileId> id = disk_file_id(file);
+  if (!id) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  inputs_opened_.push_back(*id);
+  return std::make_unique<WindowsInputFile>(file);
+}
+
+std::unique_ptr<ReportFile> WindowsPlatform::open_report_file(
+    const std::string& name) {
+  // OPEN_ALWAYS, not CREATE_ALWAYS: the file is emptied only once it is
+  // known not to be one of the inputs. Those were opened sharing writes, so
+  // this open succeeds on them and the check below can refuse them.
+  const HANDLE file =
+      CreateFileW(to_wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  bool usable = true;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    const std::optional<FileId> id = disk_file_id(file);
+    usable = id && std::none_of(inputs_opened_.begin(), inputs_opened_.end(),
+                                [&](const FileId& input) {
+                                  return same_file(input, *id);
+                                });
+    // A new handle stands at the start, so this empties the file.
+    usable = usable && SetEndOfFile(file) != 0;
+  }
+  if (!usable) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  return std::make_unique<WindowsReportFile>(file);
+}
+
+WindowsConsole::WindowsConsole() : is_terminal_(console_output() != nullptr) {
+  buffer_.reserve(kConsoleBufferSize);
+}
+
+WindowsConsole::~WindowsConsole() {
+  flush();
+}
+
+void WindowsConsole::write(std::string_view text) {
+  if (buffer_.size() + text.size() > kConsoleBufferSize) {
+    flush();
+  }
+  if (text.size() >= kConsoleBufferSize) {
+    buffer_ = text;
+    flush();
+  } else {
+    buffer_.append(text);
+  }
+}
+
+void WindowsConsole::flush() {
+  // A console that cannot be written to is no reason to stop the run. Text
+  // is handed on in whole writes, so no UTF-8 sequence is split here.
+  if (const HANDLE console = is_terminal_ ? console_output() : nullptr) {
+    write_to_console(console, buffer_);
+  } else {
+    write_to_stdout(buffer_);
+  }
+  buffer_.clear();
+}
+
+void prepare_standard_streams() {
+  _setmode(_fileno(stdout), _O_TEXT);
+}
+
+std::vector<std::string> command_line_arguments(int, char**) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; words != nullptr && i < count; ++i) {
+    arguments.push_back(to_utf8(words[i]));
+  }
+  LocalFree(words);
+  return arguments;
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// The platform over the Windows API and its C runtime: file handles opened
+// with explicit sharing, the console, time() and mktime() with a fallback for
+// the dates the runtime refuses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Local time by the C runtime's rules: its TZ variable when set, else the
+// system's zone.
+class WindowsClock : public Clock {
+ public:
+  WindowsClock();
+  std::int64_t now() const override;
+  // The runtime's mktime() refuses every time before 1970-01-01 00:00:00 UTC
+  // (and after the year 3000). For such a date the answer is the date's
+  // midnight in UTC shifted by the offset from UTC that the runtime gives for
+  // the same month and day a multiple of 400 years away, inside its range:
+  // the Gregorian calendar repeats every 400 years, weekdays included, so its
+  // daylight-saving rule falls on the same days. Should that fail too, the
+  // standard offset alone (_timezone) is used.
+  std::int64_t local_midnight(int year, int month, int day) const override;
+  std::int64_t monotonic_milliseconds() const override;
+};
+
+class WindowsPlatform : public Platform {
+ public:
+  // Inputs are opened read-only with all sharing allowed (others may read,
+  // write, rename or delete them meanwhile); only files on a disk pass.
+  std::unique_ptr<InputFile> open_input_file(const std::string& path) override;
+  // The report is created or emptied, and while it is open others may read it
+  // but not write it or delete it.
+  std::unique_ptr<ReportFile> open_report_file(
+      const std::string& name) override;
+  const Clock& clock() const override { return clock_; }
+
+  // What tells two names of one file apart from two files.
+  struct FileId {
+    std::uint32_t volume_serial;
+    std::uint64_t file_index;
+  };
+
+ private:
+  WindowsClock clock_;
+  std::vector<FileId> inputs_opened_;
+};
+
+// Standard output, buffered. Written through the C runtime in text mode, so
+// each "\n" reaches a file or a pipe as CR LF; a real console is written
+// with WriteConsoleW, so that names show as typed whatever its code page.
+class WindowsConsole : public Console {
+ public:
+  WindowsConsole();
+  ~WindowsConsole() override;
+  void write(std::string_view text) override;
+  void flush() override;
+  bool is_terminal() const override { return is_terminal_; }
+
+ private:
+  std::string buffer_;
+  bool is_terminal_;
+};
+
+// The wide form of a name the program holds: UTF-8 when it is valid UTF-8
+// (the command line arrives so), else bytes in the ANSI code page, as a
+// program that uses the narrow API (a DOS emulator, say) would have named
+// the file.
+std::wstring to_wide(std::string_view name);
+
+// Puts standard output in text mode.
+void prepare_standard_streams();
+
+// The arguments after the program's name, taken from the wide command line
+// and held as UTF-8, so that any name typed reaches the file system intact.
+// `argc` and `argv` are not used: they hold the names in the ANSI code page,
+// where a character it lacks becomes '?'.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
+}  // namespace platform

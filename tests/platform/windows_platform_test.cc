@@ -1,0 +1,291 @@
+// The Windows platform against the real Windows API (under Wine in CI):
+// sharing modes, the report's bytes, names, and local midnight where the C
+// runtime's mktime() gives no answer.
+#include "platform/windows_platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/civil_date.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A new folder under the temporary folder, removed with its files when the
+// object goes. Names below it are given in UTF-8, as the program holds them.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t base[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, base);
+    for (unsigned n = GetCurrentProcessId();; ++n) {
+      path_ = std::wstring(base) + L"vavuveve-test-" + std::to_wstring(n);
+      if (CreateDirectoryW(path_.c_str(), nullptr) != 0) {
+        break;
+      }
+    }
+  }
+  ~TempFolder() {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = path_ + L"\\" + entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+          DeleteFileW(name.c_str());
+        } else if (entry.cFileName[0] != L'.') {
+          RemoveDirectoryW(name.c_str());
+        }
+      } while (FindNextFileW(search, &entry) != 0);
+      FindClose(search);
+    }
+    RemoveDirectoryW(path_.c_str());
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::wstring wide(const std::wstring& name) const {
+    return path_ + L"\\" + name;
+  }
+  std::string utf8(const std::string& name) const {
+    std::string path;
+    for (wchar_t c : path_) {
+      path += static_cast<char>(c);  // the temporary folder's name is ASCII
+    }
+    return path + "\\" + name;
+  }
+
+  bool write(const std::wstring& name, const std::string& bytes) const {
+    const HANDLE file =
+        CreateFileW(wide(name).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                    CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    const bool written =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done,
+                  nullptr) != 0 &&
+        done == bytes.size();
+    return CloseHandle(file) != 0 && written;
+  }
+
+  std::string read(const std::wstring& name) const {
+    const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, kShareAll,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes(4096, '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got,
+             nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+  }
+
+  bool exists(const std::wstring& name) const {
+    return GetFileAttributesW(wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+ private:
+  std::wstring path_;
+};
+
+// Whether another open of the file, asking for `access` and sharing
+// everything, is let through.
+bool other_open_succeeds(const std::wstring& path, DWORD access) {
+  const HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+struct AccessCase {
+  const char* name;
+  DWORD access;
+};
+
+const AccessCase kAccesses[] = {
+    {"read", GENERIC_READ},
+    {"write", GENERIC_WRITE},
+    {"read and write", GENERIC_READ | GENERIC_WRITE},
+    {"delete", DELETE},
+};
+
+TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadItButNotWriteIt) {
+  TempFolder folder;
+  WindowsPlatform host;
+  const std::unique_ptr<ReportFile> report =
+      host.open_report_file(folder.utf8("STATS.ANS"));
+  ASSERT_TRUE(report);
+  const std::wstring path = folder.wide(L"STATS.ANS");
+  for (const AccessCase& c : kAccesses) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.access == GENERIC_READ, other_open_succeeds(path, c.access));
+  }
+  ASSERT_TRUE(report->close());
+  for (const AccessCase& c : kAccesses) {
+    SCOPED_TRACE(std::string("after close: ") + c.name);
+    EXPECT_TRUE(other_open_succeeds(path, c.access));
+  }
+}
+
+TEST(WindowsPlatform, WhileAnInputIsOpenOthersMayStillReadAndWriteIt) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write(L"Config.dat", "config"));
+  WindowsPlatform host;
+  const std::unique_ptr<InputFile> input =
+      host.open_input_file(folder.utf8("Config.dat"));
+  ASSERT_TRUE(input);
+  for (const AccessCase& c : kAccesses) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(other_open_succeeds(folder.wide(L"Config.dat"), c.access));
+  }
+  ASSERT_TRUE(folder.write(L"Config.dat", "changed meanwhile"));
+  unsigned char bytes[64];
+  EXPECT_EQ(17u, read_fully(*input, bytes, sizeof bytes));
+  EXPECT_EQ(17, input->length());
+}
+
+TEST(WindowsPlatform, TheReportIsEmptiedAndHoldsTheBytesAsWritten) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write(L"STATS.ANS", std::string(5000, 'x')));
+  WindowsPlatform host;
+  const std::unique_ptr<ReportFile> report =
+      host.open_report_file(folder.utf8("STATS.ANS"));
+  ASSERT_TRUE(report);
+  const std::string bytes = "line\r\nbare LF\nbare CR\r\x1A\xF0 end\r\n";
+  report->write(bytes);
+  ASSERT_TRUE(report->close());
+  EXPECT_EQ(bytes, folder.read(L"STATS.ANS"));
+}
+
+TEST(WindowsPlatform, AReportNamedLikeAnOpenedInputIsRefused) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write(L"Config.dat", "config"));
+  WindowsPlatform host;
+  ASSERT_TRUE(host.open_input_file(folder.utf8("Config.dat")));
+  for (const std::string name :
+       {"Config.dat", "CONFIG.DAT", "x\\..\\config.DAT", "./Config.dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(host.open_report_file(folder.utf8(name)));
+    EXPECT_EQ("config", folder.read(L"Config.dat"));
+  }
+}
+
+TEST(WindowsPlatform, InputsMustBeFilesOnADisk) {
+  TempFolder folder;
+  CreateDirectoryW(folder.wide(L"DATA").c_str(), nullptr);
+  WindowsPlatform host;
+  for (const std::string& name :
+       {folder.utf8("DATA"), folder.utf8("missing"), std::string("NUL")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(host.open_input_file(name));
+  }
+}
+
+TEST(WindowsPlatform, NamesInUtf8ReachTheFileSystemAsTheirCharacters) {
+  TempFolder folder;
+  WindowsPlatform host;
+  const std::unique_ptr<ReportFile> report =
+      host.open_report_file(folder.utf8("Bericht-\xC3\xBC-\xE2\x89\xA1.ans"));
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(report->close());
+  EXPECT_TRUE(folder.exists(L"Bericht-\u00FC-\u2261.ans"));
+}
+
+TEST(WindowsPlatform, NamesThatAreNotUtf8AreReadInTheAnsiCodePage) {
+  // Which characters the bytes stand for depends on the system's code page;
+  // what matters is that they are not lost.
+  const std::string name = "DATEN-\xFC";
+  wchar_t expected[16] = {};
+  ASSERT_LT(0,
+            MultiByteToWideChar(CP_ACP, 0, name.data(),
+                                static_cast<int>(name.size()), expected, 15));
+  EXPECT_EQ(std::wstring(expected), to_wide(name));
+  EXPECT_EQ(std::wstring(L"DATEN-\u00FC"), to_wide("DATEN-\xC3\xBC"));
+  EXPECT_EQ(std::wstring(), to_wide(""));
+}
+
+// Sets the C runtime's TZ for the life of the object.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const char* tz) {
+    _putenv_s("TZ", tz);
+    _tzset();
+  }
+  ~ScopedTz() {
+    _putenv_s("TZ", "");
+    _tzset();
+  }
+  ScopedTz(const ScopedTz&) = delete;
+  ScopedTz& operator=(const ScopedTz&) = delete;
+};
+
+constexpr std::int64_t kHour = 3600;
+
+TEST(WindowsClock, LocalMidnightFollowsTheZoneBeforeAndAfter1970) {
+  struct Case {
+    const char* tz;
+    int year, month, day;
+    std::int64_t utc_offset_seconds;  // east of UTC, on that date
+  };
+  const Case cases[] = {
+      {"UTC0", 1969, 12, 31, 0},
+      {"UTC0", 1970, 1, 1, 0},
+      {"UTC0", 1969, 1, 1, 0},
+      {"UTC0", 1995, 1, 15, 0},
+      {"UTC0", 3001, 1, 1, 0},  // after the runtime's last year
+      {"XYZ-05:30:00", 1970, 1, 1, 5 * kHour + 1800},
+      {"XYZ-05:30:00", 1969, 7, 20, 5 * kHour + 1800},
+      {"XYZ-05:30:00", 1995, 1, 15, 5 * kHour + 1800},
+      {"XYZ+03:00:00", 1969, 12, 31, -3 * kHour},
+      {"XYZ+03:00:00", 1970, 1, 1, -3 * kHour},
+      {"EST5EDT", 1969, 1, 15, -5 * kHour},
+      {"EST5EDT", 1969, 7, 15, -4 * kHour},  // daylight saving time
+      {"EST5EDT", 1995, 1, 15, -5 * kHour},
+      {"EST5EDT", 1995, 7, 15, -4 * kHour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.year) + "-" +
+                 std::to_string(c.month) + "-" + std::to_string(c.day));
+    const ScopedTz tz(c.tz);
+    const WindowsClock clock;
+    EXPECT_EQ(
+        days_from_civil(c.year, c.month, c.day) * 86400 - c.utc_offset_seconds,
+        clock.local_midnight(c.year, c.month, c.day));
+  }
+}
+
+TEST(WindowsClock, OutOfRangeFieldsAreCarriedOverAsMktimeCarriesThem) {
+  struct Case {
+    int year, month, day;
+    CivilDate date;
+  };
+  const Case cases[] = {
+      {1969, 13, 1, {1970, 1, 1}},  {1970, 0, 1, {1969, 12, 1}},
+      {1970, 1, 0, {1969, 12, 31}}, {1969, 2, 40, {1969, 3, 12}},
+      {1969, -1, 1, {1968, 11, 1}}, {1995, 2, 29, {1995, 3, 1}},
+      {1996, 2, 29, {1996, 2, 29}}, {1968, 2, 29, {1968, 2, 29}},
+      {1999, 99, 99, {2007, 6, 7}}, {1969, 0, 0, {1968, 11, 30}},
+  };
+  const ScopedTz tz("EST5");
+  const WindowsClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                 std::to_string(c.day));
+    EXPECT_EQ(days_from_civil(c.date.year, c.date.month, c.date.day) * 86400 +
+                  5 * kHour,
+              clock.local_midnight(c.year, c.month, c.day));
+  }
+}
+
+}  // namespace
+}  // namespace platform
