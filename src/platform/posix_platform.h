@@ -58,7 +58,7 @@ class PosixConsole : public Console {
   bool is_terminal() const override { return is_terminal_; }
 
  private:
-  std::array<char, 64 * 1024> buffer_;
+  std::array<char, 16 * 1024> buffer_;
   std::size_t used_ = 0;
   bool is_terminal_;
 };
