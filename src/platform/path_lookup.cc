@@ -56,6 +56,9 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 std::string find_path(std::string_view dos_path) {
   std::string path;
+  // Below a part that matched nothing no entry can match: the rest of the
+  // path is kept as written without looking.
+  bool looking = true;
   std::size_t pos = 0;
   if (!dos_path.empty() && is_separator(dos_path[0])) {
     path = "/";
@@ -76,12 +79,13 @@ std::string find_path(std::string_view dos_path) {
       path += '/';
     }
     const std::string exact = path + std::string(part);
-    if (part == "." || part == ".." || exists(exact)) {
+    if (!looking || part == "." || part == ".." || exists(exact)) {
       path = exact;
     } else if (std::optional<std::string> found = find_entry(directory, part)) {
       path += *found;
     } else {
       path = exact;
+      looking = false;
     }
   }
   return path;
