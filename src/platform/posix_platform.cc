@@ -190,22 +190,8 @@ PosixConsole::~PosixConsole() {
   flush();
 }
 
-void PosixConsole::write(std::string_view text) {
-  if (text.size() > buffer_.size() - used_) {
-    flush();
-  }
-  if (text.size() >= buffer_.size()) {
-    write_all(STDOUT_FILENO, text);
-  } else {
-    text.copy(buffer_.data() + used_, text.size());
-    used_ += text.size();
-  }
-}
-
-void PosixConsole::flush() {
-  // A console that cannot be written to is no reason to stop the run.
-  write_all(STDOUT_FILENO, std::string_view(buffer_.data(), used_));
-  used_ = 0;
+void PosixConsole::deliver(std::string_view text) {
+  write_all(STDOUT_FILENO, text);
 }
 
 void prepare_standard_streams() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/buffered_console.h"
 #include "platform/local_time_cache.h"
 #include "platform/platform.h"
 
@@ -49,17 +50,15 @@ class PosixPlatform : public Platform {
 };
 
 // Standard output, buffered; `flush` writes what is held.
-class PosixConsole : public Console {
+class PosixConsole : public BufferedConsole {
  public:
   PosixConsole();
   ~PosixConsole() override;
-  void write(std::string_view text) override;
-  void flush() override;
   bool is_terminal() const override { return is_terminal_; }
 
  private:
-  std::array<char, 16 * 1024> buffer_;
-  std::size_t used_ = 0;
+  void deliver(std::string_view text) override;
+
   bool is_terminal_;
 };
 

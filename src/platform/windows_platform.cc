@@ -15,7 +15,8 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kConsoleBufferSize = 64 * 1024;
+// _write takes an unsigned count; text goes to it in pieces of this size.
+constexpr std::size_t kLargestStdoutWrite = 64 * 1024;
 // ReadFile and WriteFile take a 32-bit count; a gigabyte at a time is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -209,7 +210,7 @@ void write_to_console(HANDLE console, std::string_view text) {
 void write_to_stdout(std::string_view text) {
   while (!text.empty()) {
     const unsigned size = static_cast<unsigned>(
-        std::min<std::size_t>(text.size(), kConsoleBufferSize));
+        std::min<std::size_t>(text.size(), kLargestStdoutWrite));
     const int done = _write(_fileno(stdout), text.data(), size);
     if (done <= 0) {
       return;
@@ -307,35 +308,19 @@ std::unique_ptr<ReportFile> WindowsPlatform::open_report_file(
   return std::make_unique<WindowsReportFile>(file);
 }
 
-WindowsConsole::WindowsConsole() : is_terminal_(console_output() != nullptr) {
-  buffer_.reserve(kConsoleBufferSize);
-}
+WindowsConsole::WindowsConsole() : is_terminal_(console_output() != nullptr) {}
 
 WindowsConsole::~WindowsConsole() {
   flush();
 }
 
-void WindowsConsole::write(std::string_view text) {
-  if (buffer_.size() + text.size() > kConsoleBufferSize) {
-    flush();
-  }
-  if (text.size() >= kConsoleBufferSize) {
-    buffer_ = text;
-    flush();
-  } else {
-    buffer_.append(text);
-  }
-}
-
-void WindowsConsole::flush() {
-  // A console that cannot be written to is no reason to stop the run. Text
-  // is handed on in whole writes, so no UTF-8 sequence is split here.
+void WindowsConsole::deliver(std::string_view text) {
+  // Texts come whole (see BufferedConsole), so no UTF-8 sequence is split.
   if (const HANDLE console = is_terminal_ ? console_output() : nullptr) {
-    write_to_console(console, buffer_);
+    write_to_console(console, text);
   } else {
-    write_to_stdout(buffer_);
+    write_to_stdout(text);
   }
-  buffer_.clear();
 }
 
 void prepare_standard_streams() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/buffered_console.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -54,16 +55,15 @@ class WindowsPlatform : public Platform {
 // Standard output, buffered. Written through the C runtime in text mode, so
 // each "\n" reaches a file or a pipe as CR LF; a real console is written
 // with WriteConsoleW, so that names show as typed whatever its code page.
-class WindowsConsole : public Console {
+class WindowsConsole : public BufferedConsole {
  public:
   WindowsConsole();
   ~WindowsConsole() override;
-  void write(std::string_view text) override;
-  void flush() override;
   bool is_terminal() const override { return is_terminal_; }
 
  private:
-  std::string buffer_;
+  void deliver(std::string_view text) override;
+
   bool is_terminal_;
 };
 

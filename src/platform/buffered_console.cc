@@ -1,0 +1,24 @@
+#include "platform/buffered_console.h"
+
+namespace platform {
+
+void BufferedConsole::write(std::string_view text) {
+  if (text.size() > buffer_.size() - used_) {
+    flush();
+  }
+  if (text.size() >= buffer_.size()) {
+    deliver(text);
+  } else {
+    text.copy(buffer_.data() + used_, text.size());
+    used_ += text.size();
+  }
+}
+
+void BufferedConsole::flush() {
+  if (used_ > 0) {
+    deliver(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// Console text held in a fixed buffer and handed to the device in large
+// writes; each platform says how text reaches its device.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class BufferedConsole : public Console {
+ public:
+  // A text is never split between two deliveries: one that does not fit
+  // beside what is held goes after it, and one larger than the buffer goes
+  // whole.
+  void write(std::string_view text) final;
+  void flush() final;
+
+ protected:
+  // Derived consoles call flush() in their destructors: by the time this
+  // class's own destructor runs, deliver() is gone.
+  ~BufferedConsole() override = default;
+
+  // Hands text to the device. A console that cannot be written to is no
+  // reason to stop the run, so failures are not reported.
+  virtual void deliver(std::string_view text) = 0;
+
+ private:
+  std::array<char, 16 * 1024> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace platform
