@@ -46,6 +46,9 @@ constexpr CivilDate civil_from_days(std::int64_t days) {
 // before.
 constexpr std::int64_t days_from_fields(std::int64_t year, std::int64_t month,
                                         std::int64_t day) {
+  if (month >= 1 && month <= 12) {
+    return days_from_civil(year, static_cast<int>(month), 1) + day - 1;
+  }
   std::int64_t month_index = month - 1;
   year += month_index / 12;
   month_index %= 12;

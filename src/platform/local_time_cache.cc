@@ -29,37 +29,19 @@ constexpr std::size_t kMaxSpans = 4096;
 // the midnight itself.
 constexpr int kMaxLearnsPerDate = 3;
 
-// Day number of a date with mktime()'s normalisation: months outside 1 to 12
-// carry into the year, days count on from the month's first.
-std::int64_t normalised_day(int year, int month, int day) {
-  if (month >= 1 && month <= 12) {
-    return days_from_civil(year, month, 1) + day - 1;
-  }
-  std::int64_t month_index = std::int64_t{month} - 1;
-  std::int64_t full_year = std::int64_t{year} + month_index / 12;
-  month_index %= 12;
-  if (month_index < 0) {
-    month_index += 12;
-    --full_year;
-  }
-  return days_from_civil(full_year, static_cast<int>(month_index + 1), 1) +
-         day - 1;
-}
-
 }  // namespace
 
 LocalMidnightCache::LocalMidnightCache(PlainMidnight plain, OffsetAt offset_at)
     : plain_(std::move(plain)), offset_at_(std::move(offset_at)) {}
 
 std::int64_t LocalMidnightCache::midnight(int year, int month, int day) {
-  const std::int64_t day_number = normalised_day(year, month, day);
+  const std::int64_t day_number = days_from_fields(year, month, day);
   if (day_number >= kFirstDay && day_number <= kLastDay) {
     if (const auto answer = by_arithmetic(day_number * kDay)) {
       ++arithmetic_answers_;
       return *answer;
     }
   }
-  ++plain_answers_;
   return plain_(year, month, day);
 }
 

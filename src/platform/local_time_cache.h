@@ -35,9 +35,8 @@ class LocalMidnightCache {
   // Equal to plain(year, month, day) for every date.
   std::int64_t midnight(int year, int month, int day);
 
-  // How often each way was taken: for tests and benchmarks.
+  // How many dates were answered by arithmetic: for tests.
   std::size_t arithmetic_answers() const { return arithmetic_answers_; }
-  std::size_t plain_answers() const { return plain_answers_; }
 
  private:
   // Instants [first, last] that all have `offset`. An end where the offset
@@ -62,7 +61,6 @@ class LocalMidnightCache {
   std::int64_t longest_span_ = 0;
   std::size_t last_hit_ = 0;
   std::size_t arithmetic_answers_ = 0;
-  std::size_t plain_answers_ = 0;
 };
 
 }  // namespace platform

@@ -27,7 +27,6 @@ using bbs_builder::User;
 using testing_support::report_bytes;
 using testing_support::report_notation;
 
-const std::string kBanner = "\nVAVUveve program\n";
 const std::string kListPath = "DATA/USER.LST";
 const std::string kReport = "report.ans";
 constexpr std::size_t kRecordSize = bbsfiles::kUserRecordSize;

@@ -40,6 +40,10 @@ class TempDir {
   std::string path_;
 };
 
+// The program's first console text, written out here rather than taken from
+// the program's own constant, so that a changed banner fails the tests.
+inline const std::string kBanner = "\nVAVUveve program\n";
+
 enum class Stdout { kCaptured, kClosed, kFull };
 
 struct RunOptions {

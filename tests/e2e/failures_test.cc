@@ -10,8 +10,6 @@ namespace {
 
 using bbs_builder::User;
 
-const std::string kBanner = "\nVAVUveve program\n";
-
 // Three records: only the third can count.
 Bytes three_users() {
   User user;

@@ -16,7 +16,6 @@ using bbs_builder::User;
 using testing_support::report_bytes;
 using testing_support::report_notation;
 
-const std::string kBanner = "\nVAVUveve program\n";
 constexpr std::int64_t kDay = 86400;
 
 // The time zone and dates for a run whose day counts do not depend on the
