@@ -151,7 +151,8 @@ void check_runs(const Bytes& bytes, const bbsfiles::ConfigRecord& config) {
           bbs_builder::user_list(std::vector<bbs_builder::User>(3));
     }
     StringConsole console;
-    const int status = vavuveve::run({"out.ans"}, fake, console);
+    StringConsole errors;
+    const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
     if (list_there) {
       require(status == 0, "a run with its user list succeeds");
       require(fake.reports["out.ans"].rfind(report_title(config.system_name),

@@ -62,7 +62,8 @@ Outcome run_on(const Bytes& user_list, std::size_t read_chunk) {
   board.files["DATA\\USER.LST"] = user_list;
   board.read_chunk = read_chunk;
   testing_support::StringConsole console;
-  const int status = vavuveve::run({"out.ans"}, board, console);
+  testing_support::StringConsole errors;
+  const int status = vavuveve::run({"out.ans"}, board, {console, errors});
   return {status, console.text(), board.reports["out.ans"]};
 }
 

@@ -8,10 +8,12 @@
 int main(int argc, char** argv) {
   platform::prepare_standard_streams();
   platform::HostPlatform host;
-  platform::HostConsole console;
+  platform::HostConsole out(platform::StandardStream::kOutput);
+  platform::HostConsole errors(platform::StandardStream::kError);
   const std::vector<std::string> arguments =
       platform::command_line_arguments(argc, argv);
-  const int status = vavuveve::run(arguments, host, console);
-  console.flush();
+  const int status = vavuveve::run(arguments, host, {out, errors});
+  out.flush();
+  errors.flush();
   return status;
 }

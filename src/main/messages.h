@@ -13,6 +13,9 @@ enum class ExitStatus : int {
   kReportNotWritten = 255,  // a write to the report or its close failed
 };
 
+inline constexpr std::string_view kProgramName = "VAVUveve";
+inline constexpr std::string_view kVersion = VAVUVEVE_VERSION;
+
 inline constexpr std::string_view kBanner = "\nVAVUveve program\n";
 inline constexpr std::string_view kUsage =
     "  Usage: VAVUveve <output-filename>\n";
@@ -33,5 +36,53 @@ inline std::string output_open_error(std::string_view name) {
 inline std::string output_write_error(std::string_view name) {
   return "\n  Error: could not write output file " + std::string(name) + ".\n";
 }
+
+inline std::string unknown_option_error(std::string_view option) {
+  return "  Error: unknown option " + std::string(option) + ".\n";
+}
+
+// On standard error, beside a file's message: why, in the system's words.
+inline std::string reason_line(std::string_view name, std::string_view reason) {
+  return std::string(kProgramName) + ": " + std::string(name) + ": " +
+         std::string(reason) + "\n";
+}
+
+inline std::string version_text() {
+  return std::string(kProgramName) + " " + std::string(kVersion) +
+         "\n"
+         "User statistics for a DOS BBS, as a colour-coded report.\n"
+         "Released under the MIT licence.\n";
+}
+
+inline constexpr std::string_view kHelp =
+    "Usage: VAVUveve [OPTION]... <output-filename>\n"
+    "\n"
+    "Writes the user statistics of a DOS bulletin-board system as a report\n"
+    "with the board's colour codes, for the board to show its callers. Run it\n"
+    "from the board's main directory, the one holding Config.dat: it reads\n"
+    "Config.dat and the user list USER.LST in the board's data directory,\n"
+    "never changes either, and writes the minimum, average and maximum of\n"
+    "seventeen per-user figures to <output-filename>. Names may be written as\n"
+    "on DOS (C:\\BBS\\GFILES\\STATS.ANS), in any letter case.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help, /?  show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "  --              end of the options: what follows is the report's name,\n"
+    "                  even if it starts with a dash\n"
+    "\n"
+    "Environment:\n"
+    "  VAVUVEVE_DRIVE_C  the host folder that stands for drive C: in DOS "
+    "names\n"
+    "                    (VAVUVEVE_DRIVE_D for D:, and so on); when unset, "
+    "the\n"
+    "                    current folder or the nearest parent under which the\n"
+    "                    rest of the name is found\n"
+    "  TZ                the time zone that day counts follow\n"
+    "\n"
+    "Exit status: 0 when the report was written, 1 when the run could not\n"
+    "start, 255 when the report could not be written in full.\n"
+    "\n"
+    "More: man VAVUveve\n";
 
 }  // namespace vavuveve

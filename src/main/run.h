@@ -1,4 +1,4 @@
-// The whole run, from the banner to the exit status.
+// The whole run, from the command line to the exit status.
 #pragma once
 
 #include <string>
@@ -8,9 +8,16 @@
 
 namespace vavuveve {
 
+// Where the run's text goes: its messages and progress line, and the reason
+// lines that say why a file failed.
+struct Consoles {
+  platform::Console& out;
+  platform::Console& errors;
+};
+
 // `arguments` are the command-line arguments after the program's name. Returns
 // the process exit status (see ExitStatus).
 int run(const std::vector<std::string>& arguments, platform::Platform& platform,
-        platform::Console& console);
+        Consoles consoles);
 
 }  // namespace vavuveve

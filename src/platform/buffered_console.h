@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// The two streams a console can stand for.
+enum class StandardStream { kOutput, kError };
+
 class BufferedConsole : public Console {
  public:
   // A text is never split between two deliveries: one that does not fit

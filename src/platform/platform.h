@@ -1,5 +1,6 @@
 // The program's view of the operating system: files, console and time. The
-// real implementation is in posix_platform.cc; tests use in-memory fakes.
+// real implementations are posix_platform.cc and windows_platform.cc; tests
+// use in-memory fakes.
 #pragma once
 
 #include <cstddef>
@@ -15,20 +16,28 @@ class InputFile {
  public:
   virtual ~InputFile() = default;
   // Reads up to `size` bytes; returns how many were read. 0 means end of file
-  // or a read error: the program treats both alike.
+  // or a read error: the program treats both alike, and error() tells them
+  // apart.
   virtual std::size_t read(unsigned char* buffer, std::size_t size) = 0;
   // The file's length in bytes now, or -1 when it cannot be told.
   virtual std::int64_t length() = 0;
+  // Why the last read failed, in the system's words; empty when none did.
+  virtual std::string error() const = 0;
 };
 
-// The report, opened for writing. Bytes are written as given: the caller
-// writes its own CR LF line ends.
+// The report, opened for writing. Bytes are written as given, from the start
+// of the file over what it held: the caller writes its own CR LF line ends.
+// Until the first write the file keeps its old contents.
 class ReportFile {
  public:
   virtual ~ReportFile() = default;
   virtual void write(std::string_view bytes) = 0;
-  // Flushes and closes; true only when every write and the close succeeded.
+  // Ends the file where the writing ended, and closes it; true only when every
+  // write and the close succeeded.
   virtual bool close() = 0;
+  // Why a write or the close failed, in the system's words; empty when none
+  // did.
+  virtual std::string error() const = 0;
 };
 
 class Console {
@@ -54,20 +63,27 @@ class Clock {
   virtual std::int64_t monotonic_milliseconds() const = 0;
 };
 
+// What an open gives: the file, or why there is none.
+template <typename File>
+struct Opened {
+  std::unique_ptr<File> file;  // null when the open failed
+  std::string error;           // then: why, in the system's words
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
   // Opens an existing regular file for reading. `path` is a DOS-style path
-  // relative to the current directory: backslashes separate its parts, and
-  // each part is found whatever its letter case when the exact name is not
-  // there. Returns null on failure.
-  virtual std::unique_ptr<InputFile> open_input_file(
-      const std::string& path) = 0;
-  // Creates the report, or empties it if it exists. Refuses (returns null) a
-  // name that is one of the inputs this platform has opened, so that a report
-  // can never overwrite the BBS's own files.
-  virtual std::unique_ptr<ReportFile> open_report_file(
-      const std::string& name) = 0;
+  // (see dos_path.h): found whatever its letter case, its drive letter placed
+  // on the host.
+  virtual Opened<InputFile> open_input_file(const std::string& path) = 0;
+  // Opens the report for writing, creating it if it is missing, and takes it
+  // for this run alone: a name held by another run is refused, and so is one
+  // of the inputs this platform has opened, so that a report can never
+  // overwrite the BBS's own files. The name is found as the inputs' names
+  // are, with its folder standing for the file when placing a drive letter.
+  // Opening may wait (a FIFO waits for its reader).
+  virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
   virtual const Clock& clock() const = 0;
 };
 

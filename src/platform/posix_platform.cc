@@ -6,13 +6,21 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/civil_date.h"
 #include "platform/path_lookup.h"
+#include "platform/report_file_base.h"
 
 namespace platform {
 namespace {
+
+// The system's words for the error in errno.
+std::string system_reason() {
+  return std::strerror(errno);
+}
 
 class PosixInputFile : public InputFile {
  public:
@@ -28,6 +36,7 @@ class PosixInputFile : public InputFile {
         return static_cast<std::size_t>(got);
       }
       if (errno != EINTR) {
+        error_ = system_reason();
         return 0;
       }
     }
@@ -41,27 +50,32 @@ class PosixInputFile : public InputFile {
     return static_cast<std::int64_t>(info.st_size);
   }
 
+  std::string error() const override { return error_; }
+
  private:
   int fd_;
+  std::string error_;
 };
 
-bool write_all(int fd, std::string_view bytes) {
+// Nothing, or why not.
+std::optional<std::string> write_to_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t done = ::write(fd, bytes.data(), bytes.size());
     if (done < 0) {
       if (errno == EINTR) {
         continue;
       }
-      return false;
+      return system_reason();
     }
     bytes.remove_prefix(static_cast<std::size_t>(done));
   }
-  return true;
+  return std::nullopt;
 }
 
-class PosixReportFile : public ReportFile {
+class PosixReportFile : public ReportFileBase {
  public:
-  explicit PosixReportFile(int fd) : fd_(fd) {}
+  PosixReportFile(int fd, bool regular) : fd_(fd), regular_(regular) {}
+  // A report that was never closed keeps what it held.
   ~PosixReportFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -70,29 +84,59 @@ class PosixReportFile : public ReportFile {
   PosixReportFile(const PosixReportFile&) = delete;
   PosixReportFile& operator=(const PosixReportFile&) = delete;
 
-  void write(std::string_view bytes) override {
-    if (fd_ >= 0 && !write_all(fd_, bytes)) {
-      failed_ = true;
-    }
-  }
-
-  bool close() override {
-    if (fd_ < 0) {
-      return false;
-    }
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    return closed && !failed_;
-  }
-
  private:
+  std::optional<std::string> write_all(std::string_view bytes) override {
+    return write_to_fd(fd_, bytes);
+  }
+
+  std::optional<std::string> end_and_close(std::uint64_t length) override {
+    std::optional<std::string> failure;
+    if (regular_ && ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      failure = system_reason();
+    }
+    if (::close(fd_) != 0 && !failure) {
+      failure = system_reason();
+    }
+    fd_ = -1;
+    return failure;
+  }
+
   int fd_;
-  bool failed_ = false;
+  bool regular_;
 };
 
-PosixPlatform::FileId file_id(const struct stat& info) {
+FileId file_id(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev),
           static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Takes the whole file for this run; other runs that try the same are
+// refused until it closes.
+std::optional<std::string> lock_for_this_run(int fd) {
+  struct flock whole_file {};
+  whole_file.l_type = F_WRLCK;
+  whole_file.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &whole_file) == 0) {
+    return std::nullopt;
+  }
+  if (errno == EAGAIN || errno == EACCES) {
+    return std::string(kReportInUse);
+  }
+  return system_reason();
+}
+
+// Nothing when `fd` is a report this run may write, or why not.
+std::optional<std::string> check_report(int fd, const OpenedInputs& inputs,
+                                        bool& regular) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    return system_reason();
+  }
+  if (inputs.contains(file_id(info))) {
+    return std::string(kReportIsAnInput);
+  }
+  regular = S_ISREG(info.st_mode);
+  return regular ? lock_for_this_run(fd) : std::nullopt;
 }
 
 }  // namespace
@@ -136,62 +180,93 @@ std::int64_t PosixClock::monotonic_milliseconds() const {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::unique_ptr<InputFile> PosixPlatform::open_input_file(
-    const std::string& path) {
-  // O_NONBLOCK keeps a FIFO from stalling the open; only regular files pass.
-  const std::string host_path = find_path(path);
-  const int fd =
-      ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    return nullptr;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  inputs_opened_.push_back(file_id(info));
-  return std::make_unique<PosixInputFile>(fd);
+std::string PosixNames::find(std::string_view path) const {
+  return find_path(path);
 }
 
-std::unique_ptr<ReportFile> PosixPlatform::open_report_file(
-    const std::string& name) {
-  // Opened without O_TRUNC: the file is emptied only once it is known not to
-  // be one of the inputs.
-  const int fd =
-      ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    return nullptr;
-  }
+bool PosixNames::is_file(const std::string& host_path) const {
   struct stat info;
-  bool usable = fstat(fd, &info) == 0;
-  if (usable) {
-    const FileId id = file_id(info);
-    for (const FileId& input : inputs_opened_) {
-      if (input.device == id.device && input.inode == id.inode) {
-        usable = false;
-      }
+  return stat(host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool PosixNames::is_folder(const std::string& host_path) const {
+  struct stat info;
+  return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string PosixNames::current_folder() const {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return {};
     }
+    buffer.resize(buffer.size() * 2);
   }
-  if (usable && S_ISREG(info.st_mode)) {
-    usable = ftruncate(fd, 0) == 0;
-  }
-  if (!usable) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixReportFile>(fd);
+  return buffer.data();
 }
 
-PosixConsole::PosixConsole() : is_terminal_(isatty(STDOUT_FILENO) == 1) {}
+std::optional<std::string> PosixNames::environment(
+    const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr || *value == '\0') {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO from stalling the open; only regular files pass.
+  const std::string host = host_path(path, Needs::kFile, names_);
+  const int fd =
+      ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return {nullptr, system_reason()};
+  }
+  struct stat info;
+  std::string failure;
+  if (fstat(fd, &info) != 0) {
+    failure = system_reason();
+  } else if (!S_ISREG(info.st_mode)) {
+    failure =
+        S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    failure = system_reason();
+  }
+  if (!failure.empty()) {
+    ::close(fd);
+    return {nullptr, failure};
+  }
+  inputs_.add(file_id(info));
+  return {std::make_unique<PosixInputFile>(fd), {}};
+}
+
+Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
+  // Opened without O_TRUNC: the old report stays whole until the new one is
+  // written, and an input is never emptied.
+  const std::string host = host_path(name, Needs::kFolder, names_);
+  const int fd =
+      ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return {nullptr, system_reason()};
+  }
+  bool regular = false;
+  if (std::optional<std::string> failure = check_report(fd, inputs_, regular)) {
+    ::close(fd);
+    return {nullptr, *failure};
+  }
+  return {std::make_unique<PosixReportFile>(fd, regular), {}};
+}
+
+PosixConsole::PosixConsole(StandardStream stream)
+    : fd_(stream == StandardStream::kError ? STDERR_FILENO : STDOUT_FILENO),
+      is_terminal_(isatty(fd_) == 1) {}
 
 PosixConsole::~PosixConsole() {
   flush();
 }
 
 void PosixConsole::deliver(std::string_view text) {
-  write_all(STDOUT_FILENO, text);
+  write_to_fd(fd_, text);
 }
 
 void prepare_standard_streams() {
@@ -203,6 +278,7 @@ void prepare_standard_streams() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/buffered_console.h"
+#include "platform/dos_path.h"
 #include "platform/local_time_cache.h"
+#include "platform/opened_inputs.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -32,40 +34,48 @@ class PosixClock : public Clock {
 std::int64_t mktime_midnight(int year, int month, int day);
 std::optional<std::int64_t> localtime_offset(std::int64_t instant);
 
+// Names on the host's file system as the DOS name rules see them.
+class PosixNames : public HostNames {
+ public:
+  std::string find(std::string_view path) const override;
+  bool is_file(const std::string& host_path) const override;
+  bool is_folder(const std::string& host_path) const override;
+  std::string current_folder() const override;
+  std::optional<std::string> environment(
+      const std::string& name) const override;
+};
+
 class PosixPlatform : public Platform {
  public:
-  std::unique_ptr<InputFile> open_input_file(const std::string& path) override;
-  std::unique_ptr<ReportFile> open_report_file(
-      const std::string& name) override;
+  Opened<InputFile> open_input_file(const std::string& path) override;
+  Opened<ReportFile> open_report_file(const std::string& name) override;
   const Clock& clock() const override { return clock_; }
-
-  struct FileId {
-    std::uint64_t device;
-    std::uint64_t inode;
-  };
 
  private:
   PosixClock clock_;
-  std::vector<FileId> inputs_opened_;
+  PosixNames names_;
+  OpenedInputs inputs_;
 };
 
-// Standard output, buffered; `flush` writes what is held.
+// Standard output or standard error, buffered; `flush` writes what is held.
 class PosixConsole : public BufferedConsole {
  public:
-  PosixConsole();
+  explicit PosixConsole(StandardStream stream);
   ~PosixConsole() override;
   bool is_terminal() const override { return is_terminal_; }
 
  private:
   void deliver(std::string_view text) override;
 
+  int fd_;
   bool is_terminal_;
 };
 
 // Makes the process safe to run with odd standard streams: file descriptors
 // 0 to 2 that are closed are opened on /dev/null (so that no file the program
-// opens can take their place and receive console text), and a closed pipe on
-// standard output no longer kills the process before the report is written.
+// opens can take their place and receive console text); a closed pipe on
+// standard output, and a file-size limit (SIGXFSZ), no longer kill the
+// process: the write fails instead, and the run reports it.
 void prepare_standard_streams();
 
 // The arguments after the program's name, as the bytes they were given in.

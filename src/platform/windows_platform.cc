@@ -9,14 +9,18 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "platform/civil_date.h"
+#include "platform/report_file_base.h"
 
 namespace platform {
 namespace {
 
 // _write takes an unsigned count; text goes to it in pieces of this size.
 constexpr std::size_t kLargestStdoutWrite = 64 * 1024;
+// WriteConsoleW is given at most this many characters at a time.
+constexpr std::size_t kLargestConsoleWrite = 16 * 1024;
 // ReadFile and WriteFile take a 32-bit count; a gigabyte at a time is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -60,21 +64,35 @@ std::string to_utf8(const wchar_t* wide) {
 
 // The identity of a file on a disk, or nothing for a device, a pipe, a
 // folder or a handle the system will not describe.
-std::optional<WindowsPlatform::FileId> disk_file_id(HANDLE file) {
+std::optional<FileId> disk_file_id(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(file) != FILE_TYPE_DISK ||
       GetFileInformationByHandle(file, &info) == 0 ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return std::nullopt;
   }
-  return WindowsPlatform::FileId{
-      info.dwVolumeSerialNumber,
-      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  return FileId{info.dwVolumeSerialNumber,
+                std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
-bool same_file(const WindowsPlatform::FileId& a,
-               const WindowsPlatform::FileId& b) {
-  return a.volume_serial == b.volume_serial && a.file_index == b.file_index;
+// The system's words for an error code, on one line.
+std::string system_reason(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = size > 0 ? to_utf8(text) : std::string();
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason.empty() ? "error " + std::to_string(code) : reason;
+}
+
+std::string last_reason() {
+  return system_reason(GetLastError());
 }
 
 DWORD transfer_size(std::size_t size) {
@@ -91,6 +109,7 @@ class WindowsInputFile : public InputFile {
   std::size_t read(unsigned char* buffer, std::size_t size) override {
     DWORD got = 0;
     if (ReadFile(file_, buffer, transfer_size(size), &got, nullptr) == 0) {
+      error_ = last_reason();
       return 0;
     }
     return got;
@@ -104,26 +123,35 @@ class WindowsInputFile : public InputFile {
     return size.QuadPart;
   }
 
+  std::string error() const override { return error_; }
+
  private:
   HANDLE file_;
+  std::string error_;
 };
 
-bool write_all(HANDLE file, std::string_view bytes) {
+// Nothing, or why not.
+std::optional<std::string> write_to_handle(HANDLE file,
+                                           std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD done = 0;
     if (WriteFile(file, bytes.data(), transfer_size(bytes.size()), &done,
-                  nullptr) == 0 ||
-        done == 0) {
-      return false;
+                  nullptr) == 0) {
+      return last_reason();
+    }
+    if (done == 0) {
+      return system_reason(ERROR_WRITE_FAULT);
     }
     bytes.remove_prefix(done);
   }
-  return true;
+  return std::nullopt;
 }
 
-class WindowsReportFile : public ReportFile {
+class WindowsReportFile : public ReportFileBase {
  public:
-  explicit WindowsReportFile(HANDLE file) : file_(file) {}
+  WindowsReportFile(HANDLE file, bool on_disk)
+      : file_(file), on_disk_(on_disk) {}
+  // A report that was never closed keeps what it held.
   ~WindowsReportFile() override {
     if (file_ != INVALID_HANDLE_VALUE) {
       CloseHandle(file_);
@@ -132,24 +160,26 @@ class WindowsReportFile : public ReportFile {
   WindowsReportFile(const WindowsReportFile&) = delete;
   WindowsReportFile& operator=(const WindowsReportFile&) = delete;
 
-  void write(std::string_view bytes) override {
-    if (file_ != INVALID_HANDLE_VALUE && !write_all(file_, bytes)) {
-      failed_ = true;
-    }
-  }
-
-  bool close() override {
-    if (file_ == INVALID_HANDLE_VALUE) {
-      return false;
-    }
-    const bool closed = CloseHandle(file_) != 0;
-    file_ = INVALID_HANDLE_VALUE;
-    return closed && !failed_;
-  }
-
  private:
+  std::optional<std::string> write_all(std::string_view bytes) override {
+    return write_to_handle(file_, bytes);
+  }
+
+  // The handle stands where the writing ended.
+  std::optional<std::string> end_and_close(std::uint64_t) override {
+    std::optional<std::string> failure;
+    if (on_disk_ && SetEndOfFile(file_) == 0) {
+      failure = last_reason();
+    }
+    if (CloseHandle(file_) == 0 && !failure) {
+      failure = last_reason();
+    }
+    file_ = INVALID_HANDLE_VALUE;
+    return failure;
+  }
+
   HANDLE file_;
-  bool failed_ = false;
+  bool on_disk_;
 };
 
 // Local midnight as the runtime's mktime() gives it, or nothing when it
@@ -175,8 +205,9 @@ std::int64_t floor_mod(std::int64_t value, std::int64_t divisor) {
   return rest < 0 ? rest + divisor : rest;
 }
 
-HANDLE console_output() {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+HANDLE console_output(StandardStream stream) {
+  const HANDLE out = GetStdHandle(
+      stream == StandardStream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (out == INVALID_HANDLE_VALUE || out == nullptr ||
       GetConsoleMode(out, &mode) == 0) {
@@ -196,8 +227,8 @@ void write_to_console(HANDLE console, std::string_view text) {
   std::wstring_view rest = wide;
   while (!rest.empty()) {
     DWORD done = 0;
-    const DWORD size =
-        static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16 * 1024));
+    const DWORD size = static_cast<DWORD>(
+        std::min<std::size_t>(rest.size(), kLargestConsoleWrite));
     if (WriteConsoleW(console, rest.data(), size, &done, nullptr) == 0 ||
         done == 0) {
       return;
@@ -207,11 +238,11 @@ void write_to_console(HANDLE console, std::string_view text) {
 }
 
 // Through the runtime's text mode, which turns each "\n" into CR LF.
-void write_to_stdout(std::string_view text) {
+void write_to_stream(std::FILE* stream, std::string_view text) {
   while (!text.empty()) {
     const unsigned size = static_cast<unsigned>(
         std::min<std::size_t>(text.size(), kLargestStdoutWrite));
-    const int done = _write(_fileno(stdout), text.data(), size);
+    const int done = _write(_fileno(stream), text.data(), size);
     if (done <= 0) {
       return;
     }
@@ -262,53 +293,88 @@ std::int64_t WindowsClock::monotonic_milliseconds() const {
   return static_cast<std::int64_t>(GetTickCount64());
 }
 
-std::unique_ptr<InputFile> WindowsPlatform::open_input_file(
-    const std::string& path) {
+std::string WindowsNames::find(std::string_view path) const {
+  return std::string(path);
+}
+
+bool WindowsNames::is_file(const std::string& host_path) const {
+  const DWORD attributes = GetFileAttributesW(to_wide(host_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool WindowsNames::is_folder(const std::string& host_path) const {
+  const DWORD attributes = GetFileAttributesW(to_wide(host_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string WindowsNames::current_folder() const {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) {
+    return {};
+  }
+  std::wstring folder(size, L'\0');
+  if (GetCurrentDirectoryW(size, folder.data()) == 0) {
+    return {};
+  }
+  return to_utf8(folder.c_str());
+}
+
+std::optional<std::string> WindowsNames::environment(
+    const std::string& name) const {
+  const wchar_t* value = _wgetenv(to_wide(name).c_str());
+  if (value == nullptr || *value == L'\0') {
+    return std::nullopt;
+  }
+  return to_utf8(value);
+}
+
+Opened<InputFile> WindowsPlatform::open_input_file(const std::string& path) {
+  const std::string host = host_path(path, Needs::kFile, names_);
   const HANDLE file =
-      CreateFileW(to_wide(path).c_str(), GENERIC_READ,
+      CreateFileW(to_wide(host).c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return nullptr;
+    return {nullptr, last_reason()};
   }
   const std::optional<FileId> id = disk_file_id(file);
   if (!id) {
     CloseHandle(file);
-    return nullptr;
+    return {nullptr, "not a file on a disk"};
   }
-  inputs_opened_.push_back(*id);
-  return std::make_unique<WindowsInputFile>(file);
+  inputs_.add(*id);
+  return {std::make_unique<WindowsInputFile>(file), {}};
 }
 
-std::unique_ptr<ReportFile> WindowsPlatform::open_report_file(
-    const std::string& name) {
-  // OPEN_ALWAYS, not CREATE_ALWAYS: the file is emptied only once it is
-  // known not to be one of the inputs. Those were opened sharing writes, so
-  // this open succeeds on them and the check below can refuse them.
+Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
+  // OPEN_ALWAYS, not CREATE_ALWAYS: the old report stays whole until the new
+  // one is written. The inputs were opened sharing writes, so this open
+  // succeeds on them and the check below can refuse them; another run's
+  // report shares no writes, so that open fails here.
+  const std::string host = host_path(name, Needs::kFolder, names_);
   const HANDLE file =
-      CreateFileW(to_wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+      CreateFileW(to_wide(host).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return nullptr;
+    const DWORD code = GetLastError();
+    return {nullptr, code == ERROR_SHARING_VIOLATION ? kReportInUse
+                                                     : system_reason(code)};
   }
-  bool usable = true;
-  if (GetFileType(file) == FILE_TYPE_DISK) {
+  const bool on_disk = GetFileType(file) == FILE_TYPE_DISK;
+  if (on_disk) {
     const std::optional<FileId> id = disk_file_id(file);
-    usable = id && std::none_of(inputs_opened_.begin(), inputs_opened_.end(),
-                                [&](const FileId& input) {
-                                  return same_file(input, *id);
-                                });
-    // A new handle stands at the start, so this empties the file.
-    usable = usable && SetEndOfFile(file) != 0;
+    if (!id || inputs_.contains(*id)) {
+      CloseHandle(file);
+      return {nullptr, id ? kReportIsAnInput : "not a file on a disk"};
+    }
   }
-  if (!usable) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  return std::make_unique<WindowsReportFile>(file);
+  return {std::make_unique<WindowsReportFile>(file, on_disk), {}};
 }
 
-WindowsConsole::WindowsConsole() : is_terminal_(console_output() != nullptr) {}
+WindowsConsole::WindowsConsole(StandardStream stream)
+    : stream_(stream), is_terminal_(console_output(stream) != nullptr) {}
 
 WindowsConsole::~WindowsConsole() {
   flush();
@@ -316,15 +382,16 @@ WindowsConsole::~WindowsConsole() {
 
 void WindowsConsole::deliver(std::string_view text) {
   // Texts come whole (see BufferedConsole), so no UTF-8 sequence is split.
-  if (const HANDLE console = is_terminal_ ? console_output() : nullptr) {
+  if (const HANDLE console = is_terminal_ ? console_output(stream_) : nullptr) {
     write_to_console(console, text);
   } else {
-    write_to_stdout(text);
+    write_to_stream(stream_ == StandardStream::kError ? stderr : stdout, text);
   }
 }
 
 void prepare_standard_streams() {
   _setmode(_fileno(stdout), _O_TEXT);
+  _setmode(_fileno(stderr), _O_TEXT);
 }
 
 std::vector<std::string> command_line_arguments(int, char**) {

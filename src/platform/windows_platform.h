@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/buffered_console.h"
+#include "platform/dos_path.h"
+#include "platform/opened_inputs.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -30,40 +33,48 @@ class WindowsClock : public Clock {
   std::int64_t monotonic_milliseconds() const override;
 };
 
+// Names on Windows as the DOS name rules see them: the file system itself
+// matches names without regard to case.
+class WindowsNames : public HostNames {
+ public:
+  std::string find(std::string_view path) const override;
+  bool is_file(const std::string& host_path) const override;
+  bool is_folder(const std::string& host_path) const override;
+  std::string current_folder() const override;
+  std::optional<std::string> environment(
+      const std::string& name) const override;
+};
+
 class WindowsPlatform : public Platform {
  public:
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
-  std::unique_ptr<InputFile> open_input_file(const std::string& path) override;
-  // The report is created or emptied, and while it is open others may read it
-  // but not write it or delete it.
-  std::unique_ptr<ReportFile> open_report_file(
-      const std::string& name) override;
+  Opened<InputFile> open_input_file(const std::string& path) override;
+  // While the report is open others may read it but not write it or delete
+  // it; a report another run holds is refused.
+  Opened<ReportFile> open_report_file(const std::string& name) override;
   const Clock& clock() const override { return clock_; }
-
-  // What tells two names of one file apart from two files.
-  struct FileId {
-    std::uint32_t volume_serial;
-    std::uint64_t file_index;
-  };
 
  private:
   WindowsClock clock_;
-  std::vector<FileId> inputs_opened_;
+  WindowsNames names_;
+  OpenedInputs inputs_;
 };
 
-// Standard output, buffered. Written through the C runtime in text mode, so
-// each "\n" reaches a file or a pipe as CR LF; a real console is written
-// with WriteConsoleW, so that names show as typed whatever its code page.
+// Standard output or standard error, buffered. Written through the C runtime
+// in text mode, so each "\n" reaches a file or a pipe as CR LF; a real
+// console is written with WriteConsoleW, so that names show as typed whatever
+// its code page.
 class WindowsConsole : public BufferedConsole {
  public:
-  WindowsConsole();
+  explicit WindowsConsole(StandardStream stream);
   ~WindowsConsole() override;
   bool is_terminal() const override { return is_terminal_; }
 
  private:
   void deliver(std::string_view text) override;
 
+  StandardStream stream_;
   bool is_terminal_;
 };
 
@@ -73,7 +84,7 @@ class WindowsConsole : public BufferedConsole {
 // the file.
 std::wstring to_wide(std::string_view name);
 
-// Puts standard output in text mode.
+// Puts standard output and standard error in text mode.
 void prepare_standard_streams();
 
 // The arguments after the program's name, taken from the wide command line

@@ -31,7 +31,7 @@ bbsfiles::ConfigRecord read_from_file(const Bytes& bytes, std::size_t chunk) {
   fake.files["Config.dat"] = bytes;
   fake.read_chunk = chunk;
   const std::unique_ptr<platform::InputFile> file =
-      fake.open_input_file("Config.dat");
+      fake.open_input_file("Config.dat").file;
   return bbsfiles::read_config_record(*file);
 }
 

@@ -33,7 +33,8 @@ FakePlatform board(const std::vector<User>& users) {
 TEST(Run, OpensTheFilesInOrderAndClosesTheReport) {
   FakePlatform fake = board({User{}, User{}, User{}});
   StringConsole console;
-  EXPECT_EQ(0, run({"out.ans"}, fake, console));
+  StringConsole errors;
+  EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
   const std::vector<std::string> expected = {
       "open-input Config.dat", "open-input DATA\\USER.LST",
       "open-report out.ans", "close-report"};
@@ -82,7 +83,8 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
     }
     fake.fail_report_open = !c.report;
     StringConsole console;
-    EXPECT_EQ(1, run({"out.ans"}, fake, console));
+    StringConsole errors;
+    EXPECT_EQ(1, run({"out.ans"}, fake, {console, errors}));
     EXPECT_EQ(kBanner + c.console, console.text());
     EXPECT_EQ(c.events, fake.events);
   }
@@ -91,7 +93,8 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
 TEST(Run, NoArgumentOpensNothing) {
   FakePlatform fake = board({});
   StringConsole console;
-  EXPECT_EQ(1, run({}, fake, console));
+  StringConsole errors;
+  EXPECT_EQ(1, run({}, fake, {console, errors}));
   EXPECT_EQ(kBanner + "  Usage: VAVUveve <output-filename>\n", console.text());
   EXPECT_TRUE(fake.events.empty());
 }
@@ -103,7 +106,8 @@ TEST(Run, AFailedWriteOrCloseIsReportedWith255) {
     fake.fail_report_write = fail_write;
     fake.fail_report_close = !fail_write;
     StringConsole console;
-    EXPECT_EQ(255, run({"out.ans"}, fake, console));
+    StringConsole errors;
+    EXPECT_EQ(255, run({"out.ans"}, fake, {console, errors}));
     EXPECT_EQ(kBanner +
                   "\r  Processing user #0 of 2...\r  Processing user #1 of 2..."
                   "\r  Processing user #2 of 2...\n"
@@ -119,7 +123,8 @@ TEST(Run, ShortConfigAndTextsWithoutNulAreReadSafely) {
   // the system name (at 772, also 'A's) likewise.
   fake.files["Config.dat"] = testing_support::Bytes(5000, 'A');
   StringConsole console;
-  EXPECT_EQ(1, run({"out.ans"}, fake, console));
+  StringConsole errors;
+  EXPECT_EQ(1, run({"out.ans"}, fake, {console, errors}));
   EXPECT_EQ(kBanner + "  Error: could not open user list " +
                 std::string(5000 - 204, 'A') + "USER.LST.\n",
             console.text());
@@ -135,7 +140,8 @@ TEST(Run, DayCountsUseFourDigitYearsAndSignedDifferences) {
   late.last_logon_time = static_cast<std::uint32_t>(kNow + 86400);
   FakePlatform fake = board({User{}, User{}, early, late});
   StringConsole console;
-  ASSERT_EQ(0, run({"out.ans"}, fake, console));
+  StringConsole errors;
+  ASSERT_EQ(0, run({"out.ans"}, fake, {console, errors}));
   const std::string report = fake.reports["out.ans"];
   // 7670 days from 2005-12-22 to 2026-12-22, 365 from 2025-12-22; a quarter
   // day more, since now is 06:00.

@@ -39,7 +39,7 @@ ScanResult scan(Bytes list, std::size_t read_chunk = kWholeFile) {
   fake.read_chunk = read_chunk;
   fake.files["DATA\\USER.LST"] = std::move(list);
   const std::unique_ptr<platform::InputFile> file =
-      fake.open_input_file("DATA\\USER.LST");
+      fake.open_input_file("DATA\\USER.LST").file;
   StringConsole console;
   ProgressLine progress(console, fake.clock());
   stats::UserStatistics statistics = stats::reset_statistics();
@@ -89,6 +89,7 @@ class ScriptedFile : public platform::InputFile {
     return n;
   }
   std::int64_t length() override { return -1; }
+  std::string error() const override { return {}; }
   int reads_after_end() const { return reads_after_end_; }
 
  private:

@@ -3,7 +3,9 @@
 #include "platform/posix_platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -44,7 +46,9 @@ TEST_F(PosixPlatformTest, OpenInputFileAcceptsOnlyRegularFiles) {
     // A FIFO without a writer would block an ordinary open for ever.
     alarm(10);
     PosixPlatform platform;
-    EXPECT_EQ(nullptr, platform.open_input_file(name));
+    const Opened<InputFile> opened = platform.open_input_file(name);
+    EXPECT_EQ(nullptr, opened.file);
+    EXPECT_FALSE(opened.error.empty());
     alarm(0);
   }
 }
@@ -59,7 +63,7 @@ TEST_F(PosixPlatformTest, OpenInputFileFindsCaseVariantsAndReadsThem) {
 
   PosixPlatform platform;
   const std::unique_ptr<InputFile> config_file =
-      platform.open_input_file("CONFIG.DAT");
+      platform.open_input_file("CONFIG.DAT").file;
   ASSERT_NE(nullptr, config_file);
   EXPECT_EQ(5660, config_file->length());
   const bbsfiles::ConfigRecord record =
@@ -68,19 +72,19 @@ TEST_F(PosixPlatformTest, OpenInputFileFindsCaseVariantsAndReadsThem) {
   EXPECT_EQ("Posix BBS", record.system_name);
 
   const std::unique_ptr<InputFile> list_file =
-      platform.open_input_file("DATA\\USER.LST");
+      platform.open_input_file("DATA\\USER.LST").file;
   ASSERT_NE(nullptr, list_file);
   EXPECT_EQ(3 * 1024 + 100, list_file->length());
   EXPECT_EQ(list, read_all(*list_file));
 
   const std::unique_ptr<InputFile> empty =
-      platform.open_input_file("EMPTY.DAT");
+      platform.open_input_file("EMPTY.DAT").file;
   ASSERT_NE(nullptr, empty);
   EXPECT_EQ(0, empty->length());
   EXPECT_EQ("", read_all(*empty));
 }
 
-TEST_F(PosixPlatformTest, OpenReportFileCreatesOrEmptiesTheFile) {
+TEST_F(PosixPlatformTest, TheReportIsReplacedOnlyByItsFirstWrite) {
   struct Case {
     const char* name;
     const char* old_contents;  // null: no file yet
@@ -89,7 +93,7 @@ TEST_F(PosixPlatformTest, OpenReportFileCreatesOrEmptiesTheFile) {
   const Case cases[] = {
       {"new.txt", nullptr, "line\r\n"},
       {"old.txt", "a much longer old report\r\n", "new\r\n"},
-      {"untouched.txt", "old report", ""},
+      {"emptied.txt", "old report", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,8 +102,9 @@ TEST_F(PosixPlatformTest, OpenReportFileCreatesOrEmptiesTheFile) {
     }
     PosixPlatform platform;
     const std::unique_ptr<ReportFile> report =
-        platform.open_report_file(c.name);
+        platform.open_report_file(c.name).file;
     ASSERT_NE(nullptr, report);
+    EXPECT_EQ(c.old_contents ? c.old_contents : "", contents(c.name));
     report->write(c.written);
     EXPECT_TRUE(report->close());
     EXPECT_EQ(c.written, contents(c.name));
@@ -112,7 +117,9 @@ TEST_F(PosixPlatformTest, OpenReportFileFailsForADirectoryOrAMissingFolder) {
   for (const std::string& name : cases) {
     SCOPED_TRACE(name);
     PosixPlatform platform;
-    EXPECT_EQ(nullptr, platform.open_report_file(name));
+    const Opened<ReportFile> opened = platform.open_report_file(name);
+    EXPECT_EQ(nullptr, opened.file);
+    EXPECT_FALSE(opened.error.empty());
   }
   EXPECT_FALSE(fs::exists("missing"));
 }
@@ -142,17 +149,19 @@ TEST_F(PosixPlatformTest, OpenReportFileRefusesAnInputWithoutEmptyingIt) {
 
     PosixPlatform platform;
     const std::unique_ptr<InputFile> config_file =
-        platform.open_input_file("CONFIG.DAT");
+        platform.open_input_file("CONFIG.DAT").file;
     const std::unique_ptr<InputFile> list_file =
-        platform.open_input_file("DATA\\USER.LST");
+        platform.open_input_file("DATA\\USER.LST").file;
     ASSERT_NE(nullptr, config_file);
     ASSERT_NE(nullptr, list_file);
 
-    EXPECT_EQ(nullptr, platform.open_report_file(c.report_name));
+    const Opened<ReportFile> refused = platform.open_report_file(c.report_name);
+    EXPECT_EQ(nullptr, refused.file);
+    EXPECT_EQ(kReportIsAnInput, refused.error);
     EXPECT_EQ(list, contents("data/user.lst"));
     EXPECT_EQ(config, contents("Config.dat"));
     // Any other name is still fine.
-    EXPECT_NE(nullptr, platform.open_report_file("report.txt"));
+    EXPECT_NE(nullptr, platform.open_report_file("report.txt").file);
   }
 }
 
@@ -162,10 +171,55 @@ TEST_F(PosixPlatformTest, ReportCloseFailsAfterAFailedWrite) {
   }
   PosixPlatform platform;
   const std::unique_ptr<ReportFile> report =
-      platform.open_report_file("/dev/full");
+      platform.open_report_file("/dev/full").file;
   ASSERT_NE(nullptr, report);
   report->write("statistics\r\n");
   EXPECT_FALSE(report->close());
+  EXPECT_EQ("No space left on device", report->error());
+}
+
+TEST_F(PosixPlatformTest, AReportHeldByOneRunIsRefusedToAnother) {
+  write("STATS.ANS", "old report\r\n");
+  PosixPlatform first;
+  const std::unique_ptr<ReportFile> held =
+      first.open_report_file("STATS.ANS").file;
+  ASSERT_NE(nullptr, held);
+  // The lock is another process's business: ask from a child.
+  const pid_t child = fork();
+  if (child == 0) {
+    PosixPlatform second;
+    const Opened<ReportFile> refused = second.open_report_file("stats.ans");
+    _exit(refused.file == nullptr && refused.error == kReportInUse ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ("old report\r\n", contents("STATS.ANS"));
+  held->write("new\r\n");
+  EXPECT_TRUE(held->close());
+  EXPECT_EQ("new\r\n", contents("STATS.ANS"));
+}
+
+TEST_F(PosixPlatformTest, AReportPastTheFileSizeLimitIsAWriteFailure) {
+  write("STATS.ANS", "old");
+  const pid_t child = fork();
+  if (child == 0) {
+    prepare_standard_streams();  // SIGXFSZ would end the process
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    PosixPlatform platform;
+    const std::unique_ptr<ReportFile> report =
+        platform.open_report_file("STATS.ANS").file;
+    report->write(std::string(300, 'x'));
+    const bool refused =
+        !report->close() && report->error() == "File too large";
+    _exit(refused ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The new text ends where the writing failed, with nothing old after it.
+  EXPECT_EQ("", contents("STATS.ANS"));
 }
 
 }  // namespace

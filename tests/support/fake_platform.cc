@@ -9,11 +9,18 @@ namespace {
 
 class FakeInputFile : public platform::InputFile {
  public:
-  FakeInputFile(const Bytes& bytes, std::size_t chunk, bool fail_length)
-      : bytes_(bytes), chunk_(chunk), fail_length_(fail_length) {}
+  FakeInputFile(const Bytes& bytes, std::size_t chunk, bool fail_length,
+                std::size_t readable)
+      : bytes_(bytes),
+        chunk_(chunk),
+        fail_length_(fail_length),
+        readable_(std::min(readable, bytes.size())) {}
 
   std::size_t read(unsigned char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, chunk_, bytes_.size() - position_});
+    const std::size_t n = std::min({size, chunk_, readable_ - position_});
+    if (n == 0 && readable_ < bytes_.size()) {
+      error_ = FakePlatform::kReadFailed;
+    }
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), n,
                 buffer);
     position_ += n;
@@ -24,11 +31,15 @@ class FakeInputFile : public platform::InputFile {
     return fail_length_ ? -1 : static_cast<std::int64_t>(bytes_.size());
   }
 
+  std::string error() const override { return error_; }
+
  private:
   const Bytes& bytes_;
   std::size_t chunk_;
   bool fail_length_;
+  std::size_t readable_;
   std::size_t position_ = 0;
+  std::string error_;
 };
 
 class FakeReportFile : public platform::ReportFile {
@@ -36,23 +47,35 @@ class FakeReportFile : public platform::ReportFile {
   FakeReportFile(FakePlatform& owner, std::string name)
       : owner_(owner), name_(std::move(name)) {}
 
+  // Like the real files, the old report is replaced only by the first write.
   void write(std::string_view bytes) override {
     if (owner_.fail_report_write) {
-      failed_ = true;
+      error_ = FakePlatform::kWriteFailed;
       return;
     }
-    owner_.reports[name_].append(bytes);
+    std::string& report = owner_.reports[name_];
+    if (!written_) {
+      report.clear();
+      written_ = true;
+    }
+    report.append(bytes);
   }
 
   bool close() override {
     owner_.events.push_back("close-report");
-    return !failed_ && !owner_.fail_report_close;
+    if (owner_.fail_report_close && error_.empty()) {
+      error_ = FakePlatform::kWriteFailed;
+    }
+    return error_.empty();
   }
+
+  std::string error() const override { return error_; }
 
  private:
   FakePlatform& owner_;
   std::string name_;
-  bool failed_ = false;
+  bool written_ = false;
+  std::string error_;
 };
 
 }  // namespace
@@ -61,25 +84,28 @@ std::int64_t FakeClock::local_midnight(int year, int month, int day) const {
   return platform::days_from_fields(year, month, day) * 86400 - utc_offset_;
 }
 
-std::unique_ptr<platform::InputFile> FakePlatform::open_input_file(
+platform::Opened<platform::InputFile> FakePlatform::open_input_file(
     const std::string& path) {
   events.push_back("open-input " + path);
   const auto found = files.find(path);
   if (found == files.end()) {
-    return nullptr;
+    return {nullptr, kMissing};
   }
-  return std::make_unique<FakeInputFile>(found->second, read_chunk,
-                                         fail_length);
+  const auto limit = read_limit.find(path);
+  const std::size_t readable =
+      limit == read_limit.end() ? found->second.size() : limit->second;
+  return {std::make_unique<FakeInputFile>(found->second, read_chunk,
+                                          fail_length, readable),
+          {}};
 }
 
-std::unique_ptr<platform::ReportFile> FakePlatform::open_report_file(
+platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
     const std::string& name) {
   events.push_back("open-report " + name);
   if (fail_report_open) {
-    return nullptr;
+    return {nullptr, kOpenRefused};
   }
-  reports[name].clear();
-  return std::make_unique<FakeReportFile>(*this, name);
+  return {std::make_unique<FakeReportFile>(*this, name), {}};
 }
 
 }  // namespace testing_support

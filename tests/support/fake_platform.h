@@ -42,6 +42,9 @@ class FakePlatform : public platform::Platform {
   // When set, reads of that input return at most this many bytes at a time.
   std::size_t read_chunk = static_cast<std::size_t>(-1);
   bool fail_length = false;
+  // When set, the input of that name fails to read past this many bytes,
+  // with this reason.
+  std::map<std::string, std::size_t> read_limit;
   bool fail_report_open = false;
   bool fail_report_write = false;
   bool fail_report_close = false;
@@ -49,13 +52,18 @@ class FakePlatform : public platform::Platform {
 
   // What happened, in order: "open-input NAME", "open-report NAME",
   // "close-report".
+  // The reasons the fakes give for their failures.
+  static constexpr const char* kMissing = "No such file or directory";
+  static constexpr const char* kReadFailed = "Input/output error";
+  static constexpr const char* kOpenRefused = "Permission denied";
+  static constexpr const char* kWriteFailed = "No space left on device";
   std::vector<std::string> events;
   // The report's bytes, per name, as written.
   std::map<std::string, std::string> reports;
 
-  std::unique_ptr<platform::InputFile> open_input_file(
+  platform::Opened<platform::InputFile> open_input_file(
       const std::string& path) override;
-  std::unique_ptr<platform::ReportFile> open_report_file(
+  platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;
   const platform::Clock& clock() const override { return fake_clock; }
 };

@@ -1,0 +1,115 @@
+#include "platform/dos_path.h"
+
+namespace platform {
+namespace {
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upper_case(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool has_drive(std::string_view name) {
+  return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':';
+}
+
+// A root ("/", "C:\") keeps its separator; any other folder gets one.
+std::string join(std::string_view folder, std::string_view rest) {
+  std::string path(folder);
+  if (!path.empty() && !is_separator(path.back())) {
+    path += '/';
+  }
+  path += rest;
+  return path;
+}
+
+// The folder a path's last part is in: "A/B" for "A/B/C", "/" for "/C",
+// "C:\" for "C:\C", "." for "C".
+std::string_view folder_of(std::string_view path) {
+  std::size_t end = path.size();
+  while (end > 0 && !is_separator(path[end - 1])) {
+    --end;
+  }
+  if (end == 0) {
+    return ".";
+  }
+  while (end > 1 && is_separator(path[end - 1])) {
+    --end;
+  }
+  if (end == 2 && path[1] == ':') {
+    end = 3;  // "C:" alone would be the drive's current folder
+  }
+  return path.substr(0, end);
+}
+
+bool holds(const std::string& host_path, Needs needs, const HostNames& host) {
+  if (needs == Needs::kFile) {
+    return host.is_file(host_path);
+  }
+  return host.is_folder(std::string(folder_of(host_path)));
+}
+
+std::string_view without_leading_separators(std::string_view path) {
+  while (!path.empty() && is_separator(path.front())) {
+    path.remove_prefix(1);
+  }
+  return path;
+}
+
+std::string place_on_drive(std::string_view dos_name, Needs needs,
+                           const HostNames& host) {
+  const std::string_view rest = without_leading_separators(dos_name.substr(2));
+  if (const std::optional<std::string> root =
+          host.environment(drive_variable(dos_name[0]))) {
+    return host.find(join(*root, rest));
+  }
+  const std::string as_written = host.find(dos_name);
+  if (holds(as_written, needs, host)) {
+    return as_written;
+  }
+  for (const std::string& folder : folder_and_parents(host.current_folder())) {
+    const std::string candidate = host.find(join(folder, rest));
+    if (holds(candidate, needs, host)) {
+      return candidate;
+    }
+  }
+  return as_written;
+}
+
+}  // namespace
+
+std::string drive_variable(char letter) {
+  return std::string("VAVUVEVE_DRIVE_") + upper_case(letter);
+}
+
+std::vector<std::string> folder_and_parents(std::string_view folder) {
+  std::vector<std::string> folders;
+  while (!folder.empty() && folder != ".") {
+    folders.emplace_back(folder);
+    const std::string_view parent = folder_of(folder);
+    if (parent.size() >= folder.size()) {
+      break;  // a root is its own parent
+    }
+    folder = parent;
+  }
+  return folders;
+}
+
+std::string host_path(std::string_view dos_name, Needs needs,
+                      const HostNames& host) {
+  if (!has_drive(dos_name)) {
+    return host.find(dos_name);
+  }
+  if (dos_name.size() == 2 || !is_separator(dos_name[2])) {
+    return host.find(dos_name.substr(2));  // "C:DATA\": the current folder's
+  }
+  return place_on_drive(dos_name, needs, host);
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// Placing the names a DOS board writes (drive letters, backslashes) on the
+// host's file system: the same rules on POSIX and on Windows, over a small
+// view of the file system that each platform provides.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// What the host offers the name rules.
+class HostNames {
+ public:
+  virtual ~HostNames() = default;
+  // A host path for `path` found whatever its letter case: its parts, split at
+  // backslashes and slashes, each the existing entry that matches it (the
+  // exact name first); parts that match nothing stay as written.
+  virtual std::string find(std::string_view path) const = 0;
+  virtual bool is_file(const std::string& host_path) const = 0;
+  virtual bool is_folder(const std::string& host_path) const = 0;
+  // The current folder, absolute; empty when it cannot be told.
+  virtual std::string current_folder() const = 0;
+  // An environment variable's value; nothing when it is unset or empty.
+  virtual std::optional<std::string> environment(
+      const std::string& name) const = 0;
+};
+
+// What the place of a name must already hold.
+enum class Needs {
+  kFile,    // the file itself: an input
+  kFolder,  // the folder the file goes in: the report
+};
+
+// The variable naming the host folder that stands for a drive, e.g.
+// VAVUVEVE_DRIVE_C for c: or C:.
+std::string drive_variable(char letter);
+
+// The folders that stand, in turn, for the root of a drive a path names
+// when no variable does: the current folder and each of its parents.
+std::vector<std::string> folder_and_parents(std::string_view folder);
+
+// The host path for a DOS name. A name that starts with a letter and a colon
+// names a drive. Its root is the folder in the drive's variable when that is
+// set; else the path as written when it holds what `needs` asks (on Windows
+// the real drive, on POSIX a folder named like "C:"); else the first of the
+// current folder and its parents under which the rest of the path does. With
+// no separator after the colon ("C:DATA\") the rest is relative to the
+// current folder. When nothing fits, the path as written is returned, so that
+// opening it fails as it should. Other names are only found (see
+// HostNames::find).
+std::string host_path(std::string_view dos_name, Needs needs,
+                      const HostNames& host);
+
+}  // namespace platform

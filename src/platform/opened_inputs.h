@@ -1,0 +1,37 @@
+// The inputs a run has opened, by file identity rather than by name, so that
+// the report can be kept off them under any name (a case variant, a link).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// What tells two names of one file apart from two files: a device or volume,
+// and the file's number on it.
+struct FileId {
+  std::uint64_t volume;
+  std::uint64_t index;
+};
+
+class OpenedInputs {
+ public:
+  void add(FileId id) { ids_.push_back(id); }
+  bool contains(FileId id) const {
+    return std::any_of(ids_.begin(), ids_.end(), [&](const FileId& input) {
+      return input.volume == id.volume && input.index == id.index;
+    });
+  }
+
+ private:
+  std::vector<FileId> ids_;
+};
+
+// Why a report name was refused, as the reason line says it.
+inline constexpr const char* kReportIsAnInput =
+    "it is one of the files this run reads";
+inline constexpr const char* kReportInUse =
+    "in use by another run (the file is locked)";
+
+}  // namespace platform
