@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "bbsfiles/config_record.h"
 #include "main/messages.h"
@@ -59,62 +60,85 @@ std::string report_text(const std::string& system_name,
   return text.str();
 }
 
+// The run's three files, opened in their order.
+struct RunFiles {
+  bbsfiles::ConfigRecord config;
+  std::string user_list_path;
+  std::unique_ptr<platform::InputFile> user_list;
+  std::unique_ptr<platform::ReportFile> report;
+};
+
+// Opens the user list and the report, or says why not.
+bool open_list_and_report(RunFiles& files, const std::string& report_name,
+                          platform::Platform& platform, Consoles& consoles) {
+  platform::Opened<platform::InputFile> user_list =
+      platform.open_input_file(files.user_list_path);
+  if (!user_list.file) {
+    consoles.out.write(user_list_open_error(files.user_list_path));
+    tell_reason(consoles, files.user_list_path, user_list.error);
+    return false;
+  }
+  files.user_list = std::move(user_list.file);
+  consoles.out.flush();  // opening a FIFO waits for its reader
+  platform::Opened<platform::ReportFile> report =
+      platform.open_report_file(report_name);
+  if (!report.file) {
+    consoles.out.write(output_open_error(report_name));
+    tell_reason(consoles, report_name, report.error);
+    return false;
+  }
+  files.report = std::move(report.file);
+  return true;
+}
+
+// Scans the list, then writes and closes the report.
+int scan_and_write(RunFiles& files, const std::string& report_name,
+                   const platform::Clock& clock, Consoles& consoles) {
+  stats::UserStatistics statistics = stats::reset_statistics();
+  const std::int64_t slot_count =
+      slot_count_for_length(files.user_list->length());
+  const std::int64_t now = clock.now();
+  ProgressLine progress(consoles.out, clock);
+  const std::int64_t user_count = scan_user_list(
+      *files.user_list, slot_count, now, clock, statistics, progress);
+  tell_reason(consoles, files.user_list_path, files.user_list->error());
+  files.user_list.reset();
+
+  files.report->write(
+      report_text(files.config.system_name, statistics, user_count));
+  if (!files.report->close()) {
+    consoles.out.write(output_write_error(report_name));
+    tell_reason(consoles, report_name, files.report->error());
+    return status(ExitStatus::kReportNotWritten);
+  }
+  if (consoles.out.is_terminal()) {
+    consoles.out.write("\n");  // the progress line, ended for the prompt
+  }
+  return status(ExitStatus::kSuccess);
+}
+
 // The run proper: the banner, the three files, the scan and the report.
 int write_report(const Options& options, platform::Platform& platform,
                  Consoles& consoles) {
-  platform::Console& console = consoles.out;
-  console.write(kBanner);
+  consoles.out.write(kBanner);
   if (!options.report_name) {
-    console.write(kUsage);
+    consoles.out.write(kUsage);
     return status(ExitStatus::kFailure);
   }
-  const std::optional<bbsfiles::ConfigRecord> config =
-      load_config(platform, consoles);
-  if (!config) {
+  RunFiles files;
+  if (std::optional<bbsfiles::ConfigRecord> config =
+          load_config(platform, consoles)) {
+    files.config = std::move(*config);
+  } else {
     return status(ExitStatus::kFailure);
   }
   // No separator goes between: the configured directory ends in its own.
-  const std::string user_list_path = config->data_directory + kUserListName;
-  stats::UserStatistics statistics = stats::reset_statistics();
-
-  platform::Opened<platform::InputFile> user_list =
-      platform.open_input_file(user_list_path);
-  if (!user_list.file) {
-    console.write(user_list_open_error(user_list_path));
-    tell_reason(consoles, user_list_path, user_list.error);
+  files.user_list_path = files.config.data_directory + kUserListName;
+  if (!open_list_and_report(files, *options.report_name, platform, consoles)) {
     return status(ExitStatus::kFailure);
   }
-
-  const std::string& report_name = *options.report_name;
-  console.flush();  // opening a FIFO waits for its reader
-  const platform::Opened<platform::ReportFile> report =
-      platform.open_report_file(report_name);
-  if (!report.file) {
-    console.write(output_open_error(report_name));
-    tell_reason(consoles, report_name, report.error);
-    return status(ExitStatus::kFailure);
-  }
-
-  const std::int64_t slot_count =
-      slot_count_for_length(user_list.file->length());
-  const platform::Clock& clock = platform.clock();
-  const std::int64_t now = clock.now();
-  ProgressLine progress(console, clock);
-  const std::int64_t user_count = scan_user_list(
-      *user_list.file, slot_count, now, clock, statistics, progress);
-  tell_reason(consoles, user_list_path, user_list.file->error());
-  user_list.file.reset();
-
-  report.file->write(report_text(config->system_name, statistics, user_count));
-  if (!report.file->close()) {
-    console.write(output_write_error(report_name));
-    tell_reason(consoles, report_name, report.file->error());
-    return status(ExitStatus::kReportNotWritten);
-  }
-  if (console.is_terminal()) {
-    console.write("\n");  // the progress line, ended for the shell's prompt
-  }
-  return status(ExitStatus::kSuccess);
+  return scan_and_write(files, *options.report_name, platform.clock(),
+                        consoles);
 }
 
 }  // namespace

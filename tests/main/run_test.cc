@@ -49,6 +49,7 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
     bool report;
     std::string console;
     std::vector<std::string> events;
+    std::string errors;
   };
   const Case cases[] = {
       {"no Config.dat",
@@ -57,20 +58,23 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
        true,
        "  Error: Config.dat not found.\n"
        "  This program must be run from the main BBS directory.\n",
-       {"open-input Config.dat"}},
+       {"open-input Config.dat"},
+       "VAVUveve: Config.dat: No such file or directory\n"},
       {"no user list",
        true,
        false,
        true,
        "  Error: could not open user list DATA\\USER.LST.\n",
-       {"open-input Config.dat", "open-input DATA\\USER.LST"}},
+       {"open-input Config.dat", "open-input DATA\\USER.LST"},
+       "VAVUveve: DATA\\USER.LST: No such file or directory\n"},
       {"no report",
        true,
        true,
        false,
        "  Error: could not open output file out.ans.\n",
        {"open-input Config.dat", "open-input DATA\\USER.LST",
-        "open-report out.ans"}},
+        "open-report out.ans"},
+       "VAVUveve: out.ans: Permission denied\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +91,7 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
     EXPECT_EQ(1, run({"out.ans"}, fake, {console, errors}));
     EXPECT_EQ(kBanner + c.console, console.text());
     EXPECT_EQ(c.events, fake.events);
+    EXPECT_EQ(c.errors, errors.text());
   }
 }
 
@@ -113,8 +118,75 @@ TEST(Run, AFailedWriteOrCloseIsReportedWith255) {
                   "\r  Processing user #2 of 2...\n"
                   "  Error: could not write output file out.ans.\n",
               console.text());
+    EXPECT_EQ("VAVUveve: out.ans: No space left on device\n", errors.text());
     EXPECT_EQ("close-report", fake.events.back());
   }
+}
+
+TEST(Run, HelpAndVersionPrintTheirTextOnlyAndOpenNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string starts_with;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {{"-h", "out.ans"}, 0, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {{"/?"}, 0, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {{"--version"}, 0, "VAVUveve " VAVUVEVE_VERSION "\n"},
+      {{"out.ans", "--bogus"},
+       1,
+       kBanner + "  Error: unknown option --bogus.\n"
+                 "  Usage: VAVUveve <output-filename>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(c.status, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.starts_with, console.text().substr(0, c.starts_with.size()));
+    EXPECT_TRUE(fake.events.empty());
+    EXPECT_TRUE(fake.reports.empty());
+    EXPECT_EQ("", errors.text());
+  }
+}
+
+TEST(Run, AListThatCannotBeReadToItsEndIsToldAndCountsWhatWasRead) {
+  FakePlatform fake = board({User{}, User{}, User{}, User{}});
+  fake.read_limit["DATA\\USER.LST"] = 3 * 1024 + 10;
+  StringConsole console;
+  StringConsole errors;
+  EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+  EXPECT_EQ("VAVUveve: DATA\\USER.LST: Input/output error\n", errors.text());
+  EXPECT_NE(std::string::npos, fake.reports["out.ans"].find(
+                                   report_bytes("Number of Users: ^51^0")));
+}
+
+TEST(Run, OnATerminalTheLastProgressLineGetsALineEnd) {
+  // A terminal is shown a line at most every 50 ms, and always the last.
+  const std::string first = kBanner + "\r  Processing user #0 of 2...";
+  const std::string last = "\r  Processing user #2 of 2...";
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "file");
+    FakePlatform fake = board({User{}, User{}, User{}});
+    StringConsole console(terminal);
+    StringConsole errors;
+    EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+    EXPECT_EQ(terminal ? first + last + "\n"
+                       : first + "\r  Processing user #1 of 2..." + last,
+              console.text());
+  }
+}
+
+TEST(Run, TheConsoleIsFlushedBeforeTheReportIsOpened) {
+  FakePlatform fake = board({User{}, User{}, User{}});
+  StringConsole console;
+  StringConsole errors;
+  std::string shown_at_open;
+  fake.before_report_open = [&] { shown_at_open = console.flushed(); };
+  EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+  EXPECT_EQ(kBanner, shown_at_open);
 }
 
 TEST(Run, ShortConfigAndTextsWithoutNulAreReadSafely) {

@@ -25,8 +25,8 @@ class TempFolder {
   TempFolder() {
     wchar_t base[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, base);
-    for (unsigned n = GetCurrentProcessId();; ++n) {
-      path_ = std::wstring(base) + L"vavuveve-test-" + std::to_wstring(n);
+    for (n_ = GetCurrentProcessId();; ++n_) {
+      path_ = std::wstring(base) + L"vavuveve-test-" + std::to_wstring(n_);
       if (CreateDirectoryW(path_.c_str(), nullptr) != 0) {
         break;
       }
@@ -50,6 +50,9 @@ class TempFolder {
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder's own name, without its parents (ASCII).
+  std::string name() const { return "vavuveve-test-" + std::to_string(n_); }
 
   std::wstring wide(const std::wstring& name) const {
     return path_ + L"\\" + name;
@@ -92,6 +95,7 @@ class TempFolder {
   }
 
  private:
+  unsigned long n_;
   std::wstring path_;
 };
 
@@ -123,7 +127,7 @@ TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadItButNotWriteIt) {
   TempFolder folder;
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder.utf8("STATS.ANS"));
+      host.open_report_file(folder.utf8("STATS.ANS")).file;
   ASSERT_TRUE(report);
   const std::wstring path = folder.wide(L"STATS.ANS");
   for (const AccessCase& c : kAccesses) {
@@ -142,7 +146,7 @@ TEST(WindowsPlatform, WhileAnInputIsOpenOthersMayStillReadAndWriteIt) {
   ASSERT_TRUE(folder.write(L"Config.dat", "config"));
   WindowsPlatform host;
   const std::unique_ptr<InputFile> input =
-      host.open_input_file(folder.utf8("Config.dat"));
+      host.open_input_file(folder.utf8("Config.dat")).file;
   ASSERT_TRUE(input);
   for (const AccessCase& c : kAccesses) {
     SCOPED_TRACE(c.name);
@@ -154,13 +158,14 @@ TEST(WindowsPlatform, WhileAnInputIsOpenOthersMayStillReadAndWriteIt) {
   EXPECT_EQ(17, input->length());
 }
 
-TEST(WindowsPlatform, TheReportIsEmptiedAndHoldsTheBytesAsWritten) {
+TEST(WindowsPlatform, TheReportIsReplacedOnlyByTheBytesWritten) {
   TempFolder folder;
   ASSERT_TRUE(folder.write(L"STATS.ANS", std::string(5000, 'x')));
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder.utf8("STATS.ANS"));
+      host.open_report_file(folder.utf8("STATS.ANS")).file;
   ASSERT_TRUE(report);
+  EXPECT_EQ(std::string(4096, 'x'), folder.read(L"STATS.ANS"));
   const std::string bytes = "line\r\nbare LF\nbare CR\r\x1A\xF0 end\r\n";
   report->write(bytes);
   ASSERT_TRUE(report->close());
@@ -171,13 +176,52 @@ TEST(WindowsPlatform, AReportNamedLikeAnOpenedInputIsRefused) {
   TempFolder folder;
   ASSERT_TRUE(folder.write(L"Config.dat", "config"));
   WindowsPlatform host;
-  ASSERT_TRUE(host.open_input_file(folder.utf8("Config.dat")));
+  ASSERT_TRUE(host.open_input_file(folder.utf8("Config.dat")).file);
   for (const std::string name :
        {"Config.dat", "CONFIG.DAT", "x\\..\\config.DAT", "./Config.dat"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(host.open_report_file(folder.utf8(name)));
+    const Opened<ReportFile> refused = host.open_report_file(folder.utf8(name));
+    EXPECT_FALSE(refused.file);
+    EXPECT_EQ(kReportIsAnInput, refused.error);
     EXPECT_EQ("config", folder.read(L"Config.dat"));
   }
+}
+
+TEST(WindowsPlatform, AReportHeldByOneRunIsRefusedToAnother) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write(L"STATS.ANS", "old"));
+  WindowsPlatform first;
+  WindowsPlatform second;
+  const std::unique_ptr<ReportFile> held =
+      first.open_report_file(folder.utf8("STATS.ANS")).file;
+  ASSERT_TRUE(held);
+  const Opened<ReportFile> refused =
+      second.open_report_file(folder.utf8("stats.ans"));
+  EXPECT_FALSE(refused.file);
+  EXPECT_EQ(kReportInUse, refused.error);
+  EXPECT_TRUE(held->close());
+  EXPECT_TRUE(second.open_report_file(folder.utf8("stats.ans")).file);
+}
+
+TEST(WindowsPlatform, ADriveLetterIsPlacedByVariableOrByParentFolder) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write(L"USER.LST", "users"));
+  wchar_t previous[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.wide(L"").c_str()));
+  WindowsPlatform host;
+  // C:\NAME\USER.LST is not on the real drive C:, but under the folder's
+  // parent, the nearest of the current folder's parents that holds it.
+  const std::string by_parent = "C:\\" + folder.name() + "\\USER.LST";
+  EXPECT_TRUE(host.open_input_file(by_parent).file) << by_parent;
+  const Opened<InputFile> missing = host.open_input_file("C:\\NONE\\USER.LST");
+  EXPECT_FALSE(missing.file);
+  EXPECT_FALSE(missing.error.empty());
+
+  _wputenv_s(L"VAVUVEVE_DRIVE_Q", folder.wide(L"").c_str());
+  EXPECT_TRUE(host.open_input_file("q:\\USER.LST").file);
+  _wputenv_s(L"VAVUVEVE_DRIVE_Q", L"");
+  SetCurrentDirectoryW(previous);
 }
 
 TEST(WindowsPlatform, InputsMustBeFilesOnADisk) {
@@ -187,7 +231,9 @@ TEST(WindowsPlatform, InputsMustBeFilesOnADisk) {
   for (const std::string& name :
        {folder.utf8("DATA"), folder.utf8("missing"), std::string("NUL")}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(host.open_input_file(name));
+    const Opened<InputFile> opened = host.open_input_file(name);
+    EXPECT_FALSE(opened.file);
+    EXPECT_FALSE(opened.error.empty());
   }
 }
 
@@ -195,7 +241,8 @@ TEST(WindowsPlatform, NamesInUtf8ReachTheFileSystemAsTheirCharacters) {
   TempFolder folder;
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder.utf8("Bericht-\xC3\xBC-\xE2\x89\xA1.ans"));
+      host.open_report_file(folder.utf8("Bericht-\xC3\xBC-\xE2\x89\xA1.ans"))
+          .file;
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->close());
   EXPECT_TRUE(folder.exists(L"Bericht-\u00FC-\u2261.ans"));

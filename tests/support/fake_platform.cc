@@ -102,6 +102,9 @@ platform::Opened<platform::InputFile> FakePlatform::open_input_file(
 platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
     const std::string& name) {
   events.push_back("open-report " + name);
+  if (before_report_open) {
+    before_report_open();
+  }
   if (fail_report_open) {
     return {nullptr, kOpenRefused};
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ class FakePlatform : public platform::Platform {
   // with this reason.
   std::map<std::string, std::size_t> read_limit;
   bool fail_report_open = false;
+  // Called as the report is opened, before anything else happens.
+  std::function<void()> before_report_open;
   bool fail_report_write = false;
   bool fail_report_close = false;
   FakeClock fake_clock;

@@ -1,0 +1,51 @@
+// The command line: which action it asks for and which name is the report.
+#include "main/options.h"
+
+#include <gtest/gtest.h>
+
+namespace vavuveve {
+namespace {
+
+using Action = Options::Action;
+
+TEST(ParseOptions, FindsTheActionAndTheReportName) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::optional<std::string> report_name;
+    std::string unknown;
+  };
+  const Case cases[] = {
+      {{}, Action::kWriteReport, std::nullopt, ""},
+      {{"STATS.ANS"}, Action::kWriteReport, "STATS.ANS", ""},
+      {{"STATS.ANS", "extra"}, Action::kWriteReport, "STATS.ANS", ""},
+      {{"-h"}, Action::kShowHelp, std::nullopt, ""},
+      {{"--help"}, Action::kShowHelp, std::nullopt, ""},
+      {{"/?"}, Action::kShowHelp, std::nullopt, ""},
+      {{"STATS.ANS", "--help"}, Action::kShowHelp, "STATS.ANS", ""},
+      {{"--version"}, Action::kShowVersion, std::nullopt, ""},
+      {{"--version", "--help"}, Action::kShowVersion, std::nullopt, ""},
+      {{"--colour"}, Action::kUnknown, std::nullopt, "--colour"},
+      {{"STATS.ANS", "-x"}, Action::kUnknown, "STATS.ANS", "-x"},
+      {{"--", "--help"}, Action::kWriteReport, "--help", ""},
+      {{"--", "-h", "--bogus"}, Action::kWriteReport, "-h", ""},
+      {{"-"}, Action::kWriteReport, "-", ""},
+      {{"./-x"}, Action::kWriteReport, "./-x", ""},
+      {{"/tmp/STATS.ANS"}, Action::kWriteReport, "/tmp/STATS.ANS", ""},
+      {{"/??"}, Action::kWriteReport, "/??", ""},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) {
+      trace += "[" + argument + "]";
+    }
+    SCOPED_TRACE(trace);
+    const Options options = parse_options(c.arguments);
+    EXPECT_EQ(c.action, options.action);
+    EXPECT_EQ(c.report_name, options.report_name);
+    EXPECT_EQ(c.unknown, options.unknown);
+  }
+}
+
+}  // namespace
+}  // namespace vavuveve

@@ -1,0 +1,157 @@
+// The DOS name rules over a made-up file system: where a drive letter is
+// placed, and what a name without one becomes.
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace platform {
+namespace {
+
+// Files and folders by their exact host paths; names are found as written
+// (letter case is the host's business, tested with the host's platform).
+class MadeUpNames : public HostNames {
+ public:
+  std::set<std::string> files;
+  std::set<std::string> folders;
+  std::string current = "/srv/dos/c/BBS";
+  std::map<std::string, std::string> variables;
+
+  std::string find(std::string_view path) const override {
+    std::string found(path);
+    for (char& c : found) {
+      if (c == '\\') {
+        c = '/';
+      }
+    }
+    return found;
+  }
+  bool is_file(const std::string& path) const override {
+    return files.count(path) > 0;
+  }
+  bool is_folder(const std::string& path) const override {
+    return folders.count(path) > 0;
+  }
+  std::string current_folder() const override { return current; }
+  std::optional<std::string> environment(
+      const std::string& name) const override {
+    const auto found = variables.find(name);
+    if (found == variables.end()) {
+      return std::nullopt;
+    }
+    return found->second;
+  }
+};
+
+TEST(FolderAndParents, RunFromTheFolderToItsRoot) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ((List{"/srv/dos/c", "/srv/dos", "/srv", "/"}),
+            folder_and_parents("/srv/dos/c"));
+  EXPECT_EQ((List{"/"}), folder_and_parents("/"));
+  EXPECT_EQ((List{"Z:\\tmp\\board", "Z:\\tmp", "Z:\\"}),
+            folder_and_parents("Z:\\tmp\\board"));
+  EXPECT_EQ(List{}, folder_and_parents(""));
+}
+
+TEST(DriveVariable, NamesTheLetterInUpperCase) {
+  EXPECT_EQ("VAVUVEVE_DRIVE_C", drive_variable('c'));
+  EXPECT_EQ("VAVUVEVE_DRIVE_D", drive_variable('D'));
+}
+
+TEST(HostPath, PlacesADriveLetterByVariableAsWrittenOrByAncestor) {
+  struct Case {
+    const char* how;
+    std::string dos_name;
+    Needs needs;
+    std::map<std::string, std::string> variables;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"found under a parent of the current folder",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {},
+       "/srv/dos/c/BBS/DATA/USER.LST"},
+      {"lower-case drive and slashes",
+       "c:/bbs/data/USER.LST",
+       Needs::kFile,
+       {},
+       "/srv/dos/c/bbs/data/USER.LST"},
+      {"the variable wins",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {{"VAVUVEVE_DRIVE_C", "/mnt/c"}},
+       "/mnt/c/BBS/DATA/USER.LST"},
+      {"the variable with a trailing separator",
+       "c:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {{"VAVUVEVE_DRIVE_C", "/mnt/c/"}},
+       "/mnt/c/BBS/DATA/USER.LST"},
+      {"another drive's variable is not used",
+       "D:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {{"VAVUVEVE_DRIVE_C", "/mnt/c"}},
+       "/srv/dos/c/BBS/DATA/USER.LST"},
+      {"nothing fits: the path as written",
+       "C:\\GONE\\USER.LST",
+       Needs::kFile,
+       {},
+       "C:/GONE/USER.LST"},
+      {"no separator after the colon: the current folder's",
+       "C:DATA\\USER.LST",
+       Needs::kFile,
+       {},
+       "DATA/USER.LST"},
+      {"a report: its folder is enough",
+       "C:\\BBS\\GFILES\\STATS.ANS",
+       Needs::kFolder,
+       {},
+       "/srv/dos/c/BBS/GFILES/STATS.ANS"},
+      {"a report at the drive's root goes in the current folder",
+       "C:\\STATS.ANS",
+       Needs::kFolder,
+       {},
+       "/srv/dos/c/BBS/STATS.ANS"},
+      {"no drive: only found",
+       "DATA\\USER.LST",
+       Needs::kFile,
+       {},
+       "DATA/USER.LST"},
+      {"a one-letter folder is no drive",
+       "C\\USER.LST",
+       Needs::kFile,
+       {},
+       "C/USER.LST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    MadeUpNames names;
+    names.files = {"/srv/dos/c/BBS/DATA/USER.LST",
+                   "/srv/dos/c/bbs/data/USER.LST", "/mnt/c/BBS/DATA/USER.LST"};
+    names.folders = {"/srv/dos/c/BBS/GFILES", "/srv/dos/c/BBS", "/"};
+    names.variables = c.variables;
+    EXPECT_EQ(c.expected, host_path(c.dos_name, c.needs, names));
+  }
+}
+
+TEST(HostPath, ThePathAsWrittenWinsWhereItHoldsTheFile) {
+  MadeUpNames names;
+  names.files = {"C:/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"};
+  EXPECT_EQ("C:/BBS/DATA/USER.LST",
+            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names));
+}
+
+TEST(HostPath, TheNearestParentWins) {
+  MadeUpNames names;
+  names.current = "/srv/dos/c/BBS/DATA";
+  names.files = {"/srv/dos/c/BBS/DATA/USER.LST", "/srv/DATA/USER.LST",
+                 "/srv/dos/c/BBS/DATA/DATA/USER.LST"};
+  EXPECT_EQ("/srv/dos/c/BBS/DATA/DATA/USER.LST",
+            host_path("C:\\DATA\\USER.LST", Needs::kFile, names));
+}
+
+}  // namespace
+}  // namespace platform
