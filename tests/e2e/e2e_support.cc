@@ -1,7 +1,9 @@
 #include "e2e/e2e_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,37 +41,99 @@ std::vector<char*> c_strings(std::vector<std::string>& words) {
   return pointers;
 }
 
-// In the child: set up standard output and the environment, then exec.
-[[noreturn]] void exec_child(const std::string& dir,
-                             std::vector<std::string> argv, int out_fd,
-                             const RunOptions& options) {
-  if (chdir(dir.c_str()) != 0) {
-    _exit(126);
+// Opens a pseudo-terminal; returns the controller's descriptor and sets
+// `device` to the terminal's name.
+int open_terminal(std::string& device) {
+  const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+  if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
   }
+  device = ptsname(controller);
+  return controller;
+}
+
+void set_stdout(const RunOptions& options, int out_fd,
+                const std::string& terminal) {
+  int target = -1;
   switch (options.stdout_mode) {
     case Stdout::kCaptured:
-      dup2(out_fd, STDOUT_FILENO);
+      target = out_fd;
       break;
     case Stdout::kClosed:
       close(STDOUT_FILENO);
+      return;
+    case Stdout::kFull:
+      target = open("/dev/full", O_WRONLY);
       break;
-    case Stdout::kFull: {
-      const int full = open("/dev/full", O_WRONLY);
-      dup2(full, STDOUT_FILENO);
+    case Stdout::kTerminal: {
+      target = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+      termios raw;
+      tcgetattr(target, &raw);
+      cfmakeraw(&raw);  // no line-end translation: the bytes as written
+      tcsetattr(target, TCSANOW, &raw);
       break;
     }
+    case Stdout::kFile:
+      target =
+          open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      break;
   }
-  if (out_fd != STDOUT_FILENO) {
-    close(out_fd);
-  }
+  dup2(target, STDOUT_FILENO);
+}
+
+void set_environment(const RunOptions& options) {
   if (options.tz.empty()) {
     unsetenv("TZ");
   } else {
     setenv("TZ", options.tz.c_str(), 1);
   }
+  for (const auto& [name, value] : options.environment) {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  if (options.file_size_limit > 0) {
+    const rlim_t bytes = static_cast<rlim_t>(options.file_size_limit);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+}
+
+// In the child: set up the standard streams and the environment, then exec.
+[[noreturn]] void exec_child(const std::string& dir,
+                             std::vector<std::string> argv, int out_fd,
+                             int err_fd, const RunOptions& options,
+                             const std::string& terminal) {
+  if (chdir(dir.c_str()) != 0) {
+    _exit(126);
+  }
+  set_stdout(options, out_fd, terminal);
+  dup2(err_fd, STDERR_FILENO);
+  for (int fd : {out_fd, err_fd}) {
+    if (fd > STDERR_FILENO) {
+      close(fd);
+    }
+  }
+  set_environment(options);
   std::vector<char*> args = c_strings(argv);
   execvp(args[0], args.data());
   _exit(127);
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      return text;  // end, or EIO once a pseudo-terminal's last user is gone
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+int wait_for(int pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -135,36 +199,69 @@ std::vector<std::pair<std::string, std::string>> TempDir::snapshot() const {
   return files;
 }
 
-RunResult run_app(const std::string& dir, const std::vector<std::string>& args,
-                  const RunOptions& options) {
+StartedApp::StartedApp(const std::string& dir,
+                       const std::vector<std::string>& args,
+                       const RunOptions& options) {
   std::vector<std::string> argv = app_command();
   argv.insert(argv.end(), args.begin(), args.end());
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
-    exec_child(dir, argv, pipe_fds[1], options);
+  std::string terminal;
+  int terminal_fd = -1;
+  if (options.stdout_mode == Stdout::kTerminal) {
+    terminal_fd = open_terminal(terminal);
   }
-  close(pipe_fds[1]);
-  RunResult result;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(pipe_fds[0], buffer, sizeof buffer);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    exec_child(dir, argv, out_pipe[1], err_pipe[1], options, terminal);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (terminal_fd >= 0) {
+    close(out_pipe[0]);
+    out_fd_ = terminal_fd;
+  } else {
+    out_fd_ = out_pipe[0];
+  }
+  err_fd_ = err_pipe[0];
+}
+
+StartedApp::~StartedApp() {
+  if (pid_ > 0) {
+    finish();
+  }
+}
+
+bool StartedApp::read_console_until(const std::string& text) {
+  char buffer[256];
+  while (result_.console.find(text) == std::string::npos) {
+    const ssize_t got = ::read(out_fd_, buffer, sizeof buffer);
     if (got <= 0) {
-      break;
+      return false;
     }
-    result.console.append(buffer, static_cast<std::size_t>(got));
+    result_.console.append(buffer, static_cast<std::size_t>(got));
   }
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) {
-    result.exit_status = WEXITSTATUS(status);
-  }
-  return result;
+  return true;
+}
+
+RunResult StartedApp::finish() {
+  result_.console += read_all(out_fd_);
+  result_.errors = read_all(err_fd_);  // a few lines: no pipe fills up
+  close(out_fd_);
+  close(err_fd_);
+  result_.exit_status = wait_for(pid_);
+  pid_ = -1;
+  return result_;
+}
+
+RunResult run_app(const std::string& dir, const std::vector<std::string>& args,
+                  const RunOptions& options) {
+  return StartedApp(dir, args, options).finish();
 }
 
 bool app_is_windows() {

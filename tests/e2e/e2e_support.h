@@ -44,17 +44,29 @@ class TempDir {
 // the program's own constant, so that a changed banner fails the tests.
 inline const std::string kBanner = "\nVAVUveve program\n";
 
-enum class Stdout { kCaptured, kClosed, kFull };
+enum class Stdout {
+  kCaptured,  // a pipe the test reads
+  kClosed,
+  kFull,      // /dev/full
+  kTerminal,  // a pseudo-terminal in raw mode, read by the test
+  kFile,      // the file RunOptions::stdout_file
+};
 
 struct RunOptions {
   // The child's TZ; empty leaves it unset.
   std::string tz = "UTC";
   Stdout stdout_mode = Stdout::kCaptured;
+  std::string stdout_file;  // for Stdout::kFile
+  // Further environment variables of the child.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // The largest file the child may write (ulimit -f), in bytes; 0: no limit.
+  long file_size_limit = 0;
 };
 
 struct RunResult {
   int exit_status = -1;  // -1 when the program did not exit normally
   std::string console;   // standard output, byte for byte
+  std::string errors;    // standard error, byte for byte
 };
 
 // Runs the program with `args` in folder `dir`. The program is the one this
@@ -62,6 +74,30 @@ struct RunResult {
 // VAVUVEVE_APP (words split at spaces, e.g. "wine /path/VAVUveve.exe").
 RunResult run_app(const std::string& dir, const std::vector<std::string>& args,
                   const RunOptions& options = {});
+
+// A run started in the background, its standard output a pipe that only
+// read_console_until() and finish() read: once the pipe is full the program
+// waits in its next console write.
+class StartedApp {
+ public:
+  StartedApp(const std::string& dir, const std::vector<std::string>& args,
+             const RunOptions& options = {});
+  ~StartedApp();
+  StartedApp(const StartedApp&) = delete;
+  StartedApp& operator=(const StartedApp&) = delete;
+
+  // Reads standard output, a little at a time, until it holds `text`; false
+  // when the output ends first.
+  bool read_console_until(const std::string& text);
+  // Reads the rest and waits for the program to end.
+  RunResult finish();
+
+ private:
+  int pid_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  RunResult result_;
+};
 
 // True when the program under test is the Windows one (the environment
 // variable VAVUVEVE_APP_WINDOWS is set), for the few cases that cannot

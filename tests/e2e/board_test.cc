@@ -1,0 +1,343 @@
+// The binary on boards laid out as sysops have them: drive letters in
+// Config.dat, DOS report names, look-alike names, the command line, and the
+// habits of a program run from a terminal or a nightly job.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bbs_builder.h"
+#include "e2e/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+using bbs_builder::User;
+
+const std::string kUserCounted =
+    "Number of Users: \x03"
+    "51";
+
+Bytes three_users() {
+  User user;
+  return bbs_builder::user_list({user, user, user});
+}
+
+// Config.dat in `board`, naming `data_directory`; the user list at
+// `user_list`, both below `dir`.
+void write_board(const TempDir& dir, const std::string& board,
+                 const std::string& data_directory,
+                 const std::string& user_list) {
+  dir.write(board + "/Config.dat",
+            bbs_builder::config_record(data_directory, "Drive BBS"));
+  dir.write(user_list, three_users());
+}
+
+TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
+  struct Case {
+    const char* how;
+    std::string data_directory;
+    std::string user_list;  // below the test's folder
+    std::string board;      // the folder the program runs in
+    std::string drive_c;    // below the test's folder; empty: unset
+  };
+  const Case cases[] = {
+      {"a parent folder stands for C:", "C:\\BBS\\DATA\\",
+       "srv/c/BBS/DATA/USER.LST", "srv/c/BBS", ""},
+      {"the current folder stands for C:", "C:\\DATA\\",
+       "srv/c/BBS/DATA/USER.LST", "srv/c/BBS", ""},
+      {"lower case, slashes, folders in another case", "c:/bbs/data/",
+       "srv/c/BBS/Data/user.lst", "srv/c/BBS", ""},
+      {"the variable names the drive", "C:\\WWW\\DATA\\",
+       "mnt/dos/WWW/DATA/USER.LST", "board", "mnt/dos"},
+      {"no separator after the colon: the current folder's", "C:DATA\\",
+       "board/DATA/USER.LST", "board", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_board(dir, c.board, c.data_directory, c.user_list);
+    RunOptions options;
+    if (!c.drive_c.empty()) {
+      options.environment = {{"VAVUVEVE_DRIVE_C", dir / c.drive_c}};
+    }
+    const RunResult result = run_app(dir / c.board, {"STATS.ANS"}, options);
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + progress_lines(0, 2, 2)), result.console);
+    EXPECT_EQ("", result.errors);
+    EXPECT_NE(std::string::npos,
+              dir.read(c.board + "/STATS.ANS").find(kUserCounted));
+  }
+}
+
+TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
+  TempDir dir;
+  write_board(dir, "srv/c/BBS", "C:\\BBS\\NODATA\\", "srv/c/BBS/DATA/USER.LST");
+  // A variable that names the wrong folder is not second-guessed.
+  RunOptions options;
+  options.environment = {{"VAVUVEVE_DRIVE_C", dir / "srv/c/BBS/DATA"}};
+  for (const RunOptions& run : {RunOptions{}, options}) {
+    const RunResult result = run_app(dir / "srv/c/BBS", {"STATS.ANS"}, run);
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + "  Error: could not open user list "
+                                     "C:\\BBS\\NODATA\\USER.LST.\n"),
+              result.console);
+    EXPECT_EQ(0u, result.errors.find("VAVUveve: C:\\BBS\\NODATA\\USER.LST: "))
+        << result.errors;
+    EXPECT_FALSE(dir.exists("srv/c/BBS/STATS.ANS"));
+  }
+}
+
+TEST(ReportNames, AreTakenAsTheBoardsOwnNames) {
+  struct Case {
+    const char* how;
+    std::string report;    // the argument
+    std::string existing;  // a file there before the run; empty: none
+    std::string folder;    // a folder there before the run; empty: none
+    std::string written;   // where the report must be
+  };
+  const Case cases[] = {
+      {"backslashes separate", "GFILES\\STATS.ANS", "", "GFILES",
+       "GFILES/STATS.ANS"},
+      {"a folder in another case", "gfiles/STATS.ANS", "", "GFILES",
+       "GFILES/STATS.ANS"},
+      {"both at once", "Gfiles\\Stats.ans", "gfiles/STATS.ANS", "",
+       "gfiles/STATS.ANS"},
+      {"an old report in another case is replaced", "STATS.ANS", "stats.ans",
+       "", "stats.ans"},
+      {"a drive letter", "C:\\BBS\\GFILES\\STATS.ANS", "", "GFILES",
+       "GFILES/STATS.ANS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_board(dir, "BBS", "DATA\\", "BBS/DATA/USER.LST");
+    if (!c.folder.empty()) {
+      dir.make_dir("BBS/" + c.folder);
+    }
+    if (!c.existing.empty()) {
+      dir.write("BBS/" + c.existing, std::string(3000, '~'));
+    }
+    const RunResult result = run_app(dir / "BBS", {c.report});
+    EXPECT_EQ(0, result.exit_status) << result.errors;
+    const std::string report = dir.read("BBS/" + c.written);
+    EXPECT_NE(std::string::npos, report.find(kUserCounted));
+    EXPECT_EQ(std::string::npos, report.find('~'));  // nothing of the old
+    // One report, and no file beside it whose name holds a backslash.
+    std::size_t reports = 0;
+    for (const auto& [name, bytes] : dir.snapshot()) {
+      reports += bytes.find("System user statistics") != std::string::npos;
+      EXPECT_EQ(std::string::npos, name.find('\\')) << name;
+    }
+    EXPECT_EQ(1u, reports);
+  }
+}
+
+TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "a Windows file system holds no names that differ only in "
+                    "case";
+  }
+  struct Case {
+    const char* how;
+    std::string config_name;
+    std::string user_list;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"Config.dat beside CONFIG.DAT", "CONFIG.DAT", "DATA/USER.LST",
+       "Config.dat"},
+      {"DATA/USER.LST beside DATA/user.lst", "Config.dat", "DATA/user.lst",
+       "DATA/USER.LST"},
+      {"a DOS name of the user list", "Config.dat", "data/user.lst",
+       "DATA\\USER.LST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    dir.write(c.config_name, bbs_builder::config_record("DATA\\", "Look BBS"));
+    dir.write(c.user_list, three_users());
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir.path(), {c.report});
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
+                           c.report + ".\n"),
+              result.console);
+    EXPECT_EQ(
+        "VAVUveve: " + c.report + ": it is one of the files this run reads\n",
+        result.errors);
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
+TEST(CommandLine, HelpAndVersionWriteNoFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {{"-h"}, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {{"/?"}, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {{"STATS.ANS", "--help"},
+       "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {{"--version"}, "VAVUveve " VAVUVEVE_VERSION "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    TempDir dir;
+    write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir.path(), c.arguments);
+    EXPECT_EQ(0, result.exit_status);
+    const std::string first_line = console_text(c.first_line);
+    EXPECT_EQ(first_line, result.console.substr(0, first_line.size()));
+    EXPECT_EQ(std::string::npos, result.console.find("VAVUveve program"));
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
+TEST(CommandLine, UnknownOptionsAreRefusedAndDashNamesNeedDashDash) {
+  TempDir dir;
+  write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+  const auto before = dir.snapshot();
+  const RunResult unknown = run_app(dir.path(), {"--colour", "STATS.ANS"});
+  EXPECT_EQ(1, unknown.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: unknown option --colour.\n" +
+                         "  Usage: VAVUveve <output-filename>\n"),
+            unknown.console);
+  EXPECT_EQ(before, dir.snapshot());
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--", "--help"},
+        std::vector<std::string>{"./--help"}}) {
+    const RunResult named = run_app(dir.path(), arguments);
+    EXPECT_EQ(0, named.exit_status);
+    EXPECT_NE(std::string::npos, dir.read("--help").find(kUserCounted));
+  }
+}
+
+TEST(ReasonLine, SaysWhyAFileFailedOnStandardError) {
+  struct Case {
+    const char* how;
+    bool config;
+    std::string report;
+    std::string message;
+    std::string reason_start;
+  };
+  const Case cases[] = {
+      {"no Config.dat", false, "STATS.ANS",
+       "  Error: Config.dat not found.\n"
+       "  This program must be run from the main BBS directory.\n",
+       "VAVUveve: Config.dat: "},
+      {"report in a missing folder", true, "nowhere/STATS.ANS",
+       "  Error: could not open output file nowhere/STATS.ANS.\n",
+       "VAVUveve: nowhere/STATS.ANS: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    if (c.config) {
+      write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+    }
+    const RunResult result = run_app(dir.path(), {c.report});
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + c.message), result.console);
+    ASSERT_EQ(0u, result.errors.find(c.reason_start)) << result.errors;
+    const std::string reason = result.errors.substr(c.reason_start.size());
+    if (!app_is_windows()) {
+      EXPECT_EQ("No such file or directory\n", reason);
+    }
+    EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n'))
+        << result.errors;
+  }
+}
+
+TEST(Terminal, TheProgressLineEndsWithALineEnd) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "Wine does not take a pseudo-terminal for a console";
+  }
+  TempDir dir;
+  write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+  RunOptions on_terminal;
+  on_terminal.stdout_mode = Stdout::kTerminal;
+  const RunResult result = run_app(dir.path(), {"STATS.ANS"}, on_terminal);
+  EXPECT_EQ(0, result.exit_status);
+  // The first line is shown at once and the last always; the one between
+  // only if 50 ms have passed.
+  const std::string last = "\r  Processing user #2 of 2...\n";
+  const std::string first = kBanner + "\r  Processing user #0 of 2...";
+  EXPECT_EQ(first, result.console.substr(0, first.size()));
+  EXPECT_EQ(last, result.console.substr(result.console.size() - last.size()));
+}
+
+TEST(FileSizeLimit, OnTheReportIsAWriteFailure) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "a POSIX limit";
+  }
+  TempDir dir;
+  write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+  RunOptions limited;
+  limited.file_size_limit = 512;  // the report needs about 1000 bytes
+  const RunResult result = run_app(dir.path(), {"STATS.ANS"}, limited);
+  EXPECT_EQ(255, result.exit_status);
+  EXPECT_EQ(kBanner + progress_lines(0, 2, 2) +
+                "\n  Error: could not write output file STATS.ANS.\n",
+            result.console);
+  EXPECT_EQ("VAVUveve: STATS.ANS: File too large\n", result.errors);
+}
+
+TEST(FileSizeLimit, OnTheConsoleLeavesTheReportWhole) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "a POSIX limit";
+  }
+  TempDir plain;
+  TempDir limited;
+  ASSERT_TRUE(make_sample_board(plain.path(), 300));
+  ASSERT_TRUE(make_sample_board(limited.path(), 300));
+  ASSERT_EQ(0, run_app(plain.path(), {"STATS.ANS"}).exit_status);
+  RunOptions options;
+  options.stdout_mode = Stdout::kFile;
+  options.stdout_file = limited / "console.log";
+  options.file_size_limit = 4096;  // the console needs about 10 kB
+  const RunResult result = run_app(limited.path(), {"STATS.ANS"}, options);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(4096u, limited.read("console.log").size());
+  EXPECT_EQ(plain.read("STATS.ANS"), limited.read("STATS.ANS"));
+}
+
+TEST(TwoRuns, TheSecondIsRefusedWhileTheFirstHoldsTheReport) {
+  TempDir dir;
+  // Enough records that the first run's progress lines fill the pipe and
+  // hold it, mid-scan, until the test reads on.
+  ASSERT_TRUE(make_sample_board(dir.path(), 5000));
+  const std::string old_report = "last week's report\r\n";
+  dir.write("STATS.ANS", old_report);
+
+  StartedApp first(dir.path(), {"STATS.ANS"});
+  ASSERT_TRUE(first.read_console_until("Processing user #"));
+  // The report is open from before the scan until after it.
+  const RunResult second = run_app(dir.path(), {"STATS.ANS"});
+  EXPECT_EQ(1, second.exit_status);
+  EXPECT_EQ(console_text(kBanner +
+                         "  Error: could not open output file STATS.ANS.\n"),
+            second.console);
+  EXPECT_EQ(0u, second.errors.find("VAVUveve: STATS.ANS: ")) << second.errors;
+  if (!app_is_windows()) {
+    EXPECT_EQ(
+        "VAVUveve: STATS.ANS: in use by another run (the file is "
+        "locked)\n",
+        second.errors);
+  }
+  // A caller reading the bulletin meanwhile sees last week's.
+  EXPECT_EQ(old_report, dir.read("STATS.ANS"));
+
+  const RunResult done = first.finish();
+  EXPECT_EQ(0, done.exit_status);
+  const std::string report = dir.read("STATS.ANS");
+  ASSERT_EQ(0, run_app(dir.path(), {"AGAIN.ANS"}).exit_status);
+  EXPECT_EQ(dir.read("AGAIN.ANS"), report);
+}
+
+}  // namespace
+}  // namespace e2e
