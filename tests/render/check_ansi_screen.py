@@ -13,18 +13,17 @@ table below. The stream itself may hold no escape sequence but SGR colours,
 no control character but LF, and must leave the terminal reset.
 
 Exit status: 0 when everything matches, 1 on any mismatch, 2 for bad
-arguments, 77 when python3-pyte is missing outside CI (a skip for CTest).
+arguments, 77 when python3-pyte is missing outside CI (a skip for CTest's
+SKIP_RETURN_CODE).
 """
 
 import argparse
-import os
 import re
 import sys
 
-SKIP = 77
-
-# The digits' colours, digit 0 first, by the PC's colour numbers.
-DEFAULT_PALETTE = [7, 11, 14, 10, 15, 13, 9, 12, 8, 3]
+sys.dont_write_bytecode = True  # no cache files beside the sources
+from coded_source import (DEFAULT_PALETTE, missing, parse_palette,  # noqa: E402
+                          read_lines)
 
 PC_COLOUR_NAMES = [
     "black", "blue", "green", "cyan", "red", "magenta", "brown",
@@ -37,58 +36,17 @@ PYTE_NAME_OF_PC_COLOUR = [
     "black", "blue", "green", "cyan", "red", "magenta", "brown", "white",
 ]
 
-TAB_WIDTH = 8
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 ALLOWED_SGR_PARAMETERS = {0, 40} | set(range(30, 38)) | set(range(90, 98))
 RESET = "\x1b[0m"
-
-
-def in_ci():
-    return os.environ.get("CI", "") not in ("", "0", "false")
 
 
 def import_pyte():
     try:
         import pyte
     except ImportError:
-        if in_ci():
-            print("check_ansi_screen: python3-pyte is missing, and CI needs it")
-            sys.exit(1)
-        print("check_ansi_screen: skipped: python3-pyte is not installed")
-        sys.exit(SKIP)
+        missing("check_ansi_screen", "python3-pyte")
     return pyte
-
-
-def parse_palette(pairs):
-    palette = list(DEFAULT_PALETTE)
-    for item in pairs.split(","):
-        match = re.fullmatch(r"([0-9]):([0-9]{1,2})", item)
-        if not match or int(match.group(2)) > 15:
-            raise ValueError("bad --colors item %r" % item)
-        palette[int(match.group(1))] = int(match.group(2))
-    return palette
-
-
-def expected_lines(source):
-    """The source's lines, each a list of (character, colour digit)."""
-    lines = [[]]
-    digit = 0
-    i = 0
-    while i < len(source):
-        byte = source[i]
-        if byte == 0x03:
-            if i + 1 < len(source) and 0x30 <= source[i + 1] <= 0x39:
-                i += 1
-                digit = source[i] - 0x30
-        elif byte == 0x0A:
-            lines.append([])
-        elif byte == 0x09:
-            spaces = TAB_WIDTH - len(lines[-1]) % TAB_WIDTH
-            lines[-1].extend([(" ", digit)] * spaces)
-        elif byte >= 0x20 and byte != 0x7F:
-            lines[-1].append((bytes([byte]).decode("cp437"), digit))
-        i += 1
-    return lines
 
 
 def check_stream(text):
@@ -179,7 +137,7 @@ def main():
         print("check_ansi_screen: %s" % error)
         return 2
     with open(args.source, "rb") as f:
-        lines = expected_lines(f.read())
+        lines = read_lines(f.read())
     with open(args.ansi, "rb") as f:
         raw = f.read()
     try:

@@ -22,7 +22,7 @@ the default palette, TEXT the title the page should carry.
 
 Exit status: 0 when everything holds, 1 when something does not, 2 for bad
 arguments, 77 when python3-html5lib or chromium is missing outside CI (a
-skip for CTest).
+skip for CTest's SKIP_RETURN_CODE).
 """
 
 import argparse
@@ -36,12 +36,12 @@ import sys
 import tempfile
 import zlib
 
-SKIP = 77
+sys.dont_write_bytecode = True  # no cache files beside the sources
+from coded_source import (DEFAULT_PALETTE, missing, parse_palette,  # noqa: E402
+                          read_lines)
+
 CHROMIUM = "/usr/bin/chromium"
 SCALE = 2  # device pixels per CSS pixel: thick enough strokes to read
-TAB_WIDTH = 8
-
-DEFAULT_PALETTE = [7, 11, 14, 10, 15, 13, 9, 12, 8, 3]
 VGA_RGB = [
     (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00),
     (0x00, 0xAA, 0xAA), (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA),
@@ -91,50 +91,6 @@ MEASURE_SCRIPT = """<script>
 
 class Failure(Exception):
     pass
-
-
-def in_ci():
-    return os.environ.get("CI", "") not in ("", "0", "false")
-
-
-def missing(what):
-    if in_ci():
-        print("check_html_page: %s is missing, and CI needs it" % what)
-        sys.exit(1)
-    print("check_html_page: skipped: %s is not installed" % what)
-    sys.exit(SKIP)
-
-
-def parse_palette(pairs):
-    palette = list(DEFAULT_PALETTE)
-    for item in pairs.split(","):
-        match = re.fullmatch(r"([0-9]):([0-9]{1,2})", item)
-        if not match or int(match.group(2)) > 15:
-            raise ValueError("bad --colors item %r" % item)
-        palette[int(match.group(1))] = int(match.group(2))
-    return palette
-
-
-def source_lines(source):
-    """The source's lines, each a list of (character, colour digit)."""
-    lines = [[]]
-    digit = 0
-    i = 0
-    while i < len(source):
-        byte = source[i]
-        if byte == 0x03:
-            if i + 1 < len(source) and 0x30 <= source[i + 1] <= 0x39:
-                i += 1
-                digit = source[i] - 0x30
-        elif byte == 0x0A:
-            lines.append([])
-        elif byte == 0x09:
-            spaces = TAB_WIDTH - len(lines[-1]) % TAB_WIDTH
-            lines[-1].extend([(" ", digit)] * spaces)
-        elif byte >= 0x20 and byte != 0x7F:
-            lines[-1].append((bytes([byte]).decode("cp437"), digit))
-        i += 1
-    return lines
 
 
 def runs_of(lines, palette):
@@ -364,16 +320,16 @@ def main():
     try:
         import html5lib  # noqa: F401
     except ImportError:
-        missing("python3-html5lib")
+        missing("check_html_page", "python3-html5lib")
     if not os.access(CHROMIUM, os.X_OK):
-        missing("chromium")
+        missing("check_html_page", "chromium")
     try:
         palette = parse_palette(args.colors) if args.colors else DEFAULT_PALETTE
     except ValueError as error:
         print("check_html_page: %s" % error)
         return 2
     with open(args.source, "rb") as f:
-        lines = source_lines(f.read())
+        lines = read_lines(f.read())
     with open(args.page, "rb") as f:
         page = f.read()
     page_path = os.path.abspath(args.page)
