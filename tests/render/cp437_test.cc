@@ -1,0 +1,98 @@
+// Code page 437 into UTF-8: the table of the high bytes, checked against the
+// C library's converter where there is one, and whole texts.
+#include "render/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifndef _WIN32
+#include <iconv.h>
+
+#include <cstdint>
+#endif
+
+namespace {
+
+using render::append_cp437_as_utf8;
+using render::cp437_to_utf8;
+
+std::string utf8_of(unsigned char byte) {
+  std::string out;
+  append_cp437_as_utf8(out, byte);
+  return out;
+}
+
+TEST(Cp437, HighBytesBecomeTheirCharactersInUtf8) {
+  struct Case {
+    unsigned char byte;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {0x80, "\u00C7"}, {0x81, "\u00FC"}, {0x9E, "\u20A7"}, {0x9F, "\u0192"},
+      {0xB0, "\u2591"}, {0xC5, "\u253C"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"},
+      {0xE6, "\u00B5"}, {0xF0, "\u2261"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(c.utf8, utf8_of(c.byte));
+  }
+  EXPECT_EQ("\xE2\x89\xA1", utf8_of(0xF0));
+  EXPECT_EQ("\xC3\x87", utf8_of(0x80));
+}
+
+TEST(Cp437, LowBytesStayAsTheyAre) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    SCOPED_TRACE(byte);
+    EXPECT_EQ(std::string(1, static_cast<char>(byte)),
+              utf8_of(static_cast<unsigned char>(byte)));
+  }
+}
+
+TEST(Cp437, ConvertsAWholeText) {
+  EXPECT_EQ("", cp437_to_utf8(""));
+  EXPECT_EQ("Caf\u00E9 \u2261 M\u00FCnchen\t<1>",
+            cp437_to_utf8("Caf\x82 \xF0 M\x81nchen\t<1>"));
+}
+
+#ifndef _WIN32
+// glibc knows the code page as CP437 and as IBM437.
+iconv_t open_cp437_converter() {
+  const iconv_t failed = reinterpret_cast<iconv_t>(std::intptr_t{-1});
+  for (const char* name : {"CP437", "IBM437"}) {
+    const iconv_t converter = iconv_open("UTF-8", name);
+    if (converter != failed) {
+      return converter;
+    }
+  }
+  return failed;
+}
+
+std::string iconv_utf8_of(iconv_t converter, unsigned char byte) {
+  char in[1] = {static_cast<char>(byte)};
+  char out[8] = {};
+  char* in_at = in;
+  char* out_at = out;
+  std::size_t in_left = sizeof in;
+  std::size_t out_left = sizeof out;
+  if (iconv(converter, &in_at, &in_left, &out_at, &out_left) ==
+      static_cast<std::size_t>(-1)) {
+    return "<iconv failed>";
+  }
+  return std::string(out, sizeof out - out_left);
+}
+
+TEST(Cp437, EveryByteAgreesWithTheCLibrarysConverter) {
+  const iconv_t converter = open_cp437_converter();
+  ASSERT_NE(reinterpret_cast<iconv_t>(std::intptr_t{-1}), converter)
+      << "the C library has no CP437 converter";
+  for (int byte = 0; byte < 0x100; ++byte) {
+    SCOPED_TRACE(byte);
+    const auto b = static_cast<unsigned char>(byte);
+    EXPECT_EQ(iconv_utf8_of(converter, b), utf8_of(b));
+  }
+  iconv_close(converter);
+}
+#endif
+
+}  // namespace

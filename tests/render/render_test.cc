@@ -1,0 +1,207 @@
+// The three forms of colour-coded text, byte for byte: plain text, ANSI
+// colour sequences and the HTML page, with its escaping.
+#include "render/render.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using render::Form;
+using render::kDefaultPalette;
+using render::Palette;
+using render::PcColour;
+
+// A title line and a statistic line as the report writes them, a stray
+// code, a tab, a lone CR, ESC sequences and a last line without its end.
+const std::string kFixture =
+    "\x03"
+    "3Stats for \x03"
+    "6\xF0\x03"
+    "4 Caf\x82 \x03"
+    "6\xF0\x03"
+    "0\r\n"
+    "\r\n"
+    "  \x03"
+    "1Age: \x03"
+    "218\x03"
+    "0/\x03"
+    "536\x03"
+    "0/\x03"
+    "761\x03"
+    "0\r\n"
+    "\t\x03x\x1b[2J\x1b]0;t\x07y\r\n"
+    "end\r";
+
+std::string text(std::string_view coded) {
+  std::ostringstream out;
+  render::write_text(out, coded);
+  return out.str();
+}
+
+std::string ansi(std::string_view coded,
+                 const Palette& palette = kDefaultPalette) {
+  std::ostringstream out;
+  render::write_ansi(out, coded, palette);
+  return out.str();
+}
+
+std::string html(std::string_view coded, std::string_view title,
+                 const Palette& palette = kDefaultPalette) {
+  std::ostringstream out;
+  render::write_html(out, coded, palette, title);
+  return out.str();
+}
+
+// The page around `pre_text`, the <pre>'s content.
+std::string page(std::string_view title, std::string_view pre_text) {
+  return "<!DOCTYPE html>\n"
+         "<html lang=\"en\">\n"
+         "<head>\n"
+         "<meta charset=\"utf-8\">\n"
+         "<title>" +
+         std::string(title) +
+         "</title>\n"
+         "<style>\n"
+         "body { margin: 0; background: #000000; }\n"
+         "pre { margin: 0; padding: 8px; background: #000000; color: "
+         "#AAAAAA;\n"
+         "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", "
+         "Consolas, monospace;\n"
+         "  font-size: 16px; line-height: 20px; }\n"
+         "</style>\n"
+         "</head>\n"
+         "<body>\n"
+         "<pre>\n" +
+         std::string(pre_text) +
+         "</pre>\n"
+         "</body>\n"
+         "</html>\n";
+}
+
+TEST(TextForm, IsTheTextWithoutCodesInUtf8WithLfLineEnds) {
+  EXPECT_EQ(
+      "Stats for \u2261 Caf\u00E9 \u2261\n"
+      "\n"
+      "  Age: 18/36/61\n"
+      "        x[2J]0;ty\n"
+      "end",
+      text(kFixture));
+  EXPECT_EQ("", text(""));
+  EXPECT_EQ("\n", text("\x03"
+                       "5\r\n"));
+}
+
+TEST(AnsiForm, SelectsEachColourWhereItChangesAndResetsAtLineEnds) {
+  EXPECT_EQ(
+      "\x1b[0;40;92mStats for \x1b[0;40;94m\u2261\x1b[0;40;97m Caf\u00E9 "
+      "\x1b[0;40;94m\u2261\x1b[0m\n"
+      "\x1b[0m\n"
+      "\x1b[0;40;37m  \x1b[0;40;96mAge: \x1b[0;40;93m18\x1b[0;40;37m/"
+      "\x1b[0;40;95m36\x1b[0;40;37m/\x1b[0;40;91m61\x1b[0m\n"
+      "\x1b[0;40;37m        x[2J]0;ty\x1b[0m\n"
+      "\x1b[0;40;37mend\x1b[0m",
+      ansi(kFixture));
+}
+
+TEST(AnsiForm, SelectsTheColourAgainOnEachLineWithText) {
+  EXPECT_EQ(
+      "\x1b[0;40;95ma\x1b[0m\n"
+      "\x1b[0m\n"
+      "\x1b[0;40;95mb\x1b[0m\n",
+      ansi("\x03"
+           "5a\r\n\r\nb\r\n"));
+  EXPECT_EQ("", ansi(""));
+  EXPECT_EQ("\x1b[0m\n", ansi("\x1b\x07\r\n"));
+}
+
+TEST(AnsiForm, GivesDigitsOfTheSameColourOneSequence) {
+  Palette palette = kDefaultPalette;
+  palette[1] = PcColour::kLightGrey;
+  palette[2] = PcColour::kBlack;
+  EXPECT_EQ("\x1b[0;40;37mab\x1b[0;40;30mc\x1b[0m", ansi("a\x03"
+                                                         "1b\x03"
+                                                         "2c",
+                                                         palette));
+}
+
+TEST(HtmlForm, IsOnePageWithASpanForEachRunOfOneColour) {
+  EXPECT_EQ(page("Caf\u00E9 BBS",
+                 "<span style=\"color:#55FF55\">Stats for </span>"
+                 "<span style=\"color:#5555FF\">\u2261</span>"
+                 "<span style=\"color:#FFFFFF\"> Caf\u00E9 </span>"
+                 "<span style=\"color:#5555FF\">\u2261</span>\n"
+                 "\n"
+                 "<span style=\"color:#AAAAAA\">  </span>"
+                 "<span style=\"color:#55FFFF\">Age: </span>"
+                 "<span style=\"color:#FFFF55\">18</span>"
+                 "<span style=\"color:#AAAAAA\">/</span>"
+                 "<span style=\"color:#FF55FF\">36</span>"
+                 "<span style=\"color:#AAAAAA\">/</span>"
+                 "<span style=\"color:#FF5555\">61</span>\n"
+                 "<span style=\"color:#AAAAAA\">        x[2J]0;ty</span>\n"
+                 "<span style=\"color:#AAAAAA\">end</span>"),
+            html(kFixture, "Caf\x82 BBS"));
+}
+
+TEST(HtmlForm, MergesDigitsOfTheSameColourIntoOneSpan) {
+  Palette palette = kDefaultPalette;
+  palette[1] = PcColour::kLightGrey;
+  EXPECT_EQ(page("", "<span style=\"color:#AAAAAA\">ab</span>"),
+            html("a\x03"
+                 "1b",
+                 "", palette));
+}
+
+TEST(HtmlForm, EscapesTheTextAndTheTitle) {
+  struct Case {
+    std::string bytes;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"Tom & Jerry's \"BBS\"", "Tom &amp; Jerry&#39;s &quot;BBS&quot;"},
+      {"&amp; &lt;", "&amp;amp; &amp;lt;"},
+      {"</pre></title><!--", "&lt;/pre&gt;&lt;/title&gt;&lt;!--"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(page(c.escaped,
+                   "<span style=\"color:#AAAAAA\">" + c.escaped + "</span>\n"),
+              html(c.bytes + "\r\n", c.bytes));
+  }
+}
+
+TEST(HtmlForm, TitleLosesItsCodesAndControlBytes) {
+  EXPECT_EQ(page("\u2261 Caf\u00E9 x", ""), html("",
+                                                 "\x03"
+                                                 "6\xF0\x03"
+                                                 "4 Caf\x82\x1b\r\n\x03x"));
+}
+
+TEST(WriteForm, WritesTheFormAsked) {
+  struct Case {
+    Form form;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Form::kText, "a\xE2\x89\xA1\n"},
+      {Form::kAnsi, "\x1b[0;40;37ma\x1b[0;40;94m\xE2\x89\xA1\x1b[0m\n"},
+      {Form::kHtml, page("T",
+                         "<span style=\"color:#AAAAAA\">a</span>"
+                         "<span style=\"color:#5555FF\">\u2261</span>\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.form));
+    std::ostringstream out;
+    render::write_form(out, c.form,
+                       "a\x03"
+                       "6\xF0\r\n",
+                       kDefaultPalette, "T");
+    EXPECT_EQ(c.expected, out.str());
+  }
+}
+
+}  // namespace
