@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(std::filesystem::path(dir) / "DATA",
                                       error);
   const std::vector<User> users = records == 0 ? small_board()
-                                  : realistic   ? realistic_board(records)
-                                                : benchmark_board(records);
+                                  : realistic  ? realistic_board(records)
+                                               : benchmark_board(records);
   const bool written =
       bbs_builder::write_file(
           dir + "/Config.dat",

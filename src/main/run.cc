@@ -58,7 +58,7 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
   }
   // No separator goes between: the configured directory ends in its own.
   const std::string user_list_path = config->data_directory + kUserListName;
-  stats::UserStatistics statistics = stats::reset_statistics();
+  stats::UserStatistics statistics{};
 
   std::unique_ptr<platform::InputFile> user_list =
       platform.open_input_file(user_list_path);
@@ -76,11 +76,11 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
   }
 
   const std::int64_t slot_count = slot_count_for_length(user_list->length());
-  const platform::Clock& clock = platform.clock();
-  const std::int64_t now = clock.now();
-  ProgressLine progress(console, clock);
+  const std::int64_t now = platform.clock().now();
+  ProgressLine progress(console, platform.monotonic_milliseconds());
   const std::int64_t user_count =
-      scan_user_list(*user_list, slot_count, now, clock, statistics, progress);
+      scan_user_list(*user_list, slot_count, now, platform.local_midnight(),
+                     statistics, progress);
   user_list.reset();
 
   report->write(report_text(config->system_name, statistics, user_count));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,18 +42,21 @@ class Console {
   virtual bool is_terminal() const = 0;
 };
 
-// Seconds are counted from 1970-01-01 00:00:00 UTC.
+// What time it is, in seconds from 1970-01-01 00:00:00 UTC.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::int64_t now() const = 0;
-  // 00:00:00 local time on the given day, normalised as mktime() normalises
-  // out-of-range fields (month 13 is January of the next year, day 0 the last
-  // day of the month before). `month` counts from 1.
-  virtual std::int64_t local_midnight(int year, int month, int day) const = 0;
-  // A clock for measuring intervals, in milliseconds from any fixed start.
-  virtual std::int64_t monotonic_milliseconds() const = 0;
 };
+
+// The zone's rule: seconds from 1970-01-01 00:00:00 UTC at 00:00:00 local
+// time on the given day, normalised as mktime() normalises out-of-range
+// fields (month 13 is January of the next year, day 0 the last day of the
+// month before). `month` counts from 1.
+using LocalMidnight = std::function<std::int64_t(int year, int month, int day)>;
+
+// Milliseconds from any fixed start, for measuring intervals.
+using MonotonicMilliseconds = std::function<std::int64_t()>;
 
 class Platform {
  public:
@@ -69,6 +73,8 @@ class Platform {
   virtual std::unique_ptr<ReportFile> open_report_file(
       const std::string& name) = 0;
   virtual const Clock& clock() const = 0;
+  virtual LocalMidnight local_midnight() const = 0;
+  virtual MonotonicMilliseconds monotonic_milliseconds() const = 0;
 };
 
 // Reads until `size` bytes are in or the file yields no more; returns the
