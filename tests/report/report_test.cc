@@ -175,6 +175,52 @@ TEST(Report, ShowsEveryStatisticOfSeveralUsers) {
   EXPECT_EQ(expected, actual);
 }
 
+TEST(ShownValues, GiveEveryQuantityInTheReportsUnitBeforeRounding) {
+  // Two users: sums are twice the averages.
+  UserStatistics s = zeros();
+  s[Quantity::kAge] = statistic(18, 59, 41);
+  s[Quantity::kTimeOnline] = statistic(1800, 9000, 7200);  // seconds
+  s[Quantity::kUploadKb] = statistic(512, 3072, 2560);     // kB
+  s[Quantity::kDownloadKb] = statistic(1024, 4096, 3072);
+  s[Quantity::kRatio] = statistic(0.5, 0, 0.8333);
+  s[Quantity::kMsgsRead] = statistic(3, 7, 4);
+  const report::ShownValues shown = report::shown_values(s, 2);
+  struct Case {
+    Quantity quantity;
+    double min;
+    double ave;
+    double max;
+  };
+  const Case cases[] = {
+      {Quantity::kAge, 18, 29.5, 41},
+      {Quantity::kTimeOnline, 0.5, 1.25, 2},  // hours
+      {Quantity::kUploadKb, 0.5, 1.5, 2.5},   // megabytes
+      {Quantity::kDownloadKb, 1, 2, 3},
+      {Quantity::kRatio, 0.5, 0.75, 0.8333},  // average: 3072 / 4096
+      {Quantity::kMsgsRead, 3, 3.5, 4},
+      {Quantity::kLogons, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(stats::kQuantities[stats::index_of(c.quantity)].name);
+    const report::Shown& value = shown[stats::index_of(c.quantity)];
+    EXPECT_EQ(c.min, value.min);
+    EXPECT_EQ(c.ave, value.ave);
+    EXPECT_EQ(c.max, value.max);
+  }
+}
+
+TEST(ShownValues, WithoutUsersAreZeroAndTheRatioOne) {
+  const report::ShownValues shown = report::shown_values(UserStatistics{}, 0);
+  for (const stats::QuantityName& q : stats::kQuantities) {
+    SCOPED_TRACE(q.name);
+    const double expected = q.quantity == Quantity::kRatio ? 1.0 : 0.0;
+    const report::Shown& value = shown[stats::index_of(q.quantity)];
+    EXPECT_EQ(expected, value.min);
+    EXPECT_EQ(expected, value.ave);
+    EXPECT_EQ(expected, value.max);
+  }
+}
+
 TEST(Report, FrameShowsTheNameByteForByteAndTheUserCount) {
   struct Case {
     std::string name;
