@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Times a whole VAVUveve run against the cost of reading its user list.
 
-Writes a 32,766-record user list with make_sample_bbs, then runs, round by
-round and interleaved so that drifts in machine speed hit all alike:
+Writes two 32,766-record user lists with make_sample_bbs: the worst one, whose
+every first logon is a different day (01/01/69 on, running to 2058), and a
+realistic one, first logons from 1985 to 2026 in joining order with several
+users a day. For each list it runs, round by round and interleaved so that
+drifts in machine speed hit all alike:
   - VAVUveve with standard output to /dev/null, TZ unset and TZ set to a zone
     with daylight saving;
   - cat of the same user list to /dev/null, the cost of reading it;
   - VAVUveve with standard output on a pseudo-terminal;
-and measures the peak resident memory of VAVUveve on a 3-record and on the
+and measures the peak resident memory of VAVUveve on a 3-record and on each
 32,766-record list. Prints medians and ratios to cat. Python standard library
 only.
 """
@@ -62,6 +65,36 @@ class Terminal:
             pass
 
 
+def time_commands(commands, rounds):
+    """Runs every command once a round, in turn; returns each one's times,
+    the warm-up rounds left out."""
+    times = {name: [] for name in commands}
+    for round_number in range(rounds + 3):
+        for name, (argv, cwd, env, out) in commands.items():
+            wall, status = run_once(argv, cwd, env, out)
+            if status != 0:
+                sys.exit(f"{name}: exit status {status}")
+            if round_number >= 3:  # the first rounds only warm up
+                times[name].append(wall)
+    return times
+
+
+def print_times(title, times, rounds):
+    cat = statistics.median(times["cat USER.LST"])
+    print(f"{title}, {rounds} interleaved rounds, {os.cpu_count()} cores")
+    print(f"{'command':<28}{'median ms':>10}{'min ms':>9}{'max ms':>9}{'x cat':>8}")
+    for name, samples in times.items():
+        median = statistics.median(samples)
+        print(f"{name:<28}{median * 1e3:>10.2f}{min(samples) * 1e3:>9.2f}"
+              f"{max(samples) * 1e3:>9.2f}{median / cat:>8.2f}")
+
+
+def make_list(sample_tool, work, name, option, records):
+    folder = os.path.join(work, name)
+    subprocess.run([sample_tool, option, str(records), folder], check=True)
+    return folder
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True, help="the VAVUveve binary")
@@ -71,11 +104,13 @@ def main():
 
     work = tempfile.mkdtemp(prefix="vavuveve-bench-")
     try:
-        big = os.path.join(work, "big")
-        small = os.path.join(work, "small")
-        subprocess.run([args.sample_tool, "--records", str(RECORDS), big], check=True)
-        subprocess.run([args.sample_tool, "--records", "3", small], check=True)
-        user_list = os.path.join(big, "DATA", "USER.LST")
+        lists = {
+            "worst list": make_list(args.sample_tool, work, "worst",
+                                    "--records", RECORDS),
+            "realistic list": make_list(args.sample_tool, work, "realistic",
+                                        "--realistic", RECORDS),
+        }
+        small = make_list(args.sample_tool, work, "small", "--records", 3)
 
         env_unset = {k: v for k, v in os.environ.items() if k != "TZ"}
         env_dst = dict(env_unset, TZ=DST_ZONE)
@@ -83,34 +118,26 @@ def main():
         terminal = Terminal()
         app = [os.path.abspath(args.app), "STATS.ANS"]
 
-        commands = {
-            "VAVUveve, TZ unset": (app, big, env_unset, null),
-            f"VAVUveve, TZ={DST_ZONE}": (app, big, env_dst, null),
-            "cat USER.LST": (["cat", user_list], big, env_unset, null),
-            "VAVUveve, terminal": (app, big, env_unset, terminal.slave),
-        }
-        times = {name: [] for name in commands}
-        for round_number in range(args.rounds + 3):
-            for name, (argv, cwd, env, out) in commands.items():
-                wall, status = run_once(argv, cwd, env, out)
-                if status != 0:
-                    sys.exit(f"{name}: exit status {status}")
-                if round_number >= 3:  # the first rounds only warm up
-                    times[name].append(wall)
+        for title, folder in lists.items():
+            user_list = os.path.join(folder, "DATA", "USER.LST")
+            commands = {
+                "VAVUveve, TZ unset": (app, folder, env_unset, null),
+                f"VAVUveve, TZ={DST_ZONE}": (app, folder, env_dst, null),
+                "cat USER.LST": (["cat", user_list], folder, env_unset, null),
+                "VAVUveve, terminal": (app, folder, env_unset, terminal.slave),
+            }
+            times = time_commands(commands, args.rounds)
+            print_times(f"{title}: {RECORDS} records "
+                        f"({os.path.getsize(user_list)} bytes)",
+                        times, args.rounds)
+            print()
 
         rss_small = peak_rss(app, small)
-        rss_big = peak_rss(app, big)
-
-        cat = statistics.median(times["cat USER.LST"])
-        print(f"{RECORDS} records ({os.path.getsize(user_list)} bytes), "
-              f"{args.rounds} interleaved rounds, {os.cpu_count()} cores")
-        print(f"{'command':<28}{'median ms':>10}{'min ms':>9}{'max ms':>9}{'x cat':>8}")
-        for name, samples in times.items():
-            median = statistics.median(samples)
-            print(f"{name:<28}{median * 1e3:>10.2f}{min(samples) * 1e3:>9.2f}"
-                  f"{max(samples) * 1e3:>9.2f}{median / cat:>8.2f}")
-        print(f"peak RSS: {rss_small} KiB on 3 records, {rss_big} KiB on "
-              f"{RECORDS} records, difference {rss_big - rss_small} KiB")
+        for title, folder in lists.items():
+            rss_big = peak_rss(app, folder)
+            print(f"peak RSS, {title}: {rss_small} KiB on 3 records, "
+                  f"{rss_big} KiB on {RECORDS} records, "
+                  f"difference {rss_big - rss_small} KiB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

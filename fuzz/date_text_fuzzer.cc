@@ -1,9 +1,9 @@
 // First-logon date texts, whatever damaged records hold: parsing them, and
-// local midnight of each by the program's clock, which works midnights out by
-// arithmetic between the zone's offset changes, checked against mktime() in a
-// zone with daylight saving. An input is a run of eight-byte texts taken
-// through one clock, as a scan takes a list's dates; an input of another
-// length is also taken whole, as a text of that length.
+// local midnight of each by the platform's local-time rule in a zone with
+// daylight saving (from a zone file: the local-midnight cache), checked
+// against mktime() and by converting it back to local time. An input is a
+// run of eight-byte texts, as a scan takes a list's dates; an input of
+// another length is also taken whole, as a text of that length.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "main/scan.h"
 #include "platform/civil_date.h"
 #include "platform/posix_platform.h"
 #include "stats/date_text.h"
@@ -71,9 +72,10 @@ void check_midnight(const stats::CalendarDate& date, std::int64_t time) {
           "the time is midnight");
 }
 
-void check_text(std::string_view text, const platform::PosixClock& clock) {
+void check_text(std::string_view text,
+                const platform::LocalMidnight& local_midnight) {
   const std::optional<stats::CalendarDate> date = stats::parse_date_text(text);
-  const std::int64_t time = stats::date_text_to_time(text, clock);
+  const std::int64_t time = vavuveve::date_text_to_time(text, local_midnight);
   if (text.size() != kDateTextLength) {
     require(!date && time == 0, "a text of another length is 1970-01-01");
     return;
@@ -83,7 +85,7 @@ void check_text(std::string_view text, const platform::PosixClock& clock) {
           "the year lies in the two-digit window");
   check_plain_digits(text, *date);
   require(time == platform::mktime_midnight(date->year, date->month, date->day),
-          "the clock's midnight is mktime()'s");
+          "the platform's midnight is mktime()'s");
   check_midnight(*date, time);
 }
 
@@ -97,15 +99,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  // Made for each input, so that its cache of the zone starts empty and a
+  // Made for each input, so that the cache of the zone starts empty and a
   // failing input fails again on its own.
-  const platform::PosixClock clock;
+  const platform::LocalMidnight local_midnight =
+      platform::PosixPlatform().local_midnight();
   if (size % kDateTextLength != 0) {
-    check_text(input, clock);
+    check_text(input, local_midnight);
   }
   for (std::size_t at = 0; at + kDateTextLength <= size;
        at += kDateTextLength) {
-    check_text(input.substr(at, kDateTextLength), clock);
+    check_text(input.substr(at, kDateTextLength), local_midnight);
   }
   return 0;
 }

@@ -59,7 +59,7 @@ std::vector<Bytes> date_seeds() {
         "13/40/99", " 1/ 2/ 3", "-1/-1/-1", "99999999"}) {
     seeds.push_back(text_bytes(text));
   }
-  // Runs of dates through one clock: the days around Berlin's changes of
+  // Runs of dates, as one scan takes them: the days around Berlin's changes of
   // 2026, and dates far apart.
   seeds.push_back(
       text_bytes("03/28/2603/29/2603/30/2610/24/2610/25/2610/26/26"));

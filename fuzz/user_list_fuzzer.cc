@@ -29,27 +29,6 @@ constexpr std::int64_t kNow =
 constexpr std::size_t kShortRead = 1000;
 constexpr std::size_t kWholeFile = static_cast<std::size_t>(-1);
 
-// The real local-time rules with a fixed now.
-class ZoneClock : public platform::Clock {
- public:
-  std::int64_t now() const override { return kNow; }
-  std::int64_t local_midnight(int year, int month, int day) const override {
-    return posix_.local_midnight(year, month, day);
-  }
-  std::int64_t monotonic_milliseconds() const override { return 0; }
-
- private:
-  platform::PosixClock posix_;
-};
-
-class ZoneBoard : public testing_support::FakePlatform {
- public:
-  const platform::Clock& clock() const override { return clock_; }
-
- private:
-  ZoneClock clock_;
-};
-
 struct Outcome {
   int status;
   std::string console;
@@ -57,7 +36,10 @@ struct Outcome {
 };
 
 Outcome run_on(const Bytes& user_list, std::size_t read_chunk) {
-  ZoneBoard board;
+  testing_support::FakePlatform board;
+  board.fake_clock.set_now(kNow);
+  // The real local-time rules.
+  board.midnight_rule = platform::PosixPlatform().local_midnight();
   board.files["Config.dat"] = bbs_builder::config_record("DATA\\", "Fuzz BBS");
   board.files["DATA\\USER.LST"] = user_list;
   board.read_chunk = read_chunk;

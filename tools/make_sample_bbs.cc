@@ -4,7 +4,10 @@
 //   make_sample_bbs DIR                 a small board of a few dozen users
 //   make_sample_bbs --records N DIR     N records, every one from the third on
 //                                       admitted, each with its own first-logon
-//                                       date (for benchmarks)
+//                                       date (the benchmark's worst list)
+//   make_sample_bbs --realistic N DIR   N records whose first logons run from
+//                                       1985 to 2026 in joining order, several
+//                                       users a day (a list as boards have it)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -121,8 +124,26 @@ std::vector<User> benchmark_board(long records) {
   return users;
 }
 
+// `records` records, every one from the third on admitted, in the order the
+// users joined: first logons spread evenly from 01/01/85 to the sample's
+// today, so most days are shared by several users.
+std::vector<User> realistic_board(long records) {
+  Random random;
+  std::vector<User> users;
+  users.reserve(static_cast<std::size_t>(records));
+  const std::int64_t first = 5479;  // 1985-01-01
+  const std::int64_t span = kSampleToday / kSecondsPerDay - first;
+  for (long i = 0; i < records; ++i) {
+    User user = sample_user(random, first + span * i / records);
+    user.modem_speed = kSpeeds[i % 6];
+    users.push_back(user);
+  }
+  return users;
+}
+
 int usage() {
-  std::fputs("usage: make_sample_bbs [--records N] DIR\n", stderr);
+  std::fputs("usage: make_sample_bbs [--records N | --realistic N] DIR\n",
+             stderr);
   return 2;
 }
 
@@ -130,10 +151,12 @@ int usage() {
 
 int main(int argc, char** argv) {
   long records = 0;
+  bool realistic = false;
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--records" && i + 1 < argc) {
+    if ((arg == "--records" || arg == "--realistic") && i + 1 < argc) {
+      realistic = arg == "--realistic";
       records = std::strtol(argv[++i], nullptr, 10);
       if (records <= 0) {
         return usage();
@@ -150,8 +173,9 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(dir) / "DATA",
                                       error);
-  const std::vector<User> users =
-      records > 0 ? benchmark_board(records) : small_board();
+  const std::vector<User> users = records == 0 ? small_board()
+                                  : realistic  ? realistic_board(records)
+                                               : benchmark_board(records);
   const bool written =
       bbs_builder::write_file(
           dir + "/Config.dat",

@@ -15,15 +15,6 @@ inline std::size_t text_length(const unsigned char* record,
                                std::size_t record_size, std::size_t offset,
                                std::size_t limit = std::string::npos) {
   const std::size_t room = std::min(record_size - offset, limit);
-  if (room <= 16) {
-    // Short fields, such as the date, are quicker searched by hand.
-    for (std::size_t i = 0; i < room; ++i) {
-      if (record[offset + i] == 0) {
-        return i;
-      }
-    }
-    return room;
-  }
   const void* nul = std::memchr(record + offset, 0, room);
   return nul == nullptr
              ? room

@@ -28,7 +28,7 @@ void ProgressLine::show(std::int64_t slot, std::int64_t slot_count) {
     write(slot, slot_count);
     return;
   }
-  const std::int64_t now_ms = clock_.monotonic_milliseconds();
+  const std::int64_t now_ms = milliseconds_();
   if (shown_any_ && now_ms - last_shown_ms_ < kRefreshMs) {
     held_ = true;
     held_slot_ = slot;
@@ -59,6 +59,10 @@ void ProgressLine::compose(std::int64_t slot, std::int64_t slot_count) {
     line_slot_ = slot;
     return;
   }
+  compose_whole(slot, slot_count);
+}
+
+void ProgressLine::compose_whole(std::int64_t slot, std::int64_t slot_count) {
   constexpr std::string_view kStart = "\r  Processing user #";
   constexpr std::string_view kOf = " of ";
   constexpr std::string_view kEnd = "...";

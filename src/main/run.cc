@@ -93,14 +93,15 @@ bool open_list_and_report(RunFiles& files, const std::string& report_name,
 
 // Scans the list, then writes and closes the report.
 int scan_and_write(RunFiles& files, const std::string& report_name,
-                   const platform::Clock& clock, Consoles& consoles) {
-  stats::UserStatistics statistics = stats::reset_statistics();
+                   platform::Platform& platform, Consoles& consoles) {
+  stats::UserStatistics statistics{};
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
-  const std::int64_t now = clock.now();
-  ProgressLine progress(consoles.out, clock);
-  const std::int64_t user_count = scan_user_list(
-      *files.user_list, slot_count, now, clock, statistics, progress);
+  const std::int64_t now = platform.clock().now();
+  ProgressLine progress(consoles.out, platform.monotonic_milliseconds());
+  const std::int64_t user_count =
+      scan_user_list(*files.user_list, slot_count, now,
+                     platform.local_midnight(), statistics, progress);
   tell_reason(consoles, files.user_list_path, files.user_list->error());
   files.user_list.reset();
 
@@ -137,8 +138,7 @@ int write_report(const Options& options, platform::Platform& platform,
   if (!open_list_and_report(files, *options.report_name, platform, consoles)) {
     return status(ExitStatus::kFailure);
   }
-  return scan_and_write(files, *options.report_name, platform.clock(),
-                        consoles);
+  return scan_and_write(files, *options.report_name, platform, consoles);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "bbsfiles/user_record.h"
+#include "stats/date_text.h"
 
 namespace vavuveve {
 namespace {
@@ -78,9 +80,18 @@ bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user) {
          user.modem_speed != kExcludedSpeed2;
 }
 
+std::int64_t date_text_to_time(std::string_view text,
+                               const platform::LocalMidnight& local_midnight) {
+  const std::optional<stats::CalendarDate> date = stats::parse_date_text(text);
+  if (!date) {
+    return 0;
+  }
+  return local_midnight(date->year, date->month, date->day);
+}
+
 std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,
-                            const platform::Clock& clock,
+                            const platform::LocalMidnight& local_midnight,
                             stats::UserStatistics& statistics,
                             ProgressLine& progress) {
   RecordReader reader(user_list, slot_count);
@@ -94,7 +105,9 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
     const bbsfiles::UserRecord user = bbsfiles::decode_user_record(bytes);
     if (is_admitted(slot, user)) {
       ++user_count;
-      stats::add_user(statistics, user, now, clock);
+      const std::int64_t first_logon =
+          date_text_to_time(user.first_logon_date.view(), local_midnight);
+      stats::add_user(statistics, user, first_logon, now);
     }
   }
   progress.finish();

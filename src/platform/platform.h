@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,17 +51,11 @@ class Console {
   virtual bool is_terminal() const = 0;
 };
 
-// Seconds are counted from 1970-01-01 00:00:00 UTC.
+// What time it is, in seconds from 1970-01-01 00:00:00 UTC.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::int64_t now() const = 0;
-  // 00:00:00 local time on the given day, normalised as mktime() normalises
-  // out-of-range fields (month 13 is January of the next year, day 0 the last
-  // day of the month before). `month` counts from 1.
-  virtual std::int64_t local_midnight(int year, int month, int day) const = 0;
-  // A clock for measuring intervals, in milliseconds from any fixed start.
-  virtual std::int64_t monotonic_milliseconds() const = 0;
 };
 
 // What an open gives: the file, or why there is none.
@@ -69,6 +64,14 @@ struct Opened {
   std::unique_ptr<File> file;  // null when the open failed
   std::string error;           // then: why, in the system's words
 };
+// The zone's rule: seconds from 1970-01-01 00:00:00 UTC at 00:00:00 local
+// time on the given day, normalised as mktime() normalises out-of-range
+// fields (month 13 is January of the next year, day 0 the last day of the
+// month before). `month` counts from 1.
+using LocalMidnight = std::function<std::int64_t(int year, int month, int day)>;
+
+// Milliseconds from any fixed start, for measuring intervals.
+using MonotonicMilliseconds = std::function<std::int64_t()>;
 
 class Platform {
  public:
@@ -85,6 +88,8 @@ class Platform {
   // Opening may wait (a FIFO waits for its reader).
   virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
   virtual const Clock& clock() const = 0;
+  virtual LocalMidnight local_midnight() const = 0;
+  virtual MonotonicMilliseconds monotonic_milliseconds() const = 0;
 };
 
 // Reads until `size` bytes are in or the file yields no more; returns the

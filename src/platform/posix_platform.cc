@@ -154,6 +154,12 @@ std::int64_t mktime_midnight(int year, int month, int day) {
   return static_cast<std::int64_t>(std::mktime(&fields));
 }
 
+std::int64_t monotonic_milliseconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 std::optional<std::int64_t> localtime_offset(std::int64_t instant) {
   const std::time_t t = static_cast<std::time_t>(instant);
   std::tm fields;
@@ -168,16 +174,54 @@ std::optional<std::int64_t> localtime_offset(std::int64_t instant) {
   return local_seconds - instant;
 }
 
-PosixClock::PosixClock() : midnights_(mktime_midnight, localtime_offset) {}
-
-std::int64_t PosixClock::local_midnight(int year, int month, int day) const {
-  return midnights_.midnight(year, month, day);
+bool time_zone_is_a_file() {
+  const char* tz = std::getenv("TZ");
+  if (tz == nullptr) {
+    return false;
+  }
+  std::string path = tz[0] == ':' ? tz + 1 : tz;
+  if (path.empty()) {
+    return false;
+  }
+  if (path[0] != '/') {
+    const char* dir = std::getenv("TZDIR");
+    path = std::string(
+               dir != nullptr && dir[0] != '\0' ? dir : "/usr/share/zoneinfo") +
+           "/" + path;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  char magic[4] = {};
+  const bool is_tzif = ::read(fd, magic, sizeof magic) == 4 &&
+                       std::string_view(magic, 4) == "TZif";
+  ::close(fd);
+  return is_tzif;
 }
 
-std::int64_t PosixClock::monotonic_milliseconds() const {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+void settle_time_zone() {
+  if (std::getenv("TZ") == nullptr) {
+    setenv("TZ", ":/etc/localtime", 1);
+  }
+  tzset();
+}
+
+PosixPlatform::PosixPlatform() {
+  settle_time_zone();
+  if (time_zone_is_a_file()) {
+    midnights_ =
+        std::make_shared<LocalMidnightCache>(mktime_midnight, localtime_offset);
+  }
+}
+
+LocalMidnight PosixPlatform::local_midnight() const {
+  if (!midnights_) {
+    return mktime_midnight;
+  }
+  return [cache = midnights_](int year, int month, int day) {
+    return cache->midnight(year, month, day);
+  };
 }
 
 std::string PosixNames::find(std::string_view path) const {

@@ -1,8 +1,6 @@
 // The platform over POSIX: file descriptors, stat, time() and mktime().
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,22 +14,17 @@
 
 namespace platform {
 
-// Local time by the C library's rules (TZ, or the system's zone), which are
-// taken to stay the same for the clock's life.
 class PosixClock : public Clock {
  public:
-  PosixClock();
   std::int64_t now() const override;
-  std::int64_t local_midnight(int year, int month, int day) const override;
-  std::int64_t monotonic_milliseconds() const override;
-
- private:
-  mutable LocalMidnightCache midnights_;
 };
 
-// mktime() of local midnight, and the local clock's offset from UTC at an
-// instant by localtime_r(): the plain conversions behind PosixClock.
+// mktime() of 00:00:00 local time on a date, by the C library's rules (TZ,
+// or the system's zone).
 std::int64_t mktime_midnight(int year, int month, int day);
+
+// The local clock's offset from UTC at an instant by localtime_r(), for the
+// local-midnight cache.
 std::optional<std::int64_t> localtime_offset(std::int64_t instant);
 
 // Names on the host's file system as the DOS name rules see them.
@@ -45,15 +38,44 @@ class PosixNames : public HostNames {
       const std::string& name) const override;
 };
 
+// Whether TZ names a zone file (TZif) that the C library reads its rules
+// from: ":PATH" or "PATH", absolute or below $TZDIR (/usr/share/zoneinfo by
+// default). glibc tries such a file before it reads TZ as a rule string.
+bool time_zone_is_a_file();
+
+// CLOCK_MONOTONIC in milliseconds.
+std::int64_t monotonic_milliseconds();
+
+// With TZ unset, sets it to ":/etc/localtime", the zone the C library uses
+// then anyway: unset, glibc checks that file again on every mktime() call;
+// named, it reads it once.
+void settle_time_zone();
+
 class PosixPlatform : public Platform {
  public:
+  // Settles the time zone (see settle_time_zone), so that local times follow
+  // the rules in force when the platform was made.
+  PosixPlatform();
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
   const Clock& clock() const override { return clock_; }
+  // mktime()'s midnights. From a zone file they come from the cache, which
+  // CI checks against mktime() on every day from 1900 to 2100 in every
+  // installed zone; the benchmark's realistic list runs in 1.6 x cat's time
+  // with it, 3.4 x with mktime() alone. Rule strings go to mktime().
+  LocalMidnight local_midnight() const override;
+  MonotonicMilliseconds monotonic_milliseconds() const override {
+    return platform::monotonic_milliseconds;
+  }
 
  private:
   PosixClock clock_;
   PosixNames names_;
+  // Present only when the zone is a file; shared with the functions handed
+  // out, so each answers from one cache.
+  std::shared_ptr<LocalMidnightCache> midnights_;
   OpenedInputs inputs_;
 };
 

@@ -19,7 +19,9 @@ namespace {
 
 // _write takes an unsigned count; text goes to it in pieces of this size.
 constexpr std::size_t kLargestStdoutWrite = 64 * 1024;
-// WriteConsoleW is given at most this many characters at a time.
+// WriteConsoleW is given at most this many UTF-16 units (32 KiB) at a time:
+// consoles before Windows 8 held a call's text in a shared 64 KiB heap and
+// failed a write that did not fit.
 constexpr std::size_t kLargestConsoleWrite = 16 * 1024;
 // ReadFile and WriteFile take a 32-bit count; a gigabyte at a time is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
@@ -227,8 +229,8 @@ void write_to_console(HANDLE console, std::string_view text) {
   std::wstring_view rest = wide;
   while (!rest.empty()) {
     DWORD done = 0;
-    const DWORD size = static_cast<DWORD>(
-        std::min<std::size_t>(rest.size(), kLargestConsoleWrite));
+    const DWORD size =
+        static_cast<DWORD>(std::min(rest.size(), kLargestConsoleWrite));
     if (WriteConsoleW(console, rest.data(), size, &done, nullptr) == 0 ||
         done == 0) {
       return;
@@ -260,7 +262,7 @@ std::wstring to_wide(std::string_view name) {
   return widen(name, CP_ACP, 0).value_or(std::wstring());
 }
 
-WindowsClock::WindowsClock() {
+WindowsPlatform::WindowsPlatform() {
   _tzset();
 }
 
@@ -268,7 +270,7 @@ std::int64_t WindowsClock::now() const {
   return static_cast<std::int64_t>(_time64(nullptr));
 }
 
-std::int64_t WindowsClock::local_midnight(int year, int month, int day) const {
+std::int64_t windows_local_midnight(int year, int month, int day) {
   const std::int64_t days = days_from_fields(year, month, day);
   const CivilDate date = civil_from_days(days);
   if (const std::optional<std::int64_t> time = runtime_local_midnight(date)) {
@@ -289,7 +291,7 @@ std::int64_t WindowsClock::local_midnight(int year, int month, int day) const {
   return utc_midnight + _timezone;
 }
 
-std::int64_t WindowsClock::monotonic_milliseconds() const {
+std::int64_t tick_count_milliseconds() {
   return static_cast<std::int64_t>(GetTickCount64());
 }
 

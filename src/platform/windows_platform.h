@@ -16,21 +16,9 @@
 
 namespace platform {
 
-// Local time by the C runtime's rules: its TZ variable when set, else the
-// system's zone.
 class WindowsClock : public Clock {
  public:
-  WindowsClock();
   std::int64_t now() const override;
-  // The runtime's mktime() refuses every time before 1970-01-01 00:00:00 UTC
-  // (and after the year 3000). For such a date the answer is the date's
-  // midnight in UTC shifted by the offset from UTC that the runtime gives for
-  // the same month and day a multiple of 400 years away, inside its range:
-  // the Gregorian calendar repeats every 400 years, weekdays included, so its
-  // daylight-saving rule falls on the same days. Should that fail too, the
-  // standard offset alone (_timezone) is used.
-  std::int64_t local_midnight(int year, int month, int day) const override;
-  std::int64_t monotonic_milliseconds() const override;
 };
 
 // Names on Windows as the DOS name rules see them: the file system itself
@@ -45,8 +33,23 @@ class WindowsNames : public HostNames {
       const std::string& name) const override;
 };
 
+// 00:00:00 local time on a date by the C runtime's rules: its TZ variable
+// when set, else the system's zone. The runtime's mktime() refuses every time
+// before 1970-01-01 00:00:00 UTC (and after the year 3000). For such a date
+// the answer is the date's midnight in UTC shifted by the offset from UTC
+// that the runtime gives for the same month and day a multiple of 400 years
+// away, inside its range: the Gregorian calendar repeats every 400 years,
+// weekdays included, so its daylight-saving rule falls on the same days.
+// Should that fail too, the standard offset alone (_timezone) is used.
+std::int64_t windows_local_midnight(int year, int month, int day);
+
+// GetTickCount64(): milliseconds since the system started.
+std::int64_t tick_count_milliseconds();
+
 class WindowsPlatform : public Platform {
  public:
+  // Loads the runtime's zone rules (_tzset) once, for the platform's life.
+  WindowsPlatform();
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
@@ -54,6 +57,12 @@ class WindowsPlatform : public Platform {
   // it; a report another run holds is refused.
   Opened<ReportFile> open_report_file(const std::string& name) override;
   const Clock& clock() const override { return clock_; }
+  LocalMidnight local_midnight() const override {
+    return windows_local_midnight;
+  }
+  MonotonicMilliseconds monotonic_milliseconds() const override {
+    return tick_count_milliseconds;
+  }
 
  private:
   WindowsClock clock_;

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace report {
@@ -40,16 +41,109 @@ __attribute__((format(printf, 2, 3))) void print(std::ostream& out,
   va_end(args);
 }
 
-// What one quantity shows: its minimum, average and maximum, in the unit of
-// the report.
-struct Shown {
-  double min;
-  double ave;
-  double max;
+// How one number of a triple is printed: printf's "%0*.*f" when zero-padded,
+// else "%*.*f".
+struct NumberFormat {
+  int width;
+  int precision;
+  bool zero_padded;
 };
 
+struct TripleFormat {
+  NumberFormat min;
+  NumberFormat ave;
+  NumberFormat max;
+};
+
+constexpr NumberFormat kWhole{0, 0, false};
+constexpr TripleFormat kWholes{kWhole, kWhole, kWhole};
+constexpr TripleFormat kNarrowCounts{
+    {1, 0, false}, {2, 0, false}, {3, 0, false}};
+constexpr TripleFormat kFileCounts{{4, 0, false}, {4, 0, false}, {4, 0, false}};
+constexpr TripleFormat kMegabytes{{1, 0, false}, {3, 0, false}, {4, 0, false}};
+constexpr TripleFormat kRatios{{4, 2, true}, {4, 2, true}, {0, 2, false}};
+
+void print_number(std::ostream& out, double value, const NumberFormat& f) {
+  if (f.zero_padded) {
+    print(out, "%0*.*f", f.width, f.precision, value);
+  } else {
+    print(out, "%*.*f", f.width, f.precision, value);
+  }
+}
+
+// "min/ave/max" of one quantity in its colours, ending on the maximum's.
+void print_triple(std::ostream& out, const Shown& shown,
+                  const TripleFormat& format) {
+  out << C_MIN;
+  print_number(out, shown.min, format.min);
+  out << C_TEXT "/" C_AVE;
+  print_number(out, shown.ave, format.ave);
+  out << C_TEXT "/" C_MAX;
+  print_number(out, shown.max, format.max);
+}
+
+// A triple in a report line: the text before it, which quantity, and how.
+struct Part {
+  const char* before;
+  stats::Quantity quantity;
+  TripleFormat format;
+};
+
+// A line of the table: one or two triples, then the line's end.
+struct Line {
+  Part first;
+  std::optional<Part> second;
+  const char* end;
+};
+
+using stats::Quantity;
+
+// clang-format off
+const Line kLines[] = {
+    {{"    " C_LABEL "Age: ", Quantity::kAge, kWholes}, std::nullopt, C_TEXT CRLF},
+    {{"    " C_LABEL "Logons: ", Quantity::kLogons, kWholes},
+     Part{C_TEXT " in ", Quantity::kDaysSinceFirstLogon, kWholes}, " " C_TEXT "days" CRLF},
+    {{"    " C_LABEL "Last Online: ", Quantity::kDaysSinceLastLogon, kWholes}, std::nullopt,
+     " " C_TEXT "days ago" CRLF},
+    {{"    " C_LABEL "Time Online: ", Quantity::kTimeOnline, kWholes}, std::nullopt,
+     C_TEXT " hours" CRLF},
+    {{"    " C_LABEL "Modem Speed: ", Quantity::kModemSpeed, kWholes}, std::nullopt,
+     C_TEXT CRLF CRLF},
+    {{"    " C_LABEL "Email sent:  ", Quantity::kEmailSent, kNarrowCounts},
+     Part{C_TEXT "   " C_LABEL "Feedback sent: ", Quantity::kFeedbackSent, kWholes}, C_TEXT CRLF},
+    {{"    " C_LABEL "Msgs Posted: ", Quantity::kMsgsPosted, kNarrowCounts},
+     Part{C_TEXT "   " C_LABEL "Msgs Read:     ", Quantity::kMsgsRead, kWholes}, C_TEXT CRLF},
+    {{"    " C_LABEL "Chains Run:  ", Quantity::kChainsRun, kNarrowCounts},
+     Part{C_TEXT "   " C_LABEL "Gfiles Read:   ", Quantity::kGfilesRead, kWholes},
+     C_TEXT CRLF CRLF},
+    {{"    " C_LABEL "Uploads:   ", Quantity::kUploads, kFileCounts},
+     Part{C_TEXT " files ", Quantity::kUploadKb, kMegabytes}, C_TEXT " megabytes" CRLF},
+    {{"    " C_LABEL "Downloads: ", Quantity::kDownloads, kFileCounts},
+     Part{C_TEXT " files ", Quantity::kDownloadKb, kMegabytes}, C_TEXT " megabytes" CRLF},
+    {{"    " C_LABEL "Ratio:     ", Quantity::kRatio, kRatios}, std::nullopt, C_TEXT CRLF},
+};
+// clang-format on
+
+void print_part(std::ostream& out, const ShownValues& shown, const Part& part) {
+  out << part.before;
+  print_triple(out, shown[stats::index_of(part.quantity)], part.format);
+}
+
+// The unit each quantity is shown in, as a number of its own units.
+double unit_of(Quantity quantity) {
+  switch (quantity) {
+    case Quantity::kTimeOnline:
+      return kSecondsPerHour;
+    case Quantity::kUploadKb:
+    case Quantity::kDownloadKb:
+      return kKilobytesPerMegabyte;
+    default:
+      return 1.0;
+  }
+}
+
 Shown shown(const stats::Statistic& statistic, std::int64_t user_count,
-            double unit = 1.0) {
+            double unit) {
   if (user_count == 0) {
     return {0.0, 0.0, 0.0};
   }
@@ -63,10 +157,11 @@ Shown shown_ratio(const stats::UserStatistics& statistics,
   if (user_count == 0) {
     return {1.0, 1.0, 1.0};
   }
-  const double uploaded = statistics.upload_kb.sum;
-  const double downloaded = statistics.download_kb.sum;
+  const double uploaded = statistics[Quantity::kUploadKb].sum;
+  const double downloaded = statistics[Quantity::kDownloadKb].sum;
   const double average = downloaded <= 1.0 ? 1.0 : uploaded / downloaded;
-  return {statistics.ratio.min, average, statistics.ratio.max};
+  const stats::Statistic& ratio = statistics[Quantity::kRatio];
+  return {ratio.min, average, ratio.max};
 }
 
 }  // namespace
@@ -86,70 +181,29 @@ void write_report_frame(std::ostream& out, std::string_view system_name,
              "/" C_AVE "ave" C_TEXT "/" C_MAX "max" C_TEXT ")" CRLF);
 }
 
+ShownValues shown_values(const stats::UserStatistics& statistics,
+                         std::int64_t user_count) {
+  ShownValues values;
+  for (const stats::QuantityName& q : stats::kQuantities) {
+    values[stats::index_of(q.quantity)] =
+        q.quantity == Quantity::kRatio
+            ? shown_ratio(statistics, user_count)
+            : shown(statistics[q.quantity], user_count, unit_of(q.quantity));
+  }
+  return values;
+}
+
 void write_statistic_lines(std::ostream& out,
                            const stats::UserStatistics& statistics,
                            std::int64_t user_count) {
-  const auto& s = statistics;
-  const std::int64_t n = user_count;
-  const Shown age = shown(s.age, n);
-  const Shown logons = shown(s.logons, n);
-  const Shown first = shown(s.days_since_first_logon, n);
-  const Shown last = shown(s.days_since_last_logon, n);
-  const Shown hours = shown(s.time_online, n, kSecondsPerHour);
-  const Shown speed = shown(s.modem_speed, n);
-  const Shown email = shown(s.email_sent, n);
-  const Shown feedback = shown(s.feedback_sent, n);
-  const Shown posted = shown(s.msgs_posted, n);
-  const Shown read = shown(s.msgs_read, n);
-  const Shown chains = shown(s.chains_run, n);
-  const Shown gfiles = shown(s.gfiles_read, n);
-  const Shown uploads = shown(s.uploads, n);
-  const Shown upload_mb = shown(s.upload_kb, n, kKilobytesPerMegabyte);
-  const Shown downloads = shown(s.downloads, n);
-  const Shown download_mb = shown(s.download_kb, n, kKilobytesPerMegabyte);
-  const Shown ratio = shown_ratio(s, n);
-
-  // One call per line of the report, laid out as the lines read.
-  // clang-format off
-  print(out, "    " C_LABEL "Age: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f" C_TEXT CRLF,
-        age.min, age.ave, age.max);
-  print(out, "    " C_LABEL "Logons: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f" C_TEXT
-             " in " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f " C_TEXT "days" CRLF,
-        logons.min, logons.ave, logons.max, first.min, first.ave, first.max);
-  print(out, "    " C_LABEL "Last Online: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f "
-             C_TEXT "days ago" CRLF,
-        last.min, last.ave, last.max);
-  print(out, "    " C_LABEL "Time Online: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f"
-             C_TEXT " hours" CRLF,
-        hours.min, hours.ave, hours.max);
-  print(out, "    " C_LABEL "Modem Speed: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX "%.0f"
-             C_TEXT CRLF CRLF,
-        speed.min, speed.ave, speed.max);
-  print(out, "    " C_LABEL "Email sent:  " C_MIN "%1.0f" C_TEXT "/" C_AVE "%2.0f" C_TEXT "/" C_MAX "%3.0f"
-             C_TEXT "   " C_LABEL "Feedback sent: " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX
-             "%.0f" C_TEXT CRLF,
-        email.min, email.ave, email.max, feedback.min, feedback.ave, feedback.max);
-  print(out, "    " C_LABEL "Msgs Posted: " C_MIN "%1.0f" C_TEXT "/" C_AVE "%2.0f" C_TEXT "/" C_MAX "%3.0f"
-             C_TEXT "   " C_LABEL "Msgs Read:     " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX
-             "%.0f" C_TEXT CRLF,
-        posted.min, posted.ave, posted.max, read.min, read.ave, read.max);
-  print(out, "    " C_LABEL "Chains Run:  " C_MIN "%1.0f" C_TEXT "/" C_AVE "%2.0f" C_TEXT "/" C_MAX "%3.0f"
-             C_TEXT "   " C_LABEL "Gfiles Read:   " C_MIN "%.0f" C_TEXT "/" C_AVE "%.0f" C_TEXT "/" C_MAX
-             "%.0f" C_TEXT CRLF CRLF,
-        chains.min, chains.ave, chains.max, gfiles.min, gfiles.ave, gfiles.max);
-  print(out, "    " C_LABEL "Uploads:   " C_MIN "%4.0f" C_TEXT "/" C_AVE "%4.0f" C_TEXT "/" C_MAX "%4.0f"
-             C_TEXT " files " C_MIN "%1.0f" C_TEXT "/" C_AVE "%3.0f" C_TEXT "/" C_MAX "%4.0f" C_TEXT
-             " megabytes" CRLF,
-        uploads.min, uploads.ave, uploads.max, upload_mb.min, upload_mb.ave, upload_mb.max);
-  print(out, "    " C_LABEL "Downloads: " C_MIN "%4.0f" C_TEXT "/" C_AVE "%4.0f" C_TEXT "/" C_MAX "%4.0f"
-             C_TEXT " files " C_MIN "%1.0f" C_TEXT "/" C_AVE "%3.0f" C_TEXT "/" C_MAX "%4.0f" C_TEXT
-             " megabytes" CRLF,
-        downloads.min, downloads.ave, downloads.max, download_mb.min, download_mb.ave,
-        download_mb.max);
-  print(out, "    " C_LABEL "Ratio:     " C_MIN "%04.2f" C_TEXT "/" C_AVE "%04.2f" C_TEXT "/" C_MAX "%.2f"
-             C_TEXT CRLF,
-        ratio.min, ratio.ave, ratio.max);
-  // clang-format on
+  const ShownValues shown = shown_values(statistics, user_count);
+  for (const Line& line : kLines) {
+    print_part(out, shown, line.first);
+    if (line.second) {
+      print_part(out, shown, *line.second);
+    }
+    out << line.end;
+  }
 }
 
 }  // namespace report

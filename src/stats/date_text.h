@@ -1,11 +1,8 @@
-// The BBS's first-logon date text (MM/DD/YY) as a time value.
+// The BBS's first-logon date text (MM/DD/YY) as the calendar date it names.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
-
-#include "platform/platform.h"
 
 namespace stats {
 
@@ -21,10 +18,5 @@ struct CalendarDate {
 // separators are not looked at. Two-digit years below 69 are 20yy, the others
 // 19yy, the window POSIX uses.
 std::optional<CalendarDate> parse_date_text(std::string_view text);
-
-// Seconds since 1970-01-01 UTC of local midnight on the text's date, by the
-// clock's local-time rules; 0 for a text that is not eight characters.
-std::int64_t date_text_to_time(std::string_view text,
-                               const platform::Clock& clock);
 
 }  // namespace stats

@@ -1,9 +1,6 @@
 #include "stats/statistics.h"
 
 #include <cmath>
-#include <limits>
-
-#include "stats/date_text.h"
 
 namespace stats {
 namespace {
@@ -14,18 +11,11 @@ constexpr std::uint16_t kSpeedDiscountFrom = 9600;
 constexpr double kSpeedDiscount = 0.8;
 
 // The minimum and maximum follow the BBS's own comparisons: ties replace.
-void compare(Statistic& statistic, double value) {
-  if (value >= statistic.max) {
-    statistic.max = value;
-  }
-  if (value <= statistic.min) {
-    statistic.min = value;
-  }
-}
-
-void take_in(Statistic& statistic, double value) {
-  statistic.sum += value;
-  compare(statistic, value);
+// Written as selections, which compile without branches.
+void take_in(Statistic& statistic, double value, double sum_part) {
+  statistic.max = value >= statistic.max ? value : statistic.max;
+  statistic.min = value <= statistic.min ? value : statistic.min;
+  statistic.sum += sum_part;
 }
 
 double days_between(std::int64_t earlier, std::int64_t later) {
@@ -46,41 +36,48 @@ double ratio(std::uint32_t upload_kb, std::uint32_t download_kb) {
 
 }  // namespace
 
-UserStatistics reset_statistics() {
-  constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  const Statistic empty{kInfinity, 0.0, -kInfinity};
-  return UserStatistics{empty, empty, empty, empty, empty, empty,
-                        empty, empty, empty, empty, empty, empty,
-                        empty, empty, empty, empty, empty};
-}
-
 double effective_speed(std::uint16_t modem_speed) {
   const double speed = modem_speed;
   return modem_speed >= kSpeedDiscountFrom ? speed * kSpeedDiscount : speed;
 }
 
+std::array<double, kQuantityCount> user_values(const bbsfiles::UserRecord& user,
+                                               std::int64_t first_logon,
+                                               std::int64_t now) {
+  std::array<double, kQuantityCount> values{};
+  const auto set = [&](Quantity q, double value) {
+    values[index_of(q)] = value;
+  };
+  set(Quantity::kAge, user.age);
+  set(Quantity::kLogons, user.logons);
+  set(Quantity::kDaysSinceFirstLogon, days_between(first_logon, now));
+  set(Quantity::kDaysSinceLastLogon,
+      days_between(std::int64_t{user.last_logon_time}, now));
+  set(Quantity::kTimeOnline, finite_seconds(user.time_online));
+  set(Quantity::kModemSpeed, effective_speed(user.modem_speed));
+  set(Quantity::kEmailSent, user.email_sent);
+  set(Quantity::kFeedbackSent, user.feedback_sent);
+  set(Quantity::kMsgsPosted, user.msgs_posted);
+  set(Quantity::kMsgsRead, user.msgs_read);
+  set(Quantity::kChainsRun, user.chains_run);
+  set(Quantity::kGfilesRead, user.gfiles_read);
+  set(Quantity::kUploads, user.uploads);
+  set(Quantity::kUploadKb, user.upload_kb);
+  set(Quantity::kDownloads, user.downloads);
+  set(Quantity::kDownloadKb, user.download_kb);
+  set(Quantity::kRatio, ratio(user.upload_kb, user.download_kb));
+  return values;
+}
+
 void add_user(UserStatistics& statistics, const bbsfiles::UserRecord& user,
-              std::int64_t now, const platform::Clock& clock) {
-  const std::int64_t first_logon =
-      date_text_to_time(user.first_logon_date.view(), clock);
-  take_in(statistics.age, user.age);
-  take_in(statistics.logons, user.logons);
-  take_in(statistics.days_since_first_logon, days_between(first_logon, now));
-  take_in(statistics.days_since_last_logon,
-          days_between(std::int64_t{user.last_logon_time}, now));
-  take_in(statistics.time_online, finite_seconds(user.time_online));
-  take_in(statistics.modem_speed, effective_speed(user.modem_speed));
-  take_in(statistics.uploads, user.uploads);
-  take_in(statistics.downloads, user.downloads);
-  take_in(statistics.upload_kb, user.upload_kb);
-  take_in(statistics.download_kb, user.download_kb);
-  compare(statistics.ratio, ratio(user.upload_kb, user.download_kb));
-  take_in(statistics.email_sent, user.email_sent);
-  take_in(statistics.feedback_sent, user.feedback_sent);
-  take_in(statistics.msgs_posted, user.msgs_posted);
-  take_in(statistics.msgs_read, user.msgs_read);
-  take_in(statistics.chains_run, user.chains_run);
-  take_in(statistics.gfiles_read, user.gfiles_read);
+              std::int64_t first_logon, std::int64_t now) {
+  const std::array<double, kQuantityCount> values =
+      user_values(user, first_logon, now);
+  for (std::size_t i = 0; i < kQuantityCount; ++i) {
+    // The ratio keeps no sum: its average comes from the kB sums.
+    const bool keeps_sum = i != index_of(Quantity::kRatio);
+    take_in(statistics.by_quantity[i], values[i], keeps_sum ? values[i] : 0.0);
+  }
 }
 
 }  // namespace stats

@@ -1,47 +1,112 @@
-// Minimum, sum and maximum of the seventeen per-user quantities.
+// Minimum, sum and maximum of the seventeen per-user quantities, and the one
+// table of those quantities that the statistics, the report and the tests
+// share.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string_view>
 
 #include "bbsfiles/user_record.h"
-#include "platform/platform.h"
 
 namespace stats {
 
+// In the order the report shows them.
+enum class Quantity : std::size_t {
+  kAge,
+  kLogons,
+  kDaysSinceFirstLogon,
+  kDaysSinceLastLogon,
+  kTimeOnline,  // seconds
+  kModemSpeed,  // effective speeds: 0.8 x the speed from 9600 up
+  kEmailSent,
+  kFeedbackSent,
+  kMsgsPosted,
+  kMsgsRead,
+  kChainsRun,
+  kGfilesRead,
+  kUploads,
+  kUploadKb,
+  kDownloads,
+  kDownloadKb,
+  kRatio,  // upload_kb / download_kb, 1.0 when nothing was downloaded
+};
+
+inline constexpr std::size_t kQuantityCount = 17;
+
+struct QuantityName {
+  Quantity quantity;
+  std::string_view name;
+};
+
+// Every quantity once, in order, with its snake_case name.
+inline constexpr std::array<QuantityName, kQuantityCount> kQuantities = {{
+    {Quantity::kAge, "age"},
+    {Quantity::kLogons, "logons"},
+    {Quantity::kDaysSinceFirstLogon, "days_since_first_logon"},
+    {Quantity::kDaysSinceLastLogon, "days_since_last_logon"},
+    {Quantity::kTimeOnline, "time_online"},
+    {Quantity::kModemSpeed, "modem_speed"},
+    {Quantity::kEmailSent, "email_sent"},
+    {Quantity::kFeedbackSent, "feedback_sent"},
+    {Quantity::kMsgsPosted, "msgs_posted"},
+    {Quantity::kMsgsRead, "msgs_read"},
+    {Quantity::kChainsRun, "chains_run"},
+    {Quantity::kGfilesRead, "gfiles_read"},
+    {Quantity::kUploads, "uploads"},
+    {Quantity::kUploadKb, "upload_kb"},
+    {Quantity::kDownloads, "downloads"},
+    {Quantity::kDownloadKb, "download_kb"},
+    {Quantity::kRatio, "ratio"},
+}};
+
+constexpr std::size_t index_of(Quantity quantity) {
+  return static_cast<std::size_t>(quantity);
+}
+
+constexpr bool quantities_in_order() {
+  for (std::size_t i = 0; i < kQuantityCount; ++i) {
+    if (index_of(kQuantities[i].quantity) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(quantities_in_order(), "kQuantities follows the enum's order");
+
 struct Statistic {
-  double min;  // smallest value taken in; +infinity before the first
-  double sum;  // unused by the ratio, whose average comes from the kB sums
-  double max;  // largest value taken in; -infinity before the first
+  // Smallest value taken in; +infinity before the first.
+  double min = std::numeric_limits<double>::infinity();
+  double sum =
+      0.0;  // unused by the ratio, whose average comes from the kB sums
+  // Largest value taken in; -infinity before the first.
+  double max = -std::numeric_limits<double>::infinity();
 };
 
+// UserStatistics{} holds no user yet.
 struct UserStatistics {
-  Statistic age;
-  Statistic logons;
-  Statistic days_since_first_logon;
-  Statistic days_since_last_logon;
-  Statistic time_online;  // seconds
-  Statistic modem_speed;  // effective speeds: 0.8 x the speed from 9600 up
-  Statistic uploads;
-  Statistic downloads;
-  Statistic upload_kb;
-  Statistic download_kb;
-  Statistic ratio;  // upload_kb / download_kb, 1.0 when nothing was downloaded
-  Statistic email_sent;
-  Statistic feedback_sent;
-  Statistic msgs_posted;
-  Statistic msgs_read;
-  Statistic chains_run;
-  Statistic gfiles_read;
-};
+  std::array<Statistic, kQuantityCount> by_quantity;
 
-UserStatistics reset_statistics();
+  Statistic& operator[](Quantity q) { return by_quantity[index_of(q)]; }
+  const Statistic& operator[](Quantity q) const {
+    return by_quantity[index_of(q)];
+  }
+};
 
 // The connection speed the statistics use for a raw modem speed.
 double effective_speed(std::uint16_t modem_speed);
 
-// Takes in one admitted user. `now` is the run's current time; the clock
-// gives the local-time rules for the first-logon date.
+// One user's value of every quantity, indexed by Quantity. Times are seconds
+// from 1970-01-01 00:00:00 UTC: `first_logon` is local midnight on the
+// first-logon date, `now` the run's current time.
+std::array<double, kQuantityCount> user_values(const bbsfiles::UserRecord& user,
+                                               std::int64_t first_logon,
+                                               std::int64_t now);
+
+// Takes in one admitted user (see user_values for the times).
 void add_user(UserStatistics& statistics, const bbsfiles::UserRecord& user,
-              std::int64_t now, const platform::Clock& clock);
+              std::int64_t first_logon, std::int64_t now);
 
 }  // namespace stats

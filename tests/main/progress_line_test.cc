@@ -11,7 +11,7 @@
 namespace vavuveve {
 namespace {
 
-using testing_support::FakeClock;
+using testing_support::FakeMilliseconds;
 using testing_support::StringConsole;
 
 std::string line(const std::string& slot, const std::string& total) {
@@ -37,8 +37,8 @@ TEST(ProgressLine, WritesTheSlotAndTheShownTotalWithoutALineEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     StringConsole console(false);
-    const FakeClock clock;
-    ProgressLine progress(console, clock);
+    FakeMilliseconds clock;
+    ProgressLine progress(console, clock.function());
     progress.show(c.slot, c.slot_count);
     progress.finish();
     EXPECT_EQ(c.expected, console.text());
@@ -47,8 +47,8 @@ TEST(ProgressLine, WritesTheSlotAndTheShownTotalWithoutALineEnd) {
 
 TEST(ProgressLine, OffATerminalWritesEveryLine) {
   StringConsole console(false);
-  const FakeClock clock;
-  ProgressLine progress(console, clock);
+  FakeMilliseconds clock;
+  ProgressLine progress(console, clock.function());
   std::string expected;
   for (int slot = 0; slot < 120; ++slot) {
     progress.show(slot, 122);
@@ -63,8 +63,8 @@ TEST(ProgressLine, OnATerminalShowsAtMostOneLinePerRefreshInterval) {
   // The fake clock moves on 1 ms for each show: slots 0, 50, 100 and 150
   // fall 50 ms apart, and finish() puts up the last slot, held back.
   StringConsole console(true);
-  const FakeClock clock;
-  ProgressLine progress(console, clock);
+  FakeMilliseconds clock;
+  ProgressLine progress(console, clock.function());
   for (int slot = 0; slot < 200; ++slot) {
     progress.show(slot, 202);
   }
@@ -81,18 +81,18 @@ TEST(ProgressLine, OnATerminalShowsAtMostOneLinePerRefreshInterval) {
 
 TEST(ProgressLine, OnATerminalShowsALineAsSoonAsTheIntervalHasPassed) {
   StringConsole console(true);
-  const FakeClock clock;
-  ProgressLine progress(console, clock);
-  clock.set_milliseconds(1000);
+  FakeMilliseconds clock;
+  ProgressLine progress(console, clock.function());
+  clock.set(1000);
   progress.show(0, 10);  // at 1001 ms: the first line always shows
   progress.show(1, 10);  // at 1002 ms: held back
-  clock.set_milliseconds(1049);
+  clock.set(1049);
   progress.show(2, 10);  // at 1050 ms: 49 ms on, held back
   EXPECT_EQ(line("0", "8"), console.flushed());
   progress.show(3, 10);  // at 1051 ms: 50 ms on, shown
   EXPECT_EQ(line("0", "8") + line("3", "8"), console.flushed());
 
-  clock.set_milliseconds(5000);
+  clock.set(5000);
   progress.show(4, 10);  // long after: shown
   progress.finish();     // nothing held back: writes nothing
   EXPECT_EQ(line("0", "8") + line("3", "8") + line("4", "8"),
@@ -101,13 +101,32 @@ TEST(ProgressLine, OnATerminalShowsALineAsSoonAsTheIntervalHasPassed) {
   EXPECT_EQ(3, console.flushes());
 }
 
+// The number of the next slot is counted up in the line in place; a line
+// composed afresh for each slot must read the same, through every carry.
+TEST(ProgressLine, CountingUpInPlaceWritesWhatAFreshLineWrites) {
+  const std::int64_t slot_counts[] = {1002, 32767, 120002};
+  for (const std::int64_t slot_count : slot_counts) {
+    SCOPED_TRACE(slot_count);
+    StringConsole counted(false);
+    StringConsole fresh(false);
+    FakeMilliseconds clock;
+    ProgressLine counting(counted, clock.function());
+    for (std::int64_t slot = 0; slot < slot_count; ++slot) {
+      counting.show(slot, slot_count);
+      ProgressLine one_line(fresh, clock.function());
+      one_line.show(slot, slot_count);
+    }
+    ASSERT_EQ(fresh.text(), counted.text());
+  }
+}
+
 TEST(ProgressLine, FinishWithoutAnyLineWritesNothing) {
   const bool terminals[] = {false, true};
   for (const bool terminal : terminals) {
     SCOPED_TRACE(terminal);
     StringConsole console(terminal);
-    const FakeClock clock;
-    ProgressLine progress(console, clock);
+    FakeMilliseconds clock;
+    ProgressLine progress(console, clock.function());
     progress.finish();
     EXPECT_EQ("", console.text());
   }

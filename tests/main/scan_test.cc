@@ -17,6 +17,7 @@ namespace vavuveve {
 namespace {
 
 using bbs_builder::User;
+using stats::Quantity;
 using testing_support::Bytes;
 using testing_support::FakePlatform;
 using testing_support::StringConsole;
@@ -41,11 +42,11 @@ ScanResult scan(Bytes list, std::size_t read_chunk = kWholeFile) {
   const std::unique_ptr<platform::InputFile> file =
       fake.open_input_file("DATA\\USER.LST").file;
   StringConsole console;
-  ProgressLine progress(console, fake.clock());
-  stats::UserStatistics statistics = stats::reset_statistics();
+  ProgressLine progress(console, fake.monotonic_milliseconds());
+  stats::UserStatistics statistics{};
   const std::int64_t user_count =
       scan_user_list(*file, slot_count_for_length(file->length()), kNow,
-                     fake.clock(), statistics, progress);
+                     fake.local_midnight(), statistics, progress);
   return {user_count, console.text(), statistics};
 }
 
@@ -190,12 +191,12 @@ TEST(ScanUserList, AdmitsRecordsFromTheThirdOnWithoutFlagsOrFastModems) {
   }
   const ScanResult result = scan(bbs_builder::user_list(users));
   EXPECT_EQ(expected_count, result.user_count);
-  EXPECT_EQ(expected_uploads, result.statistics.uploads.sum);
+  EXPECT_EQ(expected_uploads, result.statistics[Quantity::kUploads].sum);
   EXPECT_EQ(15u, line_count(result.console));
 }
 
 TEST(ScanUserList, ReassemblesRecordsFromReadsOfAnySize) {
-  // 130 records: more than one 64-record read buffer holds, twice over.
+  // 130 records: more than the scan's read buffer of 128 records holds.
   std::vector<User> users;
   for (std::uint32_t slot = 0; slot < 130; ++slot) {
     User user;
@@ -213,15 +214,15 @@ TEST(ScanUserList, ReassemblesRecordsFromReadsOfAnySize) {
     // Slots 2 to 129 count: 128 users, whose slot numbers add up to 8384.
     EXPECT_EQ(128, result.user_count);
     const stats::UserStatistics& s = result.statistics;
-    EXPECT_EQ(2007, s.upload_kb.min);
-    EXPECT_EQ(8384 * 1000 + 128 * 7, s.upload_kb.sum);
-    EXPECT_EQ(129007, s.upload_kb.max);
-    EXPECT_EQ(20, s.time_online.min);
-    EXPECT_EQ(83840, s.time_online.sum);
-    EXPECT_EQ(1290, s.time_online.max);
-    EXPECT_EQ(2, s.days_since_last_logon.min);
-    EXPECT_EQ(8384, s.days_since_last_logon.sum);
-    EXPECT_EQ(129, s.days_since_last_logon.max);
+    EXPECT_EQ(2007, s[Quantity::kUploadKb].min);
+    EXPECT_EQ(8384 * 1000 + 128 * 7, s[Quantity::kUploadKb].sum);
+    EXPECT_EQ(129007, s[Quantity::kUploadKb].max);
+    EXPECT_EQ(20, s[Quantity::kTimeOnline].min);
+    EXPECT_EQ(83840, s[Quantity::kTimeOnline].sum);
+    EXPECT_EQ(1290, s[Quantity::kTimeOnline].max);
+    EXPECT_EQ(2, s[Quantity::kDaysSinceLastLogon].min);
+    EXPECT_EQ(8384, s[Quantity::kDaysSinceLastLogon].sum);
+    EXPECT_EQ(129, s[Quantity::kDaysSinceLastLogon].max);
     EXPECT_EQ(130u, line_count(result.console));
     EXPECT_EQ("\r  Processing user #129 of 129...",
               result.console.substr(result.console.rfind('\r')));
@@ -239,11 +240,12 @@ TEST(ScanUserList, StopsAtAPartialRecordAndReadsNothingAfterIt) {
   ScriptedFile file(
       {part(0, 3 * 1024 + 100), Bytes{}, part(3 * 1024 + 100, 5 * 1024)});
   StringConsole console;
-  testing_support::FakeClock clock(kNow);
-  ProgressLine progress(console, clock);
-  stats::UserStatistics statistics = stats::reset_statistics();
+  testing_support::FakeMilliseconds clock;
+  ProgressLine progress(console, clock.function());
+  stats::UserStatistics statistics{};
   const std::int64_t user_count =
-      scan_user_list(file, 6, kNow, clock, statistics, progress);
+      scan_user_list(file, 6, kNow, testing_support::fixed_offset_midnight(0),
+                     statistics, progress);
   EXPECT_EQ(1, user_count);
   EXPECT_EQ(
       "\r  Processing user #0 of 4...\r  Processing user #1 of 4..."
@@ -284,7 +286,8 @@ TEST(ScanUserList, LongListsShowTrueNumbersAndCountEveryUser) {
     const ScanResult result = scan(with_tail(
         bbs_builder::user_list(std::vector<User>(c.records)), c.extra_bytes));
     EXPECT_EQ(c.user_count, result.user_count);
-    EXPECT_EQ(static_cast<double>(c.user_count), result.statistics.logons.sum);
+    EXPECT_EQ(static_cast<double>(c.user_count),
+              result.statistics[Quantity::kLogons].sum);
     EXPECT_EQ(c.lines, line_count(result.console));
     EXPECT_EQ(c.last_line, result.console.substr(result.console.rfind('\r')));
     for (const std::string& line : c.other_lines) {

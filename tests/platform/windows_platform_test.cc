@@ -278,7 +278,7 @@ class ScopedTz {
 
 constexpr std::int64_t kHour = 3600;
 
-TEST(WindowsClock, LocalMidnightFollowsTheZoneBeforeAndAfter1970) {
+TEST(WindowsLocalMidnight, FollowsTheZoneBeforeAndAfter1970) {
   struct Case {
     const char* tz;
     int year, month, day;
@@ -304,14 +304,13 @@ TEST(WindowsClock, LocalMidnightFollowsTheZoneBeforeAndAfter1970) {
     SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.year) + "-" +
                  std::to_string(c.month) + "-" + std::to_string(c.day));
     const ScopedTz tz(c.tz);
-    const WindowsClock clock;
     EXPECT_EQ(
         days_from_civil(c.year, c.month, c.day) * 86400 - c.utc_offset_seconds,
-        clock.local_midnight(c.year, c.month, c.day));
+        windows_local_midnight(c.year, c.month, c.day));
   }
 }
 
-TEST(WindowsClock, OutOfRangeFieldsAreCarriedOverAsMktimeCarriesThem) {
+TEST(WindowsLocalMidnight, CarriesOutOfRangeFieldsOverAsMktimeDoes) {
   struct Case {
     int year, month, day;
     CivilDate date;
@@ -324,13 +323,12 @@ TEST(WindowsClock, OutOfRangeFieldsAreCarriedOverAsMktimeCarriesThem) {
       {1999, 99, 99, {2007, 6, 7}}, {1969, 0, 0, {1968, 11, 30}},
   };
   const ScopedTz tz("EST5");
-  const WindowsClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
                  std::to_string(c.day));
     EXPECT_EQ(days_from_civil(c.date.year, c.date.month, c.date.day) * 86400 +
                   5 * kHour,
-              clock.local_midnight(c.year, c.month, c.day));
+              windows_local_midnight(c.year, c.month, c.day));
   }
 }
 

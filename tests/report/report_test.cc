@@ -10,31 +10,21 @@
 #include <vector>
 
 #include "bbs_builder.h"
-#include "support/fake_platform.h"
 #include "support/report_notation.h"
+#include "support/statistics_of.h"
 
 namespace {
 
 using bbs_builder::User;
+using stats::Quantity;
 using stats::UserStatistics;
-using testing_support::FakeClock;
 using testing_support::report_bytes;
 using testing_support::report_notation;
+using testing_support::statistics_of;
 
 // 2026-01-01 00:00:00 UTC.
 constexpr std::int64_t kNow = 1767225600;
 constexpr std::int64_t kDay = 86400;
-
-UserStatistics statistics_of(const std::vector<User>& users) {
-  const FakeClock clock(kNow, 0);
-  UserStatistics statistics = stats::reset_statistics();
-  for (const User& user : users) {
-    const bbsfiles::UserRecordBytes bytes = bbs_builder::user_record(user);
-    stats::add_user(statistics, bbsfiles::decode_user_record(bytes.data()),
-                    kNow, clock);
-  }
-  return statistics;
-}
 
 std::string whole_report(std::string_view system_name,
                          const UserStatistics& statistics,
@@ -70,13 +60,9 @@ stats::Statistic statistic(double min, double sum, double max) {
 // Statistics whose every minimum, sum and maximum is 0, for tests that set
 // only the quantities they look at.
 UserStatistics zeros() {
-  UserStatistics s = stats::reset_statistics();
-  for (stats::Statistic* q :
-       {&s.age, &s.logons, &s.days_since_first_logon, &s.days_since_last_logon,
-        &s.time_online, &s.modem_speed, &s.uploads, &s.downloads, &s.upload_kb,
-        &s.download_kb, &s.ratio, &s.email_sent, &s.feedback_sent,
-        &s.msgs_posted, &s.msgs_read, &s.chains_run, &s.gfiles_read}) {
-    *q = statistic(0, 0, 0);
+  UserStatistics s{};
+  for (const stats::QuantityName& q : stats::kQuantities) {
+    s[q.quantity] = statistic(0, 0, 0);
   }
   return s;
 }
@@ -184,9 +170,55 @@ TEST(Report, ShowsEveryStatisticOfSeveralUsers) {
       "^20^0/^5  2^0/^7   4^0 megabytes\n"
       "    ^1Ratio:     ^20.00^0/^51.78^0/^75.00^0\n");
   const std::string actual =
-      whole_report("Pat's 100% BBS", statistics_of({a, b, c, d}), 4);
+      whole_report("Pat's 100% BBS", statistics_of({a, b, c, d}, kNow), 4);
   EXPECT_EQ(report_notation(expected), report_notation(actual));
   EXPECT_EQ(expected, actual);
+}
+
+TEST(ShownValues, GiveEveryQuantityInTheReportsUnitBeforeRounding) {
+  // Two users: sums are twice the averages.
+  UserStatistics s = zeros();
+  s[Quantity::kAge] = statistic(18, 59, 41);
+  s[Quantity::kTimeOnline] = statistic(1800, 9000, 7200);  // seconds
+  s[Quantity::kUploadKb] = statistic(512, 3072, 2560);     // kB
+  s[Quantity::kDownloadKb] = statistic(1024, 4096, 3072);
+  s[Quantity::kRatio] = statistic(0.5, 0, 0.8333);
+  s[Quantity::kMsgsRead] = statistic(3, 7, 4);
+  const report::ShownValues shown = report::shown_values(s, 2);
+  struct Case {
+    Quantity quantity;
+    double min;
+    double ave;
+    double max;
+  };
+  const Case cases[] = {
+      {Quantity::kAge, 18, 29.5, 41},
+      {Quantity::kTimeOnline, 0.5, 1.25, 2},  // hours
+      {Quantity::kUploadKb, 0.5, 1.5, 2.5},   // megabytes
+      {Quantity::kDownloadKb, 1, 2, 3},
+      {Quantity::kRatio, 0.5, 0.75, 0.8333},  // average: 3072 / 4096
+      {Quantity::kMsgsRead, 3, 3.5, 4},
+      {Quantity::kLogons, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(stats::kQuantities[stats::index_of(c.quantity)].name);
+    const report::Shown& value = shown[stats::index_of(c.quantity)];
+    EXPECT_EQ(c.min, value.min);
+    EXPECT_EQ(c.ave, value.ave);
+    EXPECT_EQ(c.max, value.max);
+  }
+}
+
+TEST(ShownValues, WithoutUsersAreZeroAndTheRatioOne) {
+  const report::ShownValues shown = report::shown_values(UserStatistics{}, 0);
+  for (const stats::QuantityName& q : stats::kQuantities) {
+    SCOPED_TRACE(q.name);
+    const double expected = q.quantity == Quantity::kRatio ? 1.0 : 0.0;
+    const report::Shown& value = shown[stats::index_of(q.quantity)];
+    EXPECT_EQ(expected, value.min);
+    EXPECT_EQ(expected, value.ave);
+    EXPECT_EQ(expected, value.max);
+  }
 }
 
 TEST(Report, FrameShowsTheNameByteForByteAndTheUserCount) {
@@ -219,8 +251,7 @@ TEST(Report, FrameShowsTheNameByteForByteAndTheUserCount) {
 TEST(Report, WithoutUsersEveryNumberIsZeroAndEveryRatioOne) {
   const std::string expected =
       report_bytes(testing_support::empty_report_notation("Empty"));
-  const std::string actual =
-      whole_report("Empty", stats::reset_statistics(), 0);
+  const std::string actual = whole_report("Empty", UserStatistics{}, 0);
   EXPECT_EQ(report_notation(expected), report_notation(actual));
   EXPECT_EQ(expected, actual);
 }
@@ -228,13 +259,14 @@ TEST(Report, WithoutUsersEveryNumberIsZeroAndEveryRatioOne) {
 TEST(Report, RoundsHalvesToEven) {
   // Two users; each sum is twice the average it should show.
   UserStatistics s = zeros();
-  s.age = statistic(0.5, 45, 23.5);              // average 22.5
-  s.logons = statistic(1.5, 5, 2.5);             // average 2.5
-  s.time_online = statistic(1800, 10800, 9000);  // 0.5 h, 1.5 h, 2.5 h
-  s.uploads = statistic(0.5, 3, 3.5);            // average 1.5
-  s.upload_kb = statistic(512, 5120, 3584);      // 0.5, 2.5, 3.5 MB
-  s.download_kb = statistic(0, 8192, 8192);      // average ratio 0.625
-  s.ratio = statistic(0.125, 0, 0.375);
+  s[Quantity::kAge] = statistic(0.5, 45, 23.5);   // average 22.5
+  s[Quantity::kLogons] = statistic(1.5, 5, 2.5);  // average 2.5
+  s[Quantity::kTimeOnline] =
+      statistic(1800, 10800, 9000);                     // 0.5 h, 1.5 h, 2.5 h
+  s[Quantity::kUploads] = statistic(0.5, 3, 3.5);       // average 1.5
+  s[Quantity::kUploadKb] = statistic(512, 5120, 3584);  // 0.5, 2.5, 3.5 MB
+  s[Quantity::kDownloadKb] = statistic(0, 8192, 8192);  // average ratio 0.625
+  s[Quantity::kRatio] = statistic(0.125, 0, 0.375);
   struct Case {
     std::string label;
     std::string expected;
@@ -286,11 +318,11 @@ TEST(Report, RoundsTheBinaryValueAsGlibcDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.age);
     UserStatistics s = zeros();
-    s.age = statistic(c.value, c.value, c.value);
-    s.ratio = statistic(c.value, 0, c.value);
+    s[Quantity::kAge] = statistic(c.value, c.value, c.value);
+    s[Quantity::kRatio] = statistic(c.value, 0, c.value);
     // The average ratio is that of the sums; times 8 keeps it exact.
-    s.upload_kb = statistic(0, c.value * 8, 0);
-    s.download_kb = statistic(0, 8, 0);
+    s[Quantity::kUploadKb] = statistic(0, c.value * 8, 0);
+    s[Quantity::kDownloadKb] = statistic(0, 8, 0);
     const std::string report = statistic_lines(s, 1);
     EXPECT_EQ("    ^1Age: " + c.age,
               report_notation(line_with(report, "^1Age: ")));
@@ -332,10 +364,11 @@ TEST(Report, PadsTheNarrowNumbersToTheirWidths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     UserStatistics s = zeros();
-    s.email_sent = statistic(c.value, c.value, c.value);
-    s.feedback_sent = statistic(c.value, c.value, c.value);
-    s.uploads = statistic(c.value, c.value, c.value);
-    s.upload_kb = statistic(c.value * 1024, c.value * 1024, c.value * 1024);
+    s[Quantity::kEmailSent] = statistic(c.value, c.value, c.value);
+    s[Quantity::kFeedbackSent] = statistic(c.value, c.value, c.value);
+    s[Quantity::kUploads] = statistic(c.value, c.value, c.value);
+    s[Quantity::kUploadKb] =
+        statistic(c.value * 1024, c.value * 1024, c.value * 1024);
     const std::string report = statistic_lines(s, 1);
     EXPECT_EQ(report_notation(report_bytes(c.email)),
               report_notation(line_with(report, "^1Email sent:")));
@@ -356,10 +389,10 @@ TEST(Report, AverageRatioIsOneWhenAtMostOneKilobyteWasDownloaded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.upload_kb) + "/" +
                  std::to_string(c.download_kb));
-    UserStatistics s = statistics_of({User{}});
-    s.upload_kb.sum = c.upload_kb;
-    s.download_kb.sum = c.download_kb;
-    s.ratio = statistic(0.5, 0, 2.0);
+    UserStatistics s = statistics_of({User{}}, kNow);
+    s[Quantity::kUploadKb].sum = c.upload_kb;
+    s[Quantity::kDownloadKb].sum = c.download_kb;
+    s[Quantity::kRatio] = statistic(0.5, 0, 2.0);
     EXPECT_EQ(report_notation(report_bytes("    ^1Ratio:     ^20.50^0/^5" +
                                            c.average + "^0/^72.00^0")),
               report_notation(line_with(statistic_lines(s, 1), "^1Ratio:")));
@@ -385,7 +418,7 @@ TEST(Report, ModemAverageUsesEffectiveSpeedsSoItNeverExceedsTheMaximum) {
       users.push_back(user);
     }
     const std::string report = statistic_lines(
-        statistics_of(users), static_cast<std::int64_t>(users.size()));
+        statistics_of(users, kNow), static_cast<std::int64_t>(users.size()));
     EXPECT_EQ(report_notation(report_bytes("    ^1Modem Speed: " + c.expected)),
               report_notation(line_with(report, "^1Modem Speed:")));
   }

@@ -12,60 +12,21 @@
 
 #include "bbs_builder.h"
 #include "support/fake_platform.h"
+#include "support/statistics_of.h"
 
 namespace {
 
 using bbs_builder::User;
+using stats::Quantity;
 using stats::Statistic;
 using stats::UserStatistics;
-using testing_support::FakeClock;
+using testing_support::fixed_offset_midnight;
+using testing_support::statistics_of;
 
 // 2026-01-01 00:00:00 UTC.
 constexpr std::int64_t kNewYear2026 = 1767225600;
 constexpr std::int64_t kDay = 86400;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-struct Quantity {
-  const char* name;
-  Statistic UserStatistics::*member;
-};
-
-const Quantity kQuantities[] = {
-    {"age", &UserStatistics::age},
-    {"logons", &UserStatistics::logons},
-    {"days_since_first_logon", &UserStatistics::days_since_first_logon},
-    {"days_since_last_logon", &UserStatistics::days_since_last_logon},
-    {"time_online", &UserStatistics::time_online},
-    {"modem_speed", &UserStatistics::modem_speed},
-    {"uploads", &UserStatistics::uploads},
-    {"downloads", &UserStatistics::downloads},
-    {"upload_kb", &UserStatistics::upload_kb},
-    {"download_kb", &UserStatistics::download_kb},
-    {"ratio", &UserStatistics::ratio},
-    {"email_sent", &UserStatistics::email_sent},
-    {"feedback_sent", &UserStatistics::feedback_sent},
-    {"msgs_posted", &UserStatistics::msgs_posted},
-    {"msgs_read", &UserStatistics::msgs_read},
-    {"chains_run", &UserStatistics::chains_run},
-    {"gfiles_read", &UserStatistics::gfiles_read},
-};
-
-// The users' records as the program decodes them from the user list.
-UserStatistics statistics_of(const std::vector<User>& users, std::int64_t now,
-                             const FakeClock& clock) {
-  UserStatistics statistics = stats::reset_statistics();
-  for (const User& user : users) {
-    const bbsfiles::UserRecordBytes bytes = bbs_builder::user_record(user);
-    stats::add_user(statistics, bbsfiles::decode_user_record(bytes.data()), now,
-                    clock);
-  }
-  return statistics;
-}
-
-UserStatistics statistics_of(const std::vector<User>& users,
-                             std::int64_t now = kNewYear2026) {
-  return statistics_of(users, now, FakeClock(now, 0));
-}
 
 void expect_statistic(const Statistic& actual, double min, double sum,
                       double max) {
@@ -75,10 +36,10 @@ void expect_statistic(const Statistic& actual, double min, double sum,
 }
 
 TEST(ResetStatistics, StartsEveryQuantityEmpty) {
-  const UserStatistics statistics = stats::reset_statistics();
-  for (const Quantity& q : kQuantities) {
+  const UserStatistics statistics{};
+  for (const stats::QuantityName& q : stats::kQuantities) {
     SCOPED_TRACE(q.name);
-    expect_statistic(statistics.*q.member, kInfinity, 0.0, -kInfinity);
+    expect_statistic(statistics[q.quantity], kInfinity, 0.0, -kInfinity);
   }
 }
 
@@ -147,24 +108,25 @@ TEST(AddUser, TakesEveryQuantityOfEveryUserIn) {
     double max;
   };
   const Expected expected[] = {
-      {"age", s.age, 0, 65, 45},
-      {"logons", s.logons, 10, 65845, 65535},
-      {"days_since_first_logon", s.days_since_first_logon, 1.5, 11506.5,
-       7670.5},
-      {"days_since_last_logon", s.days_since_last_logon, -0.5, 0.5, 1.0},
-      {"time_online", s.time_online, 0, 203600, 200000},
-      {"modem_speed", s.modem_speed, 2400, 21600, 11520},
-      {"uploads", s.uploads, 0, 51, 50},
-      {"downloads", s.downloads, 2, 65547, 65535},
-      {"upload_kb", s.upload_kb, 100, 2147486748.0, 2147483648.0},
-      {"download_kb", s.download_kb, 0, 1400, 1000},
-      {"ratio", s.ratio, 0.25, 0, 3.0},  // the ratio has no sum
-      {"email_sent", s.email_sent, 0, 65538, 65535},
-      {"feedback_sent", s.feedback_sent, 0, 6, 5},
-      {"msgs_posted", s.msgs_posted, 0, 65542, 65535},
-      {"msgs_read", s.msgs_read, 5, 4295067300.0, 4294967295.0},
-      {"chains_run", s.chains_run, 0, 3, 2},
-      {"gfiles_read", s.gfiles_read, 0, 12, 9},
+      {"age", s[Quantity::kAge], 0, 65, 45},
+      {"logons", s[Quantity::kLogons], 10, 65845, 65535},
+      {"days_since_first_logon", s[Quantity::kDaysSinceFirstLogon], 1.5,
+       11506.5, 7670.5},
+      {"days_since_last_logon", s[Quantity::kDaysSinceLastLogon], -0.5, 0.5,
+       1.0},
+      {"time_online", s[Quantity::kTimeOnline], 0, 203600, 200000},
+      {"modem_speed", s[Quantity::kModemSpeed], 2400, 21600, 11520},
+      {"uploads", s[Quantity::kUploads], 0, 51, 50},
+      {"downloads", s[Quantity::kDownloads], 2, 65547, 65535},
+      {"upload_kb", s[Quantity::kUploadKb], 100, 2147486748.0, 2147483648.0},
+      {"download_kb", s[Quantity::kDownloadKb], 0, 1400, 1000},
+      {"ratio", s[Quantity::kRatio], 0.25, 0, 3.0},  // the ratio has no sum
+      {"email_sent", s[Quantity::kEmailSent], 0, 65538, 65535},
+      {"feedback_sent", s[Quantity::kFeedbackSent], 0, 6, 5},
+      {"msgs_posted", s[Quantity::kMsgsPosted], 0, 65542, 65535},
+      {"msgs_read", s[Quantity::kMsgsRead], 5, 4295067300.0, 4294967295.0},
+      {"chains_run", s[Quantity::kChainsRun], 0, 3, 2},
+      {"gfiles_read", s[Quantity::kGfilesRead], 0, 12, 9},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
@@ -185,7 +147,8 @@ TEST(AddUser, CountsModemSpeedsFrom9600AtFourFifths) {
     EXPECT_DOUBLE_EQ(c.effective, stats::effective_speed(c.speed));
     User user;
     user.modem_speed = c.speed;
-    const Statistic speed = statistics_of({user}).modem_speed;
+    const Statistic speed =
+        statistics_of({user}, kNewYear2026)[Quantity::kModemSpeed];
     EXPECT_DOUBLE_EQ(c.effective, speed.min);
     EXPECT_DOUBLE_EQ(c.effective, speed.sum);
     EXPECT_DOUBLE_EQ(c.effective, speed.max);
@@ -211,7 +174,8 @@ TEST(AddUser, RatioIsUploadOverDownloadOrOneWithoutDownloads) {
     User user;
     user.upload_kb = c.upload_kb;
     user.download_kb = c.download_kb;
-    expect_statistic(statistics_of({user}).ratio, c.ratio, 0.0, c.ratio);
+    expect_statistic(statistics_of({user}, kNewYear2026)[Quantity::kRatio],
+                     c.ratio, 0.0, c.ratio);
   }
 }
 
@@ -225,8 +189,9 @@ TEST(AddUser, CountsNonFiniteTimeOnlineAsZero) {
     online.time_online = 7200.0f;
     User damaged;
     damaged.time_online = seconds;
-    expect_statistic(statistics_of({online, damaged}).time_online, 0.0, 7200.0,
-                     7200.0);
+    expect_statistic(
+        statistics_of({online, damaged}, kNewYear2026)[Quantity::kTimeOnline],
+        0.0, 7200.0, 7200.0);
   }
 }
 
@@ -251,7 +216,8 @@ TEST(AddUser, DaysSinceLastLogonAreASignedDifferenceWithFractions) {
     SCOPED_TRACE(c.last_logon_time);
     User user;
     user.last_logon_time = c.last_logon_time;
-    const Statistic days = statistics_of({user}, c.now).days_since_last_logon;
+    const Statistic days =
+        statistics_of({user}, c.now)[Quantity::kDaysSinceLastLogon];
     EXPECT_DOUBLE_EQ(c.days, days.min);
     EXPECT_DOUBLE_EQ(c.days, days.sum);
     EXPECT_DOUBLE_EQ(c.days, days.max);
@@ -282,9 +248,9 @@ TEST(AddUser, DaysSinceFirstLogonCountFromLocalMidnight) {
     SCOPED_TRACE(c.date + " offset " + std::to_string(c.utc_offset));
     User user;
     user.first_logon_date = c.date;
-    const Statistic days =
-        statistics_of({user}, c.now, FakeClock(c.now, c.utc_offset))
-            .days_since_first_logon;
+    const Statistic days = statistics_of(
+        {user}, c.now,
+        fixed_offset_midnight(c.utc_offset))[Quantity::kDaysSinceFirstLogon];
     EXPECT_DOUBLE_EQ(c.days, days.min);
     EXPECT_DOUBLE_EQ(c.days, days.sum);
     EXPECT_DOUBLE_EQ(c.days, days.max);
@@ -299,11 +265,13 @@ TEST(AddUser, ExtremesAreTheTrueMinimumAndMaximum) {
   user.upload_kb = 0xFFFFFFFFu;
   user.msgs_read = 0x80000000u;
   user.last_logon_time = 0;
-  const UserStatistics s = statistics_of({user, user, user});
-  expect_statistic(s.time_online, 200000, 600000, 200000);
-  expect_statistic(s.upload_kb, 4294967295.0, 3 * 4294967295.0, 4294967295.0);
-  expect_statistic(s.msgs_read, 2147483648.0, 3 * 2147483648.0, 2147483648.0);
-  expect_statistic(s.days_since_last_logon, 20454, 3 * 20454, 20454);
+  const UserStatistics s = statistics_of({user, user, user}, kNewYear2026);
+  expect_statistic(s[Quantity::kTimeOnline], 200000, 600000, 200000);
+  expect_statistic(s[Quantity::kUploadKb], 4294967295.0, 3 * 4294967295.0,
+                   4294967295.0);
+  expect_statistic(s[Quantity::kMsgsRead], 2147483648.0, 3 * 2147483648.0,
+                   2147483648.0);
+  expect_statistic(s[Quantity::kDaysSinceLastLogon], 20454, 3 * 20454, 20454);
 }
 
 }  // namespace

@@ -80,8 +80,11 @@ class FakeReportFile : public platform::ReportFile {
 
 }  // namespace
 
-std::int64_t FakeClock::local_midnight(int year, int month, int day) const {
-  return platform::days_from_fields(year, month, day) * 86400 - utc_offset_;
+platform::LocalMidnight fixed_offset_midnight(std::int64_t utc_offset_seconds) {
+  return [utc_offset_seconds](int year, int month, int day) {
+    return platform::days_from_fields(year, month, day) * 86400 -
+           utc_offset_seconds;
+  };
 }
 
 platform::Opened<platform::InputFile> FakePlatform::open_input_file(

@@ -1,5 +1,5 @@
-// In-memory stand-ins for the platform: files, console and clock, with
-// switches that make opens and writes fail.
+// In-memory stand-ins for the platform: files, console, clocks and local
+// time, with switches that make opens and writes fail.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +15,32 @@ namespace testing_support {
 
 using Bytes = std::vector<unsigned char>;
 
-// now() is fixed; local time is UTC shifted by a fixed offset (no daylight
-// saving), with mktime's normalisation of months and days.
 class FakeClock : public platform::Clock {
  public:
-  explicit FakeClock(std::int64_t now = 0, std::int64_t utc_offset_seconds = 0)
-      : now_(now), utc_offset_(utc_offset_seconds) {}
+  explicit FakeClock(std::int64_t now = 0) : now_(now) {}
   std::int64_t now() const override { return now_; }
-  std::int64_t local_midnight(int year, int month, int day) const override;
-  std::int64_t monotonic_milliseconds() const override { return ++ms_; }
-
   void set_now(std::int64_t now) { now_ = now; }
-  // Each call of monotonic_milliseconds() moves the clock on by one and
-  // returns the new value; this sets where it stands.
-  void set_milliseconds(std::int64_t ms) const { ms_ = ms; }
 
  private:
   std::int64_t now_;
-  std::int64_t utc_offset_;
-  mutable std::int64_t ms_ = 0;
+};
+
+// Local time that is UTC shifted by a fixed offset (no daylight saving), with
+// mktime's normalisation of months and days.
+platform::LocalMidnight fixed_offset_midnight(std::int64_t utc_offset_seconds);
+
+// A monotonic clock that moves on by one millisecond at each reading and
+// gives the new value; `set` puts it where a test wants it.
+class FakeMilliseconds {
+ public:
+  void set(std::int64_t ms) { *ms_ = ms; }
+  // Readings through this function share the clock.
+  platform::MonotonicMilliseconds function() const {
+    return [ms = ms_] { return ++*ms; };
+  }
+
+ private:
+  std::shared_ptr<std::int64_t> ms_ = std::make_shared<std::int64_t>(0);
 };
 
 class FakePlatform : public platform::Platform {
@@ -52,6 +59,9 @@ class FakePlatform : public platform::Platform {
   bool fail_report_write = false;
   bool fail_report_close = false;
   FakeClock fake_clock;
+  // The zone's rule: UTC unless a test sets another.
+  platform::LocalMidnight midnight_rule = fixed_offset_midnight(0);
+  FakeMilliseconds fake_milliseconds;
 
   // What happened, in order: "open-input NAME", "open-report NAME",
   // "close-report".
@@ -69,6 +79,12 @@ class FakePlatform : public platform::Platform {
   platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;
   const platform::Clock& clock() const override { return fake_clock; }
+  platform::LocalMidnight local_midnight() const override {
+    return midnight_rule;
+  }
+  platform::MonotonicMilliseconds monotonic_milliseconds() const override {
+    return fake_milliseconds.function();
+  }
 };
 
 class StringConsole : public platform::Console {
