@@ -37,8 +37,10 @@ inline std::string output_write_error(std::string_view name) {
   return "\n  Error: could not write output file " + std::string(name) + ".\n";
 }
 
-inline std::string unknown_option_error(std::string_view option) {
-  return "  Error: unknown option " + std::string(option) + ".\n";
+// A command line the program cannot follow: an unknown option, a missing or
+// bad value.
+inline std::string usage_error(std::string_view problem) {
+  return "  Error: " + std::string(problem) + ".\n";
 }
 
 // On standard error, beside a file's message: why, in the system's words.
@@ -65,11 +67,23 @@ inline constexpr std::string_view kHelp =
     "seventeen per-user figures to <output-filename>. Names may be written as\n"
     "on DOS (C:\\BBS\\GFILES\\STATS.ANS), in any letter case.\n"
     "\n"
+    "<output-filename> may be - for standard output; the console's text then\n"
+    "goes to standard error.\n"
+    "\n"
     "Options:\n"
-    "  -h, --help, /?  show this help and exit\n"
-    "  --version       show the version and exit\n"
-    "  --              end of the options: what follows is the report's name,\n"
-    "                  even if it starts with a dash\n"
+    "  --format=FORMAT  what the report holds: bbs (the board's colour codes,\n"
+    "                   the default), ansi (a terminal's colours), html (a "
+    "web\n"
+    "                   page), text (no colours) or json (the figures)\n"
+    "  --view FILE      show a colour-coded file of the board on standard\n"
+    "                   output, as ansi unless --format says otherwise\n"
+    "  --colors=D:C,..  the colour C (0-15, the PC's text colours) that "
+    "colour\n"
+    "                   code D (0-9) shows in ansi and html\n"
+    "  -h, --help, /?   show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "  --               end of the options: what follows is the report's\n"
+    "                   name, even if it starts with a dash\n"
     "\n"
     "Environment:\n"
     "  VAVUVEVE_DRIVE_C  the host folder that stands for drive C: in DOS "

@@ -1,39 +1,127 @@
 #include "main/options.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 namespace vavuveve {
 namespace {
+
+using Action = Options::Action;
+
+constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
+    {"bbs", Format::kBbs},
+    {"ansi", Format::kAnsi},
+    {"html", Format::kHtml},
+    {"text", Format::kText},
+    {"json", Format::kJson},
+}};
 
 bool is_option(const std::string& argument) {
   return argument == "/?" || (argument.size() > 1 && argument[0] == '-');
 }
 
-Options::Action action_of(const std::string& option) {
-  if (option == "-h" || option == "--help" || option == "/?") {
-    return Options::Action::kShowHelp;
+std::optional<Format> format_named(std::string_view name) {
+  for (const auto& [format_name, format] : kFormats) {
+    if (name == format_name) {
+      return format;
+    }
   }
-  if (option == "--version") {
-    return Options::Action::kShowVersion;
-  }
-  return Options::Action::kUnknown;
+  return std::nullopt;
 }
+
+// Walks the arguments; each option with a value takes it from "=VALUE" or
+// from the next argument.
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& arguments)
+      : arguments_(arguments) {}
+
+  Options parse() {
+    bool options_ended = false;
+    for (; next_ < arguments_.size() && !decided(); ++next_) {
+      const std::string& argument = arguments_[next_];
+      if (!options_ended && argument == "--") {
+        options_ended = true;
+      } else if (!options_ended && is_option(argument)) {
+        take_option(argument);
+      } else if (!options_.report_name) {
+        options_.report_name = argument;
+      }
+    }
+    return options_;
+  }
+
+ private:
+  bool decided() const {
+    return options_.action == Action::kShowHelp ||
+           options_.action == Action::kShowVersion ||
+           options_.action == Action::kBadUsage;
+  }
+
+  void refuse(std::string problem) {
+    options_.action = Action::kBadUsage;
+    options_.problem = std::move(problem);
+  }
+
+  void take_option(const std::string& argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    if (name == "-h" || name == "--help" || name == "/?") {
+      options_.action = Action::kShowHelp;
+    } else if (name == "--version") {
+      options_.action = Action::kShowVersion;
+    } else if (name == "--format" || name == "--view" || name == "--colors") {
+      if (std::optional<std::string> value = value_of(argument, equals)) {
+        take_value(name, *value);
+      } else {
+        refuse("option " + name + " needs a value");
+      }
+    } else {
+      refuse("unknown option " + argument);
+    }
+  }
+
+  std::optional<std::string> value_of(const std::string& argument,
+                                      std::size_t equals) {
+    if (equals != std::string::npos) {
+      return argument.substr(equals + 1);
+    }
+    if (next_ + 1 < arguments_.size()) {
+      return arguments_[++next_];
+    }
+    return std::nullopt;
+  }
+
+  void take_value(const std::string& name, const std::string& value) {
+    if (name == "--format") {
+      options_.format = format_named(value);
+      if (!options_.format) {
+        refuse("unknown format " + value + " (bbs, ansi, html, text or json)");
+      }
+    } else if (name == "--view") {
+      options_.view_file = value;
+      options_.action = Action::kView;
+    } else if (std::optional<render::Palette> palette =
+                   render::parse_palette(value, options_.palette)) {
+      options_.palette = *palette;
+    } else {
+      refuse("bad colours " + value + " (DIGIT:COLOUR pairs, e.g. 0:7,1:11)");
+    }
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  Options options_;
+};
 
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& arguments) {
-  Options options;
-  bool options_ended = false;
-  for (const std::string& argument : arguments) {
-    if (!options_ended && argument == "--") {
-      options_ended = true;
-    } else if (!options_ended && is_option(argument)) {
-      options.action = action_of(argument);
-      if (options.action == Options::Action::kUnknown) {
-        options.unknown = argument;
-      }
-      return options;
-    } else if (!options.report_name) {
-      options.report_name = argument;
-    }
+  Options options = Parser(arguments).parse();
+  if (options.action == Action::kView && options.format == Format::kJson) {
+    options.action = Action::kBadUsage;
+    options.problem = "--view shows a colour-coded file, not json";
   }
   return options;
 }

@@ -6,23 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "render/palette.h"
+
 namespace vavuveve {
+
+// What the report file (or, with --view, standard output) holds.
+enum class Format { kBbs, kAnsi, kHtml, kText, kJson };
 
 struct Options {
   enum class Action {
     kWriteReport,  // the run: write the report
+    kView,         // --view FILE: show a colour-coded file
     kShowHelp,     // -h, --help, /?
     kShowVersion,  // --version
-    kUnknown,      // an option the program does not know: `unknown` names it
+    kBadUsage,     // `problem` says what is wrong
   };
   Action action = Action::kWriteReport;
   std::optional<std::string> report_name;
-  std::string unknown;
+  std::optional<std::string> view_file;
+  // Unset: the board's own form for a report, ANSI for --view.
+  std::optional<Format> format;
+  render::Palette palette = render::kDefaultPalette;
+  std::string problem;
 };
 
-// The first of --help, --version and an unknown option decides the action;
+// The first of --help, --version and a faulty option decides the action;
 // arguments after the report's name are ignored unless they are options. A
-// lone "-" is a name, not an option.
+// lone "-" is a name (standard output), not an option.
 Options parse_options(const std::vector<std::string>& arguments);
 
 }  // namespace vavuveve

@@ -10,6 +10,8 @@
 #include "main/options.h"
 #include "main/progress_line.h"
 #include "main/scan.h"
+#include "render/render.h"
+#include "report/json_report.h"
 #include "report/report.h"
 #include "stats/statistics.h"
 
@@ -51,13 +53,61 @@ std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
   return config;
 }
 
-std::string report_text(const std::string& system_name,
-                        const stats::UserStatistics& statistics,
-                        std::int64_t user_count) {
+std::string coded_report(const std::string& system_name,
+                         const stats::UserStatistics& statistics,
+                         std::int64_t user_count) {
   std::ostringstream text;
   report::write_report_frame(text, system_name, user_count);
   report::write_statistic_lines(text, statistics, user_count);
   return text.str();
+}
+
+// Colour-coded text in one of the forms that carry the text itself.
+std::string in_form(Format format, const std::string& coded,
+                    const render::Palette& palette, std::string_view title) {
+  if (format == Format::kBbs) {
+    return coded;
+  }
+  const render::Form form = format == Format::kAnsi   ? render::Form::kAnsi
+                            : format == Format::kHtml ? render::Form::kHtml
+                                                      : render::Form::kText;
+  std::ostringstream text;
+  render::write_form(text, form, coded, palette, title);
+  return text.str();
+}
+
+// What the run found, for the report in whichever form.
+struct Findings {
+  const std::string& system_name;
+  const stats::UserStatistics& statistics;
+  std::int64_t user_count;
+  std::int64_t now;
+};
+
+std::string report_bytes(const Options& options, const Findings& found,
+                         const platform::Platform& platform) {
+  const Format format = options.format.value_or(Format::kBbs);
+  if (format == Format::kJson) {
+    std::ostringstream json;
+    report::write_json_report(
+        json,
+        {found.system_name,
+         report::iso_local_time(found.now, platform.utc_offset_at(found.now)),
+         found.user_count, found.statistics});
+    return json.str();
+  }
+  const std::string coded =
+      coded_report(found.system_name, found.statistics, found.user_count);
+  return in_form(format, coded, options.palette,
+                 found.system_name + ": user statistics");
+}
+
+bool writes_to_standard_output(const Options& options) {
+  return options.report_name && *options.report_name == "-";
+}
+
+bool wants_colour_sequences(const Options& options, Format fallback) {
+  return options.format.value_or(fallback) == Format::kAnsi;
 }
 
 // The run's three files, opened in their order.
@@ -69,8 +119,9 @@ struct RunFiles {
 };
 
 // Opens the user list and the report, or says why not.
-bool open_list_and_report(RunFiles& files, const std::string& report_name,
+bool open_list_and_report(RunFiles& files, const Options& options,
                           platform::Platform& platform, Consoles& consoles) {
+  const std::string& report_name = *options.report_name;
   platform::Opened<platform::InputFile> user_list =
       platform.open_input_file(files.user_list_path);
   if (!user_list.file) {
@@ -79,6 +130,11 @@ bool open_list_and_report(RunFiles& files, const std::string& report_name,
     return false;
   }
   files.user_list = std::move(user_list.file);
+  if (writes_to_standard_output(options)) {
+    files.report = platform.open_standard_output(
+        wants_colour_sequences(options, Format::kBbs));
+    return true;
+  }
   consoles.out.flush();  // opening a FIFO waits for its reader
   platform::Opened<platform::ReportFile> report =
       platform.open_report_file(report_name);
@@ -92,8 +148,9 @@ bool open_list_and_report(RunFiles& files, const std::string& report_name,
 }
 
 // Scans the list, then writes and closes the report.
-int scan_and_write(RunFiles& files, const std::string& report_name,
+int scan_and_write(RunFiles& files, const Options& options,
                    platform::Platform& platform, Consoles& consoles) {
+  const std::string& report_name = *options.report_name;
   stats::UserStatistics statistics{};
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
@@ -105,8 +162,9 @@ int scan_and_write(RunFiles& files, const std::string& report_name,
   tell_reason(consoles, files.user_list_path, files.user_list->error());
   files.user_list.reset();
 
-  files.report->write(
-      report_text(files.config.system_name, statistics, user_count));
+  files.report->write(report_bytes(
+      options, {files.config.system_name, statistics, user_count, now},
+      platform));
   if (!files.report->close()) {
     consoles.out.write(output_write_error(report_name));
     tell_reason(consoles, report_name, files.report->error());
@@ -135,10 +193,37 @@ int write_report(const Options& options, platform::Platform& platform,
   }
   // No separator goes between: the configured directory ends in its own.
   files.user_list_path = files.config.data_directory + kUserListName;
-  if (!open_list_and_report(files, *options.report_name, platform, consoles)) {
+  if (!open_list_and_report(files, options, platform, consoles)) {
     return status(ExitStatus::kFailure);
   }
-  return scan_and_write(files, *options.report_name, platform, consoles);
+  return scan_and_write(files, options, platform, consoles);
+}
+
+// --view: a colour-coded file shown on standard output.
+int view_file(const Options& options, platform::Platform& platform,
+              Consoles& consoles) {
+  const std::string& name = *options.view_file;
+  const platform::Opened<platform::InputFile> opened =
+      platform.open_input_file(name);
+  if (!opened.file) {
+    tell_reason(consoles, name, opened.error);
+    return status(ExitStatus::kFailure);
+  }
+  const std::string coded = platform::read_to_end(*opened.file);
+  if (!opened.file->error().empty()) {
+    tell_reason(consoles, name, opened.file->error());
+    return status(ExitStatus::kFailure);
+  }
+  const std::unique_ptr<platform::ReportFile> out =
+      platform.open_standard_output(
+          wants_colour_sequences(options, Format::kAnsi));
+  out->write(in_form(options.format.value_or(Format::kAnsi), coded,
+                     options.palette, name));
+  if (!out->close()) {
+    tell_reason(consoles, "standard output", out->error());
+    return status(ExitStatus::kReportNotWritten);
+  }
+  return status(ExitStatus::kSuccess);
 }
 
 }  // namespace
@@ -153,13 +238,20 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
     case Options::Action::kShowVersion:
       consoles.out.write(version_text());
       return status(ExitStatus::kSuccess);
-    case Options::Action::kUnknown:
+    case Options::Action::kBadUsage:
       consoles.out.write(kBanner);
-      consoles.out.write(unknown_option_error(options.unknown));
+      consoles.out.write(usage_error(options.problem));
       consoles.out.write(kUsage);
       return status(ExitStatus::kFailure);
+    case Options::Action::kView:
+      return view_file(options, platform, consoles);
     case Options::Action::kWriteReport:
       break;
+  }
+  if (writes_to_standard_output(options)) {
+    // The report takes standard output; the console's text goes aside.
+    Consoles aside{consoles.errors, consoles.errors};
+    return write_report(options, platform, aside);
   }
   return write_report(options, platform, consoles);
 }

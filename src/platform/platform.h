@@ -87,7 +87,15 @@ class Platform {
   // are, with its folder standing for the file when placing a drive letter.
   // Opening may wait (a FIFO waits for its reader).
   virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
+  // Standard output as a report: the bytes as given, no line end translated,
+  // nothing cut. `colour_sequences` asks a Windows console to follow the ANSI
+  // colour sequences written to it.
+  virtual std::unique_ptr<ReportFile> open_standard_output(
+      bool colour_sequences) = 0;
   virtual const Clock& clock() const = 0;
+  // The local clock's offset from UTC at an instant, in seconds (east
+  // positive); 0 when it cannot be told.
+  virtual std::int64_t utc_offset_at(std::int64_t instant) const = 0;
   virtual LocalMidnight local_midnight() const = 0;
   virtual MonotonicMilliseconds monotonic_milliseconds() const = 0;
 };
@@ -96,5 +104,8 @@ class Platform {
 // count read.
 std::size_t read_fully(InputFile& file, unsigned char* buffer,
                        std::size_t size);
+
+// Reads what is left of the file.
+std::string read_to_end(InputFile& file);
 
 }  // namespace platform

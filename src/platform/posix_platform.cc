@@ -301,6 +301,13 @@ Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
   return {std::make_unique<PosixReportFile>(fd, regular), {}};
 }
 
+std::unique_ptr<ReportFile> PosixPlatform::open_standard_output(bool) {
+  // A copy of the descriptor, so that closing the report leaves standard
+  // output open; never cut, since it may be a file opened for appending.
+  const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  return std::make_unique<PosixReportFile>(fd < 0 ? STDOUT_FILENO : fd, false);
+}
+
 PosixConsole::PosixConsole(StandardStream stream)
     : fd_(stream == StandardStream::kError ? STDERR_FILENO : STDOUT_FILENO),
       is_terminal_(isatty(fd_) == 1) {}

@@ -60,6 +60,10 @@ class PosixPlatform : public Platform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
+  std::unique_ptr<ReportFile> open_standard_output(bool) override;
+  std::int64_t utc_offset_at(std::int64_t instant) const override {
+    return localtime_offset(instant).value_or(0);
+  }
   const Clock& clock() const override { return clock_; }
   // mktime()'s midnights. From a zone file they come from the cache, which
   // CI checks against mktime() on every day from 1900 to 2100 in every

@@ -375,6 +375,60 @@ Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
   return {std::make_unique<WindowsReportFile>(file, on_disk), {}};
 }
 
+namespace {
+
+// Standard output on a console, as a report: the text, UTF-8, shown as its
+// characters.
+class ConsoleReportFile : public ReportFileBase {
+ public:
+  explicit ConsoleReportFile(HANDLE console) : console_(console) {}
+
+ private:
+  std::optional<std::string> write_all(std::string_view bytes) override {
+    write_to_console(console_, bytes);
+    return std::nullopt;
+  }
+  std::optional<std::string> end_and_close(std::uint64_t) override {
+    return std::nullopt;
+  }
+
+  HANDLE console_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportFile> WindowsPlatform::open_standard_output(
+    bool colour_sequences) {
+  if (const HANDLE console = console_output(StandardStream::kOutput)) {
+    DWORD mode = 0;
+    if (colour_sequences && GetConsoleMode(console, &mode) != 0) {
+      SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+    return std::make_unique<ConsoleReportFile>(console);
+  }
+  // A copy of the handle, so that closing the report leaves standard output
+  // open.
+  const HANDLE process = GetCurrentProcess();
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &copy, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
+  return std::make_unique<WindowsReportFile>(copy, false);
+}
+
+std::int64_t WindowsPlatform::utc_offset_at(std::int64_t instant) const {
+  const __time64_t time = instant;
+  std::tm fields{};
+  if (_localtime64_s(&fields, &time) != 0) {
+    return 0;
+  }
+  const std::int64_t local_seconds =
+      days_from_civil(std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1,
+                      fields.tm_mday) *
+          kSecondsPerDay +
+      fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
+  return local_seconds - instant;
+}
+
 WindowsConsole::WindowsConsole(StandardStream stream)
     : stream_(stream), is_terminal_(console_output(stream) != nullptr) {}
 

@@ -13,7 +13,7 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
     std::vector<std::string> arguments;
     Action action;
     std::optional<std::string> report_name;
-    std::string unknown;
+    std::string problem;
   };
   const Case cases[] = {
       {{}, Action::kWriteReport, std::nullopt, ""},
@@ -25,8 +25,8 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
       {{"STATS.ANS", "--help"}, Action::kShowHelp, "STATS.ANS", ""},
       {{"--version"}, Action::kShowVersion, std::nullopt, ""},
       {{"--version", "--help"}, Action::kShowVersion, std::nullopt, ""},
-      {{"--colour"}, Action::kUnknown, std::nullopt, "--colour"},
-      {{"STATS.ANS", "-x"}, Action::kUnknown, "STATS.ANS", "-x"},
+      {{"--colour"}, Action::kBadUsage, std::nullopt, "unknown option --colour"},
+      {{"STATS.ANS", "-x"}, Action::kBadUsage, "STATS.ANS", "unknown option -x"},
       {{"--", "--help"}, Action::kWriteReport, "--help", ""},
       {{"--", "-h", "--bogus"}, Action::kWriteReport, "-h", ""},
       {{"-"}, Action::kWriteReport, "-", ""},
@@ -43,7 +43,7 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
     const Options options = parse_options(c.arguments);
     EXPECT_EQ(c.action, options.action);
     EXPECT_EQ(c.report_name, options.report_name);
-    EXPECT_EQ(c.unknown, options.unknown);
+    EXPECT_EQ(c.problem, options.problem);
   }
 }
 

@@ -78,6 +78,14 @@ class FakePlatform : public platform::Platform {
       const std::string& path) override;
   platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;
+  // Standard output is the report named "-" in `reports`.
+  std::unique_ptr<platform::ReportFile> open_standard_output(
+      bool colour_sequences) override;
+  std::int64_t utc_offset_at(std::int64_t) const override {
+    return utc_offset_seconds;
+  }
+  std::int64_t utc_offset_seconds = 0;
+  bool standard_output_colours = false;  // what open_standard_output asked
   const platform::Clock& clock() const override { return fake_clock; }
   platform::LocalMidnight local_midnight() const override {
     return midnight_rule;

@@ -1,0 +1,85 @@
+#include "report/json_report.h"
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/civil_date.h"
+#include "render/cp437.h"
+#include "report/report.h"
+
+namespace report {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
+  const std::int64_t quotient = value / divisor;
+  return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+nlohmann::ordered_json shown_json(const Shown& shown, bool any_user) {
+  if (!any_user) {
+    return {{"min", nullptr}, {"avg", nullptr}, {"max", nullptr}};
+  }
+  return {{"min", shown.min}, {"avg", shown.ave}, {"max", shown.max}};
+}
+
+}  // namespace
+
+std::string_view json_name(stats::Quantity quantity) {
+  switch (quantity) {
+    case stats::Quantity::kTimeOnline:
+      return "time_online_hours";
+    case stats::Quantity::kUploadKb:
+      return "upload_megabytes";
+    case stats::Quantity::kDownloadKb:
+      return "download_megabytes";
+    default:
+      return stats::kQuantities[stats::index_of(quantity)].name;
+  }
+}
+
+std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
+  const std::int64_t local = instant + utc_offset;
+  const std::int64_t days = floor_div(local, kSecondsPerDay);
+  const std::int64_t second_of_day = local - days * kSecondsPerDay;
+  const platform::CivilDate date = platform::civil_from_days(days);
+  const std::int64_t offset_minutes =
+      (utc_offset < 0 ? -utc_offset : utc_offset) / 60;
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(),
+                "%04lld-%02d-%02dT%02lld:%02lld:%02lld%c%02lld:%02lld",
+                static_cast<long long>(date.year), date.month, date.day,
+                static_cast<long long>(second_of_day / 3600),
+                static_cast<long long>(second_of_day / 60 % 60),
+                static_cast<long long>(second_of_day % 60),
+                utc_offset < 0 ? '-' : '+',
+                static_cast<long long>(offset_minutes / 60),
+                static_cast<long long>(offset_minutes % 60));
+  return text.data();
+}
+
+void write_json_report(std::ostream& out, const JsonReport& report) {
+  const ShownValues shown = shown_values(report.statistics, report.user_count);
+  nlohmann::ordered_json statistics = nlohmann::ordered_json::object();
+  for (const stats::QuantityName& quantity : stats::kQuantities) {
+    statistics[std::string(json_name(quantity.quantity))] = shown_json(
+        shown[stats::index_of(quantity.quantity)], report.user_count > 0);
+  }
+  const nlohmann::ordered_json document = {
+      {"program", "VAVUveve"},
+      {"version", VAVUVEVE_VERSION},
+      {"system_name", render::cp437_to_utf8(report.system_name)},
+      {"generated_at", report.generated_at},
+      {"user_count", report.user_count},
+      {"statistics", statistics},
+  };
+  // Replacing bad UTF-8 never comes into play (the name arrives converted),
+  // but it keeps dump() from throwing.
+  out << document.dump(2, ' ', false,
+                       nlohmann::ordered_json::error_handler_t::replace)
+      << '\n';
+}
+
+}  // namespace report

@@ -1,0 +1,35 @@
+// The report's figures as JSON, for scripts and web pages: the values as
+// computed, in the report's units, before any rounding.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "stats/statistics.h"
+
+namespace report {
+
+// The name a quantity has in the JSON report: its own, or, where the report
+// shows it in another unit, the name with that unit (time_online_hours,
+// upload_megabytes, download_megabytes).
+std::string_view json_name(stats::Quantity quantity);
+
+// "2026-12-22T06:30:00+01:00": an instant as local time with its offset from
+// UTC (east positive), to the second.
+std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset);
+
+struct JsonReport {
+  std::string_view system_name;  // as Config.dat holds it, in CP437
+  std::string generated_at;      // see iso_local_time
+  std::int64_t user_count;
+  const stats::UserStatistics& statistics;
+};
+
+// One object: program, version, system_name (UTF-8), generated_at,
+// user_count, and per quantity {"min", "avg", "max"}, null when no user
+// counts. The layout is described in docs/report.schema.json.
+void write_json_report(std::ostream& out, const JsonReport& report);
+
+}  // namespace report
