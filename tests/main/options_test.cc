@@ -8,6 +8,23 @@ namespace {
 
 using Action = Options::Action;
 
+TEST(ParseOptions, TakesValuesAfterAnEqualsSignOrAsTheNextArgument) {
+  const Options joined = parse_options({"--format=html", "--colors=1:4", "-"});
+  const Options apart =
+      parse_options({"--format", "html", "--colors", "1:4", "-"});
+  for (const Options& options : {joined, apart}) {
+    EXPECT_EQ(Action::kWriteReport, options.action);
+    EXPECT_EQ(Format::kHtml, options.format);
+    EXPECT_EQ(render::PcColour::kRed, options.palette[1]);
+    EXPECT_EQ(render::kDefaultPalette[0], options.palette[0]);
+    EXPECT_EQ("-", options.report_name);
+  }
+  const Options view = parse_options({"--view", "WELCOME.ANS"});
+  EXPECT_EQ(Action::kView, view.action);
+  EXPECT_EQ("WELCOME.ANS", view.view_file);
+  EXPECT_FALSE(view.format);
+}
+
 TEST(ParseOptions, FindsTheActionAndTheReportName) {
   struct Case {
     std::vector<std::string> arguments;
@@ -25,14 +42,36 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
       {{"STATS.ANS", "--help"}, Action::kShowHelp, "STATS.ANS", ""},
       {{"--version"}, Action::kShowVersion, std::nullopt, ""},
       {{"--version", "--help"}, Action::kShowVersion, std::nullopt, ""},
-      {{"--colour"}, Action::kBadUsage, std::nullopt, "unknown option --colour"},
-      {{"STATS.ANS", "-x"}, Action::kBadUsage, "STATS.ANS", "unknown option -x"},
+      {{"--colour"},
+       Action::kBadUsage,
+       std::nullopt,
+       "unknown option --colour"},
+      {{"STATS.ANS", "-x"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "unknown option -x"},
       {{"--", "--help"}, Action::kWriteReport, "--help", ""},
       {{"--", "-h", "--bogus"}, Action::kWriteReport, "-h", ""},
       {{"-"}, Action::kWriteReport, "-", ""},
       {{"./-x"}, Action::kWriteReport, "./-x", ""},
       {{"/tmp/STATS.ANS"}, Action::kWriteReport, "/tmp/STATS.ANS", ""},
       {{"/??"}, Action::kWriteReport, "/??", ""},
+      {{"--format"},
+       Action::kBadUsage,
+       std::nullopt,
+       "option --format needs a value"},
+      {{"--format=pdf", "-"},
+       Action::kBadUsage,
+       std::nullopt,
+       "unknown format pdf (bbs, ansi, html, text or json)"},
+      {{"--colors=0:16", "-"},
+       Action::kBadUsage,
+       std::nullopt,
+       "bad colours 0:16 (DIGIT:COLOUR pairs, e.g. 0:7,1:11)"},
+      {{"--view", "A.ANS", "--format=json"},
+       Action::kBadUsage,
+       std::nullopt,
+       "--view shows a colour-coded file, not json"},
   };
   for (const Case& c : cases) {
     std::string trace;

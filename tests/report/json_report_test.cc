@@ -1,0 +1,58 @@
+// The JSON report's own pieces: local times with their offsets, the names of
+// the quantities, and figures that are null when no user counts.
+#include "report/json_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/civil_date.h"
+
+namespace report {
+namespace {
+
+TEST(IsoLocalTime, ShowsTheLocalClockAndItsOffset) {
+  const std::int64_t noon =
+      platform::days_from_civil(2026, 12, 22) * 86400 + 12 * 3600;
+  struct Case {
+    std::int64_t offset;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, "2026-12-22T12:00:00+00:00"},
+      {3600, "2026-12-22T13:00:00+01:00"},
+      {-5 * 3600, "2026-12-22T07:00:00-05:00"},
+      {5 * 3600 + 1800, "2026-12-22T17:30:00+05:30"},
+      {-13 * 3600, "2026-12-21T23:00:00-13:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(c.expected, iso_local_time(noon, c.offset));
+  }
+}
+
+TEST(JsonName, CarriesTheUnitWhereTheReportShowsAnother) {
+  EXPECT_EQ("age", json_name(stats::Quantity::kAge));
+  EXPECT_EQ("time_online_hours", json_name(stats::Quantity::kTimeOnline));
+  EXPECT_EQ("upload_megabytes", json_name(stats::Quantity::kUploadKb));
+  EXPECT_EQ("download_megabytes", json_name(stats::Quantity::kDownloadKb));
+  EXPECT_EQ("ratio", json_name(stats::Quantity::kRatio));
+}
+
+TEST(WriteJsonReport, GivesNullsWithNoUserAndTheNameAsUtf8) {
+  const stats::UserStatistics statistics{};
+  std::ostringstream out;
+  write_json_report(
+      out, {"Caf\x81 \xF0", "2026-12-22T12:00:00+00:00", 0, statistics});
+  const std::string json = out.str();
+  EXPECT_NE(std::string::npos,
+            json.find("\"system_name\": \"Caf\xC3\xBC \xE2\x89\xA1\""));
+  EXPECT_NE(std::string::npos, json.find("\"user_count\": 0"));
+  EXPECT_NE(std::string::npos,
+            json.find("\"ratio\": {\n      \"min\": null,\n      \"avg\": "
+                      "null,\n      \"max\": null\n    }"))
+      << json;
+}
+
+}  // namespace
+}  // namespace report
