@@ -17,11 +17,6 @@ const std::string kUserCounted =
     "Number of Users: \x03"
     "51";
 
-Bytes three_users() {
-  User user;
-  return bbs_builder::user_list({user, user, user});
-}
-
 // Config.dat in `board`, naming `data_directory`; the user list at
 // `user_list`, both below `dir`.
 void write_board(const TempDir& dir, const std::string& board,

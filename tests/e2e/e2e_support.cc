@@ -299,6 +299,11 @@ std::string read_file(const std::string& path) {
                      std::istreambuf_iterator<char>());
 }
 
+Bytes three_users() {
+  const bbs_builder::User user;
+  return bbs_builder::user_list({user, user, user});
+}
+
 bool make_sample_board(const std::string& dir, long records) {
   std::string command = std::string(SAMPLE_TOOL_PATH);
   if (records > 0) {

@@ -114,6 +114,9 @@ std::string progress_lines(int first_slot, int last_slot, int total);
 // A file's bytes, in binary.
 std::string read_file(const std::string& path);
 
+// A user list of three blank records: only the third can count.
+Bytes three_users();
+
 // Runs the sample tool: writes a sample board into `dir` (with `records`
 // records when above 0). True on success.
 bool make_sample_board(const std::string& dir, long records = 0);

@@ -10,12 +10,6 @@ namespace {
 
 using bbs_builder::User;
 
-// Three records: only the third can count.
-Bytes three_users() {
-  User user;
-  return bbs_builder::user_list({user, user, user});
-}
-
 // A board with Config.dat in the folder and the user list in DATA.
 void write_board(const TempDir& dir,
                  const std::string& data_directory = "DATA\\",

@@ -179,6 +179,40 @@ TEST(Run, OnATerminalTheLastProgressLineGetsALineEnd) {
   }
 }
 
+TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool colours;
+    std::string report_start;
+  };
+  const Case cases[] = {
+      {{"-"}, false, report_bytes("^3System user statistics for ^6")},
+      {{"--format=text", "-"},
+       false,
+       "System user statistics for \xE2\x89\xA1"},
+      {{"--format=ansi", "-"}, true, "\x1b[0;40;92mSystem user statistics"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ("", console.text());
+    EXPECT_EQ(kBanner +
+                  "\r  Processing user #0 of 2...\r  Processing user #1 "
+                  "of 2...\r  Processing user #2 of 2...",
+              errors.text());
+    const std::vector<std::string> events = {
+        "open-input Config.dat", "open-input DATA\\USER.LST",
+        "open-standard-output", "close-report"};
+    EXPECT_EQ(events, fake.events);
+    EXPECT_EQ(c.colours, fake.standard_output_colours);
+    EXPECT_EQ(c.report_start,
+              fake.reports["-"].substr(0, c.report_start.size()));
+  }
+}
+
 TEST(Run, TheConsoleIsFlushedBeforeTheReportIsOpened) {
   FakePlatform fake = board({User{}, User{}, User{}});
   StringConsole console;

@@ -22,8 +22,7 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from coded_source import (DEFAULT_PALETTE, missing, parse_palette,  # noqa: E402
-                          read_lines)
+from coded_source import load_source, missing  # noqa: E402
 
 PC_COLOUR_NAMES = [
     "black", "blue", "green", "cyan", "red", "magenta", "brown",
@@ -131,13 +130,7 @@ def main():
     parser.add_argument("--colors", help="the --colors value, if any")
     args = parser.parse_args()
     pyte = import_pyte()
-    try:
-        palette = parse_palette(args.colors) if args.colors else DEFAULT_PALETTE
-    except ValueError as error:
-        print("check_ansi_screen: %s" % error)
-        return 2
-    with open(args.source, "rb") as f:
-        lines = read_lines(f.read())
+    lines, palette = load_source("check_ansi_screen", args.source, args.colors)
     with open(args.ansi, "rb") as f:
         raw = f.read()
     try:

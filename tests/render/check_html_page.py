@@ -37,8 +37,7 @@ import tempfile
 import zlib
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from coded_source import (DEFAULT_PALETTE, missing, parse_palette,  # noqa: E402
-                          read_lines)
+from coded_source import load_source, missing  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 SCALE = 2  # device pixels per CSS pixel: thick enough strokes to read
@@ -323,13 +322,7 @@ def main():
         missing("check_html_page", "python3-html5lib")
     if not os.access(CHROMIUM, os.X_OK):
         missing("check_html_page", "chromium")
-    try:
-        palette = parse_palette(args.colors) if args.colors else DEFAULT_PALETTE
-    except ValueError as error:
-        print("check_html_page: %s" % error)
-        return 2
-    with open(args.source, "rb") as f:
-        lines = read_lines(f.read())
+    lines, palette = load_source("check_html_page", args.source, args.colors)
     with open(args.page, "rb") as f:
         page = f.read()
     page_path = os.path.abspath(args.page)

@@ -39,6 +39,18 @@ def parse_palette(pairs):
     return palette
 
 
+def load_source(checker, source_path, colors):
+    """The source's lines (see read_lines) and the palette a --colors value
+    gives; ends the checker with status 2 for a bad value."""
+    try:
+        palette = parse_palette(colors) if colors else DEFAULT_PALETTE
+    except ValueError as error:
+        print("%s: %s" % (checker, error))
+        sys.exit(2)
+    with open(source_path, "rb") as f:
+        return read_lines(f.read()), palette
+
+
 def read_lines(source):
     """The lines of the source's bytes, each a list of (character, digit).
 
