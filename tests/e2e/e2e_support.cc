@@ -138,67 +138,6 @@ int wait_for(int pid) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "vavuveve-e2e-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  // Tests may take permissions away; give them back so all can go.
-  allow_all();
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
-void TempDir::allow_all() const {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(path_, error);
-       !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
-                    error);
-  }
-}
-
-void TempDir::write(const std::string& name, const Bytes& bytes) const {
-  const fs::path file = fs::path(path_) / name;
-  fs::create_directories(file.parent_path());
-  if (!bbs_builder::write_file(file.string(), bytes)) {
-    throw std::runtime_error("cannot write " + file.string());
-  }
-}
-
-void TempDir::write(const std::string& name, const std::string& text) const {
-  write(name, Bytes(text.begin(), text.end()));
-}
-
-void TempDir::make_dir(const std::string& name) const {
-  fs::create_directories(fs::path(path_) / name);
-}
-
-bool TempDir::exists(const std::string& name) const {
-  return fs::exists(fs::path(path_) / name);
-}
-
-std::string TempDir::read(const std::string& name) const {
-  return read_file((fs::path(path_) / name).string());
-}
-
-std::vector<std::pair<std::string, std::string>> TempDir::snapshot() const {
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-    if (entry.is_regular_file()) {
-      files.emplace_back(fs::relative(entry.path(), path_).string(),
-                         read_file(entry.path().string()));
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 StartedApp::StartedApp(const std::string& dir,
                        const std::vector<std::string>& args,
                        const RunOptions& options) {
@@ -291,12 +230,6 @@ std::string progress_lines(int first_slot, int last_slot, int total) {
              std::to_string(total) + "...";
   }
   return lines;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
 }
 
 Bytes three_users() {

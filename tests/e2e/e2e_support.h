@@ -6,39 +6,14 @@
 #include <vector>
 
 #include "bbs_builder.h"
+#include "support/temp_dir.h"
 
 namespace e2e {
 
 using bbs_builder::Bytes;
 
-// A new, empty folder under the system's temporary folder; removed with
-// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const {
-    return path_ + "/" + name;
-  }
-
-  // Writes a file below the folder, making the folders on its way.
-  void write(const std::string& name, const Bytes& bytes) const;
-  void write(const std::string& name, const std::string& text) const;
-  void make_dir(const std::string& name) const;
-  bool exists(const std::string& name) const;
-  std::string read(const std::string& name) const;
-  // Gives the owner every permission on everything below the folder again.
-  void allow_all() const;
-  // Every file below the folder with its bytes, for before/after checks.
-  std::vector<std::pair<std::string, std::string>> snapshot() const;
-
- private:
-  std::string path_;
-};
+using testing_support::read_file;
+using testing_support::TempDir;
 
 // The program's first console text, written out here rather than taken from
 // the program's own constant, so that a changed banner fails the tests.
@@ -110,9 +85,6 @@ std::string console_text(const std::string& text);
 
 // "\r  Processing user #N of M..." for each slot of `shown`.
 std::string progress_lines(int first_slot, int last_slot, int total);
-
-// A file's bytes, in binary.
-std::string read_file(const std::string& path);
 
 // A user list of three blank records: only the third can count.
 Bytes three_users();

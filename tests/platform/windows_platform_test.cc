@@ -8,96 +8,26 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "platform/civil_date.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
 
+using testing_support::TempDir;
+
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A new folder under the temporary folder, removed with its files when the
-// object goes. Names below it are given in UTF-8, as the program holds them.
-class TempFolder {
- public:
-  TempFolder() {
-    wchar_t base[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, base);
-    for (n_ = GetCurrentProcessId();; ++n_) {
-      path_ = std::wstring(base) + L"vavuveve-test-" + std::to_wstring(n_);
-      if (CreateDirectoryW(path_.c_str(), nullptr) != 0) {
-        break;
-      }
-    }
-  }
-  ~TempFolder() {
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = path_ + L"\\" + entry.cFileName;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-          DeleteFileW(name.c_str());
-        } else if (entry.cFileName[0] != L'.') {
-          RemoveDirectoryW(name.c_str());
-        }
-      } while (FindNextFileW(search, &entry) != 0);
-      FindClose(search);
-    }
-    RemoveDirectoryW(path_.c_str());
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder's own name, without its parents (ASCII).
-  std::string name() const { return "vavuveve-test-" + std::to_string(n_); }
-
-  std::wstring wide(const std::wstring& name) const {
-    return path_ + L"\\" + name;
-  }
-  std::string utf8(const std::string& name) const {
-    std::string path;
-    for (wchar_t c : path_) {
-      path += static_cast<char>(c);  // the temporary folder's name is ASCII
-    }
-    return path + "\\" + name;
-  }
-
-  bool write(const std::wstring& name, const std::string& bytes) const {
-    const HANDLE file =
-        CreateFileW(wide(name).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                    CREATE_ALWAYS, 0, nullptr);
-    DWORD done = 0;
-    const bool written =
-        file != INVALID_HANDLE_VALUE &&
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                  nullptr) != 0 &&
-        done == bytes.size();
-    return CloseHandle(file) != 0 && written;
-  }
-
-  std::string read(const std::wstring& name) const {
-    const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, kShareAll,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    std::string bytes(4096, '\0');
-    DWORD got = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got,
-             nullptr);
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
-  }
-
-  bool exists(const std::wstring& name) const {
-    return GetFileAttributesW(wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
-
- private:
-  unsigned long n_;
-  std::wstring path_;
-};
+// A name below the folder, as the wide API takes it (the folder's own name is
+// ASCII).
+std::wstring wide(const TempDir& folder, const std::wstring& name) {
+  const std::string& path = folder.path();
+  return std::wstring(path.begin(), path.end()) + L"\\" + name;
+}
 
 // Whether another open of the file, asking for `access` and sharing
 // everything, is let through.
@@ -124,12 +54,12 @@ const AccessCase kAccesses[] = {
 };
 
 TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadItButNotWriteIt) {
-  TempFolder folder;
+  TempDir folder;
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder.utf8("STATS.ANS")).file;
+      host.open_report_file(folder / "STATS.ANS").file;
   ASSERT_TRUE(report);
-  const std::wstring path = folder.wide(L"STATS.ANS");
+  const std::wstring path = wide(folder, L"STATS.ANS");
   for (const AccessCase& c : kAccesses) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.access == GENERIC_READ, other_open_succeeds(path, c.access));
@@ -142,94 +72,96 @@ TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadItButNotWriteIt) {
 }
 
 TEST(WindowsPlatform, WhileAnInputIsOpenOthersMayStillReadAndWriteIt) {
-  TempFolder folder;
-  ASSERT_TRUE(folder.write(L"Config.dat", "config"));
+  TempDir folder;
+  folder.write("Config.dat", std::string("config"));
   WindowsPlatform host;
   const std::unique_ptr<InputFile> input =
-      host.open_input_file(folder.utf8("Config.dat")).file;
+      host.open_input_file(folder / "Config.dat").file;
   ASSERT_TRUE(input);
   for (const AccessCase& c : kAccesses) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(other_open_succeeds(folder.wide(L"Config.dat"), c.access));
+    EXPECT_TRUE(other_open_succeeds(wide(folder, L"Config.dat"), c.access));
   }
-  ASSERT_TRUE(folder.write(L"Config.dat", "changed meanwhile"));
+  folder.write("Config.dat", std::string("changed meanwhile"));
   unsigned char bytes[64];
   EXPECT_EQ(17u, read_fully(*input, bytes, sizeof bytes));
   EXPECT_EQ(17, input->length());
 }
 
 TEST(WindowsPlatform, TheReportIsReplacedOnlyByTheBytesWritten) {
-  TempFolder folder;
-  ASSERT_TRUE(folder.write(L"STATS.ANS", std::string(5000, 'x')));
+  TempDir folder;
+  folder.write("STATS.ANS", std::string(5000, 'x'));
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder.utf8("STATS.ANS")).file;
+      host.open_report_file(folder / "STATS.ANS").file;
   ASSERT_TRUE(report);
-  EXPECT_EQ(std::string(4096, 'x'), folder.read(L"STATS.ANS"));
+  EXPECT_EQ(std::string(5000, 'x'), folder.read("STATS.ANS"));
   const std::string bytes = "line\r\nbare LF\nbare CR\r\x1A\xF0 end\r\n";
   report->write(bytes);
   ASSERT_TRUE(report->close());
-  EXPECT_EQ(bytes, folder.read(L"STATS.ANS"));
+  EXPECT_EQ(bytes, folder.read("STATS.ANS"));
 }
 
 TEST(WindowsPlatform, AReportNamedLikeAnOpenedInputIsRefused) {
-  TempFolder folder;
-  ASSERT_TRUE(folder.write(L"Config.dat", "config"));
+  TempDir folder;
+  folder.write("Config.dat", std::string("config"));
   WindowsPlatform host;
-  ASSERT_TRUE(host.open_input_file(folder.utf8("Config.dat")).file);
+  ASSERT_TRUE(host.open_input_file(folder / "Config.dat").file);
   for (const std::string name :
        {"Config.dat", "CONFIG.DAT", "x\\..\\config.DAT", "./Config.dat"}) {
     SCOPED_TRACE(name);
-    const Opened<ReportFile> refused = host.open_report_file(folder.utf8(name));
+    const Opened<ReportFile> refused = host.open_report_file(folder / name);
     EXPECT_FALSE(refused.file);
     EXPECT_EQ(kReportIsAnInput, refused.error);
-    EXPECT_EQ("config", folder.read(L"Config.dat"));
+    EXPECT_EQ("config", folder.read("Config.dat"));
   }
 }
 
 TEST(WindowsPlatform, AReportHeldByOneRunIsRefusedToAnother) {
-  TempFolder folder;
-  ASSERT_TRUE(folder.write(L"STATS.ANS", "old"));
+  TempDir folder;
+  folder.write("STATS.ANS", std::string("old"));
   WindowsPlatform first;
   WindowsPlatform second;
   const std::unique_ptr<ReportFile> held =
-      first.open_report_file(folder.utf8("STATS.ANS")).file;
+      first.open_report_file(folder / "STATS.ANS").file;
   ASSERT_TRUE(held);
   const Opened<ReportFile> refused =
-      second.open_report_file(folder.utf8("stats.ans"));
+      second.open_report_file(folder / "stats.ans");
   EXPECT_FALSE(refused.file);
   EXPECT_EQ(kReportInUse, refused.error);
   EXPECT_TRUE(held->close());
-  EXPECT_TRUE(second.open_report_file(folder.utf8("stats.ans")).file);
+  EXPECT_TRUE(second.open_report_file(folder / "stats.ans").file);
 }
 
 TEST(WindowsPlatform, ADriveLetterIsPlacedByVariableOrByParentFolder) {
-  TempFolder folder;
-  ASSERT_TRUE(folder.write(L"USER.LST", "users"));
+  TempDir folder;
+  folder.write("USER.LST", std::string("users"));
   wchar_t previous[MAX_PATH + 1];
   GetCurrentDirectoryW(MAX_PATH + 1, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(folder.wide(L"").c_str()));
+  ASSERT_TRUE(SetCurrentDirectoryW(wide(folder, L"").c_str()));
   WindowsPlatform host;
   // C:\NAME\USER.LST is not on the real drive C:, but under the folder's
   // parent, the nearest of the current folder's parents that holds it.
-  const std::string by_parent = "C:\\" + folder.name() + "\\USER.LST";
+  const std::string by_parent =
+      "C:\\" + std::filesystem::path(folder.path()).filename().string() +
+      "\\USER.LST";
   EXPECT_TRUE(host.open_input_file(by_parent).file) << by_parent;
   const Opened<InputFile> missing = host.open_input_file("C:\\NONE\\USER.LST");
   EXPECT_FALSE(missing.file);
   EXPECT_FALSE(missing.error.empty());
 
-  _wputenv_s(L"VAVUVEVE_DRIVE_Q", folder.wide(L"").c_str());
+  _wputenv_s(L"VAVUVEVE_DRIVE_Q", wide(folder, L"").c_str());
   EXPECT_TRUE(host.open_input_file("q:\\USER.LST").file);
   _wputenv_s(L"VAVUVEVE_DRIVE_Q", L"");
   SetCurrentDirectoryW(previous);
 }
 
 TEST(WindowsPlatform, InputsMustBeFilesOnADisk) {
-  TempFolder folder;
-  CreateDirectoryW(folder.wide(L"DATA").c_str(), nullptr);
+  TempDir folder;
+  folder.make_dir("DATA");
   WindowsPlatform host;
   for (const std::string& name :
-       {folder.utf8("DATA"), folder.utf8("missing"), std::string("NUL")}) {
+       {folder / "DATA", folder / "missing", std::string("NUL")}) {
     SCOPED_TRACE(name);
     const Opened<InputFile> opened = host.open_input_file(name);
     EXPECT_FALSE(opened.file);
@@ -238,14 +170,15 @@ TEST(WindowsPlatform, InputsMustBeFilesOnADisk) {
 }
 
 TEST(WindowsPlatform, NamesInUtf8ReachTheFileSystemAsTheirCharacters) {
-  TempFolder folder;
+  TempDir folder;
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder.utf8("Bericht-\xC3\xBC-\xE2\x89\xA1.ans"))
-          .file;
+      host.open_report_file(folder / "Bericht-\xC3\xBC-\xE2\x89\xA1.ans").file;
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->close());
-  EXPECT_TRUE(folder.exists(L"Bericht-\u00FC-\u2261.ans"));
+  EXPECT_NE(
+      INVALID_FILE_ATTRIBUTES,
+      GetFileAttributesW(wide(folder, L"Bericht-\u00FC-\u2261.ans").c_str()));
 }
 
 TEST(WindowsPlatform, NamesThatAreNotUtf8AreReadInTheAnsiCodePage) {
