@@ -1,5 +1,7 @@
 #include "bbsfiles/user_record.h"
 
+#include <cstring>
+
 #include "bbsfiles/byte_order.h"
 #include "bbsfiles/text_field.h"
 
@@ -13,9 +15,9 @@ UserRecord decode_user_record(const unsigned char* bytes) {
   DateText& date = user.first_logon_date;
   date.length =
       text_length(p, kUserRecordSize, kFirstLogonDateOffset, date.chars.size());
-  for (std::size_t i = 0; i < date.length; ++i) {
-    date.chars[i] = static_cast<char>(p[kFirstLogonDateOffset + i]);
-  }
+  // All nine bytes lie inside the record; those past the text are copied
+  // too and go unused.
+  std::memcpy(date.chars.data(), p + kFirstLogonDateOffset, date.chars.size());
   user.age = p[kAgeOffset];
   user.status_flags = p[kStatusFlagsOffset];
   user.msgs_posted = load_u16le(p + kMsgsPostedOffset);

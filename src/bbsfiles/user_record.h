@@ -32,7 +32,8 @@ inline constexpr std::size_t kLastLogonTimeOffset = 796;   // u32, Unix seconds
 inline constexpr std::size_t kTimeOnlineOffset = 876;      // f32, seconds
 
 // The start of the first-logon date text: at most nine bytes, which is enough
-// to tell the eight-character form from anything longer.
+// to tell the eight-character form from anything longer. The text is the
+// first `length` of `chars`.
 struct DateText {
   std::array<char, 9> chars{};
   std::size_t length = 0;

@@ -127,32 +127,52 @@ bool LocalMidnightCache::learn_span(std::int64_t instant) {
 // The farthest instant known to have `offset`, going from `instant` one way
 // (direction +1 or -1) a probe step at a time. A change is narrowed down to
 // the second; a walk that runs into a span already known with the same
-// offset takes that span's far end and stops there.
+// offset takes that span's far end and stops there. One that runs into a
+// span with another offset narrows the change down only as far as that
+// span's near end: a span learnt from the instant after another's end would
+// else narrow the same change down a second time (on the benchmark's
+// realistic list with TZ=Europe/Berlin, 6,838 conversions instead of 8,350).
 std::int64_t LocalMidnightCache::walk(std::int64_t instant, std::int64_t offset,
                                       std::int64_t direction) const {
   std::int64_t known = instant;
   for (std::int64_t distance = kProbeStep; distance <= kReach;
        distance += kProbeStep) {
     const std::int64_t probe = instant + direction * distance;
+    std::optional<std::int64_t> other;  // nearest instant with another offset
     for (auto it = first_reaching(probe);
          it != spans_.end() && it->first <= probe; ++it) {
-      if (it->last >= probe && it->offset == offset) {
+      if (it->last < probe) {
+        continue;
+      }
+      if (it->offset == offset) {
         return direction > 0 ? it->last : it->first;
       }
+      other = direction > 0 ? std::max(it->first, known + 1)
+                            : std::min(it->last, known - 1);
     }
-    if (offset_at_(probe) != offset) {
-      std::int64_t changed = probe;
-      while ((changed - known) * direction > 1) {
-        const std::int64_t middle = known + (changed - known) / 2;
-        if (offset_at_(middle) == offset) {
-          known = middle;
-        } else {
-          changed = middle;
-        }
-      }
-      return known;
+    if (!other && offset_at_(probe) != offset) {
+      other = probe;
+    }
+    if (other) {
+      return last_with_offset(known, *other, offset);
     }
     known = probe;
+  }
+  return known;
+}
+
+// The instant next to the change of offset between `known`, which has
+// `offset`, and `changed`, which has another, on the side of `known`.
+std::int64_t LocalMidnightCache::last_with_offset(std::int64_t known,
+                                                  std::int64_t changed,
+                                                  std::int64_t offset) const {
+  while (changed - known > 1 || known - changed > 1) {
+    const std::int64_t middle = known + (changed - known) / 2;
+    if (offset_at_(middle) == offset) {
+      known = middle;
+    } else {
+      changed = middle;
+    }
   }
   return known;
 }

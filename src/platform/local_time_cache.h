@@ -53,6 +53,8 @@ class LocalMidnightCache {
   bool learn_span(std::int64_t instant);
   std::int64_t walk(std::int64_t instant, std::int64_t offset,
                     std::int64_t direction) const;
+  std::int64_t last_with_offset(std::int64_t known, std::int64_t changed,
+                                std::int64_t offset) const;
   std::vector<Span>::const_iterator first_reaching(std::int64_t instant) const;
 
   PlainMidnight plain_;

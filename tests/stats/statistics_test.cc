@@ -134,6 +134,27 @@ TEST(AddUser, TakesEveryQuantityOfEveryUserIn) {
   }
 }
 
+// A value equal to the minimum or maximum takes its place. Only the sign of
+// a zero tells: time online read from a damaged record can be -0.0.
+TEST(AddUser, AnEqualValueReplacesTheMinimumAndMaximum) {
+  struct Case {
+    float first;
+    float second;
+  };
+  const Case cases[] = {{0.0f, -0.0f}, {-0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::signbit(c.second) ? "-0.0 last" : "0.0 last");
+    User first;
+    first.time_online = c.first;
+    User second;
+    second.time_online = c.second;
+    const Statistic time =
+        statistics_of({first, second}, kNewYear2026)[Quantity::kTimeOnline];
+    EXPECT_EQ(std::signbit(c.second), std::signbit(time.min));
+    EXPECT_EQ(std::signbit(c.second), std::signbit(time.max));
+  }
+}
+
 TEST(AddUser, CountsModemSpeedsFrom9600AtFourFifths) {
   struct Case {
     std::uint16_t speed;
