@@ -160,7 +160,7 @@ Shown shown_ratio(const stats::UserStatistics& statistics,
   const double uploaded = statistics[Quantity::kUploadKb].sum;
   const double downloaded = statistics[Quantity::kDownloadKb].sum;
   const double average = downloaded <= 1.0 ? 1.0 : uploaded / downloaded;
-  const stats::Statistic& ratio = statistics[Quantity::kRatio];
+  const stats::Statistic ratio = statistics[Quantity::kRatio];
   return {ratio.min, average, ratio.max};
 }
 

@@ -10,17 +10,6 @@ constexpr double kHoursPerDay = 24.0;
 constexpr std::uint16_t kSpeedDiscountFrom = 9600;
 constexpr double kSpeedDiscount = 0.8;
 
-// The minimum and maximum follow the BBS's own comparisons: ties replace
-// (which only a zero's sign shows). Written so as to compile to the
-// processor's minimum and maximum, which take the second operand on a tie;
-// no value here is NaN. 1.2 M instructions fewer than `value >= max ? ...`
-// on the benchmark's 32,766 records (callgrind), about 0.1 ms.
-void take_in(Statistic& statistic, double value, double sum_part) {
-  statistic.max = statistic.max > value ? statistic.max : value;
-  statistic.min = statistic.min < value ? statistic.min : value;
-  statistic.sum += sum_part;
-}
-
 double days_between(std::int64_t earlier, std::int64_t later) {
   return static_cast<double>(later - earlier) / kHoursPerDay / kSecondsPerHour;
 }
@@ -72,15 +61,34 @@ std::array<double, kQuantityCount> user_values(const bbsfiles::UserRecord& user,
   return values;
 }
 
+void UserStatistics::set(Quantity q, const Statistic& statistic) {
+  const std::size_t i = index_of(q);
+  min_[i] = statistic.min;
+  sum_[i] = statistic.sum;
+  max_[i] = statistic.max;
+}
+
+// The minimum and maximum follow the BBS's own comparisons: ties replace
+// (which only a zero's sign shows). Written so as to compile to the
+// processor's minimum and maximum, which take the second operand on a tie;
+// no value here is NaN. On the benchmark's realistic list, 2.9 M
+// instructions fewer than `values[i] >= max_[i] ? ...` (callgrind), about
+// 0.3 ms.
+void UserStatistics::take_in(const std::array<double, kQuantityCount>& values) {
+  for (std::size_t i = 0; i < kQuantityCount; ++i) {
+    max_[i] = max_[i] > values[i] ? max_[i] : values[i];
+    min_[i] = min_[i] < values[i] ? min_[i] : values[i];
+  }
+  // The ratio, last, keeps no sum: its average comes from the kB sums.
+  static_assert(index_of(Quantity::kRatio) == kQuantityCount - 1);
+  for (std::size_t i = 0; i < index_of(Quantity::kRatio); ++i) {
+    sum_[i] += values[i];
+  }
+}
+
 void add_user(UserStatistics& statistics, const bbsfiles::UserRecord& user,
               std::int64_t first_logon, std::int64_t now) {
-  const std::array<double, kQuantityCount> values =
-      user_values(user, first_logon, now);
-  for (std::size_t i = 0; i < kQuantityCount; ++i) {
-    // The ratio keeps no sum: its average comes from the kB sums.
-    const bool keeps_sum = i != index_of(Quantity::kRatio);
-    take_in(statistics.by_quantity[i], values[i], keeps_sum ? values[i] : 0.0);
-  }
+  statistics.take_in(user_values(user, first_logon, now));
 }
 
 }  // namespace stats

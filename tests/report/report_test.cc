@@ -57,12 +57,17 @@ stats::Statistic statistic(double min, double sum, double max) {
   return {min, sum, max};
 }
 
+stats::Statistic with_sum(stats::Statistic statistic, double sum) {
+  statistic.sum = sum;
+  return statistic;
+}
+
 // Statistics whose every minimum, sum and maximum is 0, for tests that set
 // only the quantities they look at.
 UserStatistics zeros() {
   UserStatistics s{};
   for (const stats::QuantityName& q : stats::kQuantities) {
-    s[q.quantity] = statistic(0, 0, 0);
+    s.set(q.quantity, statistic(0, 0, 0));
   }
   return s;
 }
@@ -178,12 +183,12 @@ TEST(Report, ShowsEveryStatisticOfSeveralUsers) {
 TEST(ShownValues, GiveEveryQuantityInTheReportsUnitBeforeRounding) {
   // Two users: sums are twice the averages.
   UserStatistics s = zeros();
-  s[Quantity::kAge] = statistic(18, 59, 41);
-  s[Quantity::kTimeOnline] = statistic(1800, 9000, 7200);  // seconds
-  s[Quantity::kUploadKb] = statistic(512, 3072, 2560);     // kB
-  s[Quantity::kDownloadKb] = statistic(1024, 4096, 3072);
-  s[Quantity::kRatio] = statistic(0.5, 0, 0.8333);
-  s[Quantity::kMsgsRead] = statistic(3, 7, 4);
+  s.set(Quantity::kAge, statistic(18, 59, 41));
+  s.set(Quantity::kTimeOnline, statistic(1800, 9000, 7200));  // seconds
+  s.set(Quantity::kUploadKb, statistic(512, 3072, 2560));     // kB
+  s.set(Quantity::kDownloadKb, statistic(1024, 4096, 3072));
+  s.set(Quantity::kRatio, statistic(0.5, 0, 0.8333));
+  s.set(Quantity::kMsgsRead, statistic(3, 7, 4));
   const report::ShownValues shown = report::shown_values(s, 2);
   struct Case {
     Quantity quantity;
@@ -259,14 +264,15 @@ TEST(Report, WithoutUsersEveryNumberIsZeroAndEveryRatioOne) {
 TEST(Report, RoundsHalvesToEven) {
   // Two users; each sum is twice the average it should show.
   UserStatistics s = zeros();
-  s[Quantity::kAge] = statistic(0.5, 45, 23.5);   // average 22.5
-  s[Quantity::kLogons] = statistic(1.5, 5, 2.5);  // average 2.5
-  s[Quantity::kTimeOnline] =
-      statistic(1800, 10800, 9000);                     // 0.5 h, 1.5 h, 2.5 h
-  s[Quantity::kUploads] = statistic(0.5, 3, 3.5);       // average 1.5
-  s[Quantity::kUploadKb] = statistic(512, 5120, 3584);  // 0.5, 2.5, 3.5 MB
-  s[Quantity::kDownloadKb] = statistic(0, 8192, 8192);  // average ratio 0.625
-  s[Quantity::kRatio] = statistic(0.125, 0, 0.375);
+  s.set(Quantity::kAge, statistic(0.5, 45, 23.5));   // average 22.5
+  s.set(Quantity::kLogons, statistic(1.5, 5, 2.5));  // average 2.5
+  s.set(Quantity::kTimeOnline,
+        statistic(1800, 10800, 9000));                // 0.5 h, 1.5 h, 2.5 h
+  s.set(Quantity::kUploads, statistic(0.5, 3, 3.5));  // average 1.5
+  s.set(Quantity::kUploadKb, statistic(512, 5120, 3584));  // 0.5, 2.5, 3.5 MB
+  s.set(Quantity::kDownloadKb,
+        statistic(0, 8192, 8192));  // average ratio 0.625
+  s.set(Quantity::kRatio, statistic(0.125, 0, 0.375));
   struct Case {
     std::string label;
     std::string expected;
@@ -318,11 +324,11 @@ TEST(Report, RoundsTheBinaryValueAsGlibcDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.age);
     UserStatistics s = zeros();
-    s[Quantity::kAge] = statistic(c.value, c.value, c.value);
-    s[Quantity::kRatio] = statistic(c.value, 0, c.value);
+    s.set(Quantity::kAge, statistic(c.value, c.value, c.value));
+    s.set(Quantity::kRatio, statistic(c.value, 0, c.value));
     // The average ratio is that of the sums; times 8 keeps it exact.
-    s[Quantity::kUploadKb] = statistic(0, c.value * 8, 0);
-    s[Quantity::kDownloadKb] = statistic(0, 8, 0);
+    s.set(Quantity::kUploadKb, statistic(0, c.value * 8, 0));
+    s.set(Quantity::kDownloadKb, statistic(0, 8, 0));
     const std::string report = statistic_lines(s, 1);
     EXPECT_EQ("    ^1Age: " + c.age,
               report_notation(line_with(report, "^1Age: ")));
@@ -364,11 +370,11 @@ TEST(Report, PadsTheNarrowNumbersToTheirWidths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     UserStatistics s = zeros();
-    s[Quantity::kEmailSent] = statistic(c.value, c.value, c.value);
-    s[Quantity::kFeedbackSent] = statistic(c.value, c.value, c.value);
-    s[Quantity::kUploads] = statistic(c.value, c.value, c.value);
-    s[Quantity::kUploadKb] =
-        statistic(c.value * 1024, c.value * 1024, c.value * 1024);
+    s.set(Quantity::kEmailSent, statistic(c.value, c.value, c.value));
+    s.set(Quantity::kFeedbackSent, statistic(c.value, c.value, c.value));
+    s.set(Quantity::kUploads, statistic(c.value, c.value, c.value));
+    s.set(Quantity::kUploadKb,
+          statistic(c.value * 1024, c.value * 1024, c.value * 1024));
     const std::string report = statistic_lines(s, 1);
     EXPECT_EQ(report_notation(report_bytes(c.email)),
               report_notation(line_with(report, "^1Email sent:")));
@@ -390,9 +396,10 @@ TEST(Report, AverageRatioIsOneWhenAtMostOneKilobyteWasDownloaded) {
     SCOPED_TRACE(std::to_string(c.upload_kb) + "/" +
                  std::to_string(c.download_kb));
     UserStatistics s = statistics_of({User{}}, kNow);
-    s[Quantity::kUploadKb].sum = c.upload_kb;
-    s[Quantity::kDownloadKb].sum = c.download_kb;
-    s[Quantity::kRatio] = statistic(0.5, 0, 2.0);
+    s.set(Quantity::kUploadKb, with_sum(s[Quantity::kUploadKb], c.upload_kb));
+    s.set(Quantity::kDownloadKb,
+          with_sum(s[Quantity::kDownloadKb], c.download_kb));
+    s.set(Quantity::kRatio, statistic(0.5, 0, 2.0));
     EXPECT_EQ(report_notation(report_bytes("    ^1Ratio:     ^20.50^0/^5" +
                                            c.average + "^0/^72.00^0")),
               report_notation(line_with(statistic_lines(s, 1), "^1Ratio:")));

@@ -102,7 +102,7 @@ TEST(AddUser, TakesEveryQuantityOfEveryUserIn) {
   const UserStatistics s = statistics_of({a, b, c}, now);
   struct Expected {
     const char* name;
-    const Statistic& actual;
+    Statistic actual;
     double min;
     double sum;
     double max;
