@@ -15,11 +15,14 @@ enum class StandardStream { kOutput, kError };
 
 class BufferedConsole : public Console {
  public:
+  explicit BufferedConsole(bool is_terminal) : is_terminal_(is_terminal) {}
+
   // A text is never split between two deliveries: one that does not fit
   // beside what is held goes after it, and one larger than the buffer goes
   // whole.
   void write(std::string_view text) final;
   void flush() final;
+  bool is_terminal() const final { return is_terminal_; }
 
  protected:
   // Derived consoles call flush() in their destructors: by the time this
@@ -31,6 +34,7 @@ class BufferedConsole : public Console {
   virtual void deliver(std::string_view text) = 0;
 
  private:
+  bool is_terminal_;
   std::array<char, 16 * 1024> buffer_;
   std::size_t used_ = 0;
 };

@@ -309,8 +309,11 @@ std::unique_ptr<ReportFile> PosixPlatform::open_standard_output(bool) {
 }
 
 PosixConsole::PosixConsole(StandardStream stream)
-    : fd_(stream == StandardStream::kError ? STDERR_FILENO : STDOUT_FILENO),
-      is_terminal_(isatty(fd_) == 1) {}
+    : PosixConsole(stream == StandardStream::kError ? STDERR_FILENO
+                                                    : STDOUT_FILENO) {}
+
+PosixConsole::PosixConsole(int fd)
+    : BufferedConsole(isatty(fd) == 1), fd_(fd) {}
 
 PosixConsole::~PosixConsole() {
   flush();

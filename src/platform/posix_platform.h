@@ -88,13 +88,12 @@ class PosixConsole : public BufferedConsole {
  public:
   explicit PosixConsole(StandardStream stream);
   ~PosixConsole() override;
-  bool is_terminal() const override { return is_terminal_; }
 
  private:
+  explicit PosixConsole(int fd);
   void deliver(std::string_view text) override;
 
   int fd_;
-  bool is_terminal_;
 };
 
 // Makes the process safe to run with odd standard streams: file descriptors

@@ -430,7 +430,7 @@ std::int64_t WindowsPlatform::utc_offset_at(std::int64_t instant) const {
 }
 
 WindowsConsole::WindowsConsole(StandardStream stream)
-    : stream_(stream), is_terminal_(console_output(stream) != nullptr) {}
+    : BufferedConsole(console_output(stream) != nullptr), stream_(stream) {}
 
 WindowsConsole::~WindowsConsole() {
   flush();
@@ -438,7 +438,8 @@ WindowsConsole::~WindowsConsole() {
 
 void WindowsConsole::deliver(std::string_view text) {
   // Texts come whole (see BufferedConsole), so no UTF-8 sequence is split.
-  if (const HANDLE console = is_terminal_ ? console_output(stream_) : nullptr) {
+  if (const HANDLE console =
+          is_terminal() ? console_output(stream_) : nullptr) {
     write_to_console(console, text);
   } else {
     write_to_stream(stream_ == StandardStream::kError ? stderr : stdout, text);

@@ -83,13 +83,11 @@ class WindowsConsole : public BufferedConsole {
  public:
   explicit WindowsConsole(StandardStream stream);
   ~WindowsConsole() override;
-  bool is_terminal() const override { return is_terminal_; }
 
  private:
   void deliver(std::string_view text) override;
 
   StandardStream stream_;
-  bool is_terminal_;
 };
 
 // The wide form of a name the program holds: UTF-8 when it is valid UTF-8

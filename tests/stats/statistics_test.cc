@@ -35,6 +35,13 @@ void expect_statistic(const Statistic& actual, double min, double sum,
   EXPECT_EQ(max, actual.max);
 }
 
+// The figures of one user's value: it is the minimum, sum and maximum.
+void expect_one_value(const Statistic& actual, double value) {
+  EXPECT_DOUBLE_EQ(value, actual.min);
+  EXPECT_DOUBLE_EQ(value, actual.sum);
+  EXPECT_DOUBLE_EQ(value, actual.max);
+}
+
 TEST(ResetStatistics, StartsEveryQuantityEmpty) {
   const UserStatistics statistics{};
   for (const stats::QuantityName& q : stats::kQuantities) {
@@ -170,9 +177,7 @@ TEST(AddUser, CountsModemSpeedsFrom9600AtFourFifths) {
     user.modem_speed = c.speed;
     const Statistic speed =
         statistics_of({user}, kNewYear2026)[Quantity::kModemSpeed];
-    EXPECT_DOUBLE_EQ(c.effective, speed.min);
-    EXPECT_DOUBLE_EQ(c.effective, speed.sum);
-    EXPECT_DOUBLE_EQ(c.effective, speed.max);
+    expect_one_value(speed, c.effective);
   }
 }
 
@@ -239,9 +244,7 @@ TEST(AddUser, DaysSinceLastLogonAreASignedDifferenceWithFractions) {
     user.last_logon_time = c.last_logon_time;
     const Statistic days =
         statistics_of({user}, c.now)[Quantity::kDaysSinceLastLogon];
-    EXPECT_DOUBLE_EQ(c.days, days.min);
-    EXPECT_DOUBLE_EQ(c.days, days.sum);
-    EXPECT_DOUBLE_EQ(c.days, days.max);
+    expect_one_value(days, c.days);
   }
 }
 
@@ -272,9 +275,7 @@ TEST(AddUser, DaysSinceFirstLogonCountFromLocalMidnight) {
     const Statistic days = statistics_of(
         {user}, c.now,
         fixed_offset_midnight(c.utc_offset))[Quantity::kDaysSinceFirstLogon];
-    EXPECT_DOUBLE_EQ(c.days, days.min);
-    EXPECT_DOUBLE_EQ(c.days, days.sum);
-    EXPECT_DOUBLE_EQ(c.days, days.max);
+    expect_one_value(days, c.days);
   }
 }
 
