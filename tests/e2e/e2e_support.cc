@@ -7,21 +7,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/civil_date.h"
+
 namespace e2e {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> app_command() {
+std::vector<std::string> app_command(bool this_build) {
   const char* custom = std::getenv("VAVUVEVE_APP");
-  if (custom == nullptr || *custom == '\0') {
+  if (this_build || custom == nullptr || *custom == '\0') {
     return {APP_PATH};
   }
   std::vector<std::string> words;
@@ -141,7 +145,7 @@ int wait_for(int pid) {
 StartedApp::StartedApp(const std::string& dir,
                        const std::vector<std::string>& args,
                        const RunOptions& options) {
-  std::vector<std::string> argv = app_command();
+  std::vector<std::string> argv = app_command(options.this_build);
   argv.insert(argv.end(), args.begin(), args.end());
   int out_pipe[2];
   int err_pipe[2];
@@ -230,6 +234,34 @@ std::string progress_lines(int first_slot, int last_slot, int total) {
              std::to_string(total) + "...";
   }
   return lines;
+}
+
+Today::Today() : now(static_cast<std::int64_t>(std::time(nullptr))) {
+  constexpr std::int64_t kDay = 86400;
+  std::int64_t offset = (6 * 3600 - now % kDay + kDay) % kDay;
+  if (offset > kDay / 2) {
+    offset -= kDay;
+  }
+  const std::int64_t east = offset < 0 ? -offset : offset;
+  char zone[32];
+  // POSIX TZ offsets count west of Greenwich: "-" is east.
+  std::snprintf(zone, sizeof zone, "XYZ%c%02d:%02d:%02d",
+                offset >= 0 ? '-' : '+', static_cast<int>(east / 3600),
+                static_cast<int>(east / 60 % 60), static_cast<int>(east % 60));
+  tz = zone;
+  local_day = (now + offset) / kDay;
+}
+
+std::string Today::date_before(int days) const {
+  const platform::CivilDate date = platform::civil_from_days(local_day - days);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day,
+                static_cast<int>(date.year % 100));
+  return text;
+}
+
+std::uint32_t Today::logon_before(int days) const {
+  return static_cast<std::uint32_t>(now - days * std::int64_t{86400} - 7200);
 }
 
 Bytes three_users() {

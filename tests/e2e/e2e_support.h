@@ -36,6 +36,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // The largest file the child may write (ulimit -f), in bytes; 0: no limit.
   long file_size_limit = 0;
+  // Runs the program this suite was built with, even where VAVUVEVE_APP
+  // names another.
+  bool this_build = false;
 };
 
 struct RunResult {
@@ -85,6 +88,23 @@ std::string console_text(const std::string& text);
 
 // "\r  Processing user #N of M..." for each slot of `shown`.
 std::string progress_lines(int first_slot, int last_slot, int total);
+
+// The time zone and dates for a run whose day counts do not depend on the
+// hour the test runs at: a fixed-offset zone in which the run happens at
+// about 06:00 local time, so every first-logon day count is a whole number
+// of days plus a quarter.
+struct Today {
+  Today();
+
+  // The MM/DD/YY text of the local date `days` before today.
+  std::string date_before(int days) const;
+  // A last-logon time `days` and two hours before now.
+  std::uint32_t logon_before(int days) const;
+
+  std::int64_t now;
+  std::string tz;
+  std::int64_t local_day;  // day number of the local date
+};
 
 // A user list of three blank records: only the third can count.
 Bytes three_users();

@@ -1,9 +1,6 @@
 // The report and the console of complete runs of the binary.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
-
 #include "bbs_builder.h"
 #include "e2e/e2e_support.h"
 #include "platform/civil_date.h"
@@ -15,49 +12,6 @@ namespace {
 using bbs_builder::User;
 using testing_support::report_bytes;
 using testing_support::report_notation;
-
-constexpr std::int64_t kDay = 86400;
-
-// The time zone and dates for a run whose day counts do not depend on the
-// hour the test runs at: a fixed-offset zone in which the run happens at
-// about 06:00 local time, so every first-logon day count is a whole number
-// of days plus a quarter.
-struct Today {
-  std::int64_t now;
-  std::string tz;
-  std::int64_t local_day;  // day number of the local date
-
-  Today() : now(static_cast<std::int64_t>(std::time(nullptr))) {
-    std::int64_t offset = (6 * 3600 - now % kDay + kDay) % kDay;
-    if (offset > kDay / 2) {
-      offset -= kDay;
-    }
-    const std::int64_t east = offset < 0 ? -offset : offset;
-    char zone[32];
-    // POSIX TZ offsets count west of Greenwich: "-" is east.
-    std::snprintf(zone, sizeof zone, "XYZ%c%02d:%02d:%02d",
-                  offset >= 0 ? '-' : '+', static_cast<int>(east / 3600),
-                  static_cast<int>(east / 60 % 60),
-                  static_cast<int>(east % 60));
-    tz = zone;
-    local_day = (now + offset) / kDay;
-  }
-
-  // The MM/DD/YY text of the local date `days` before today.
-  std::string date_before(int days) const {
-    const platform::CivilDate date =
-        platform::civil_from_days(local_day - days);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day,
-                  static_cast<int>(date.year % 100));
-    return text;
-  }
-
-  // A last-logon time `days` and two hours before now.
-  std::uint32_t logon_before(int days) const {
-    return static_cast<std::uint32_t>(now - days * kDay - 7200);
-  }
-};
 
 // One user's fields, as a row of the table in the test below.
 struct Row {

@@ -1,0 +1,104 @@
+// The report's other forms from the program under test, byte for byte
+// against those of the program this suite was built with: run against the
+// Windows build (windows.*), they show that it writes the same forms. What
+// each form holds is checked through real tools by tests/forms.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bbs_builder.h"
+#include "e2e/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+using bbs_builder::User;
+
+// A board whose rounded figures stay put while the test runs: its day counts
+// lie a quarter and a twelfth of a day past whole numbers (see Today). The
+// name has high bytes (0x81 u with diaeresis, 0xF0 the bar) and a character
+// HTML escapes.
+class Forms : public ::testing::Test {
+ protected:
+  Forms() {
+    User user;
+    user.age = 30;
+    user.logons = 12;
+    user.time_online = 5400.0f;
+    user.modem_speed = 14400;
+    user.upload_kb = 3000;
+    user.download_kb = 1024;
+    User other = user;
+    user.first_logon_date = today_.date_before(100);
+    user.last_logon_time = today_.logon_before(3);
+    other.first_logon_date = today_.date_before(4000);
+    other.last_logon_time = today_.logon_before(40);
+    other.age = 45;
+    dir_.write("Config.dat",
+               bbs_builder::config_record("DATA\\", "M\x81hle & Co \xF0 BBS"));
+    dir_.write("DATA/USER.LST",
+               bbs_builder::user_list({user, user, user, other}));
+    options_.tz = today_.tz;
+  }
+
+  const Today today_;
+  TempDir dir_;
+  RunOptions options_;
+};
+
+// Blanks the JSON form's figures that follow the clock to the second (the
+// time of the run and the unrounded day counts); other forms pass unchanged.
+std::string without_clock_figures(std::string text) {
+  for (const std::string key :
+       {"\"generated_at\": \"", "\"days_since_first_logon\": {",
+        "\"days_since_last_logon\": {"}) {
+    const std::size_t start = text.find(key);
+    if (start != std::string::npos) {
+      const std::size_t from = start + key.size();
+      const char end = key.back() == '{' ? '}' : '"';
+      text.erase(from, text.find(end, from) - from);
+    }
+  }
+  return text;
+}
+
+TEST_F(Forms, AreTheSameFromEitherBuildInAFileAndOnStandardOutput) {
+  RunOptions this_build = options_;
+  this_build.this_build = true;
+  for (const std::string form : {"bbs", "ansi", "html", "text", "json"}) {
+    SCOPED_TRACE(form);
+    const std::string option = "--format=" + form;
+    ASSERT_EQ(
+        0, run_app(dir_.path(), {option, "EXPECTED"}, this_build).exit_status);
+    const std::string expected = without_clock_figures(dir_.read("EXPECTED"));
+
+    ASSERT_EQ(0,
+              run_app(dir_.path(), {option, "REPORT"}, options_).exit_status);
+    EXPECT_EQ(expected, without_clock_figures(dir_.read("REPORT")));
+    const RunResult piped = run_app(dir_.path(), {option, "-"}, options_);
+    EXPECT_EQ(0, piped.exit_status);
+    EXPECT_EQ(expected, without_clock_figures(piped.console));
+  }
+}
+
+TEST_F(Forms, ViewShowsAColourCodedFileAsTheRunWouldHaveWrittenIt) {
+  ASSERT_EQ(0, run_app(dir_.path(), {"STATS.ANS"}, options_).exit_status);
+  for (const std::string form : {"ansi", "text"}) {
+    SCOPED_TRACE(form);
+    const RunResult run =
+        run_app(dir_.path(), {"--format=" + form, "-"}, options_);
+    const RunResult view =
+        run_app(dir_.path(), {"--view", "STATS.ANS", "--format=" + form});
+    EXPECT_EQ(0, view.exit_status);
+    EXPECT_EQ("", view.errors);
+    EXPECT_EQ(run.console, view.console);
+  }
+  const RunResult missing = run_app(dir_.path(), {"--view", "MISSING.ANS"});
+  EXPECT_EQ(1, missing.exit_status);
+  EXPECT_EQ("", missing.console);
+  EXPECT_EQ(0u, missing.errors.find("VAVUveve: MISSING.ANS: "))
+      << missing.errors;
+}
+
+}  // namespace
+}  // namespace e2e
