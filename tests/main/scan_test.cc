@@ -229,6 +229,26 @@ TEST(ScanUserList, ReassemblesRecordsFromReadsOfAnySize) {
   }
 }
 
+TEST(ScanUserList, TakesEachRecordsOwnFirstLogonDate) {
+  // Runs of one date with other dates between them, and a text one
+  // character longer, which names no date (0: 1970-01-01).
+  const char* const dates[] = {"12/31/25",  "12/31/25", "12/30/25", "12/31/25",
+                               "12/31/25X", "12/31/25", "12/21/25", "12/21/25"};
+  std::vector<User> users(2);  // the first two slots never count
+  for (const char* date : dates) {
+    User user;
+    user.first_logon_date = date;
+    users.push_back(user);
+  }
+  const ScanResult result = scan(bbs_builder::user_list(users));
+  const stats::Statistic days =
+      result.statistics[Quantity::kDaysSinceFirstLogon];
+  constexpr double kSince1970 = 20454;  // days to 2026-01-01
+  EXPECT_EQ(1, days.min);
+  EXPECT_EQ(1 + 1 + 2 + 1 + kSince1970 + 1 + 11 + 11, days.sum);
+  EXPECT_EQ(kSince1970, days.max);
+}
+
 TEST(ScanUserList, StopsAtAPartialRecordAndReadsNothingAfterIt) {
   // The file ends 100 bytes into slot 3, then grows: slot 3 is completed
   // and slot 4 added. Neither may be taken in.
