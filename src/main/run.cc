@@ -62,7 +62,8 @@ std::string coded_report(const std::string& system_name,
   return text.str();
 }
 
-// Colour-coded text in one of the forms that carry the text itself.
+// Colour-coded text in one of the forms that carry the text itself; `title`
+// (UTF-8) is the web page's.
 std::string in_form(Format format, const std::string& coded,
                     const render::Palette& palette, std::string_view title) {
   if (format == Format::kBbs) {
@@ -99,7 +100,7 @@ std::string report_bytes(const Options& options, const Findings& found,
   const std::string coded =
       coded_report(found.system_name, found.statistics, found.user_count);
   return in_form(format, coded, options.palette,
-                 found.system_name + ": user statistics");
+                 render::plain_title(found.system_name) + ": user statistics");
 }
 
 bool writes_to_standard_output(const Options& options) {

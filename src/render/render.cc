@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/coded_text.h"
+#include "render/utf8.h"
 
 namespace render {
 namespace {
@@ -87,20 +88,6 @@ std::string html_escaped(std::string_view text) {
   return out;
 }
 
-// The text of a coded title on one line: a line end shows as a space.
-std::string plain_title(std::string_view title) {
-  std::string out;
-  for (const Line& line : parse_coded_text(title)) {
-    for (const Run& run : line.runs) {
-      out += run.text;
-    }
-    if (line.ended) {
-      out += ' ';
-    }
-  }
-  return out;
-}
-
 // One span for each stretch of runs whose digits show in the same colour.
 void write_html_line(std::ostream& out, const Line& line,
                      const Palette& palette) {
@@ -120,6 +107,20 @@ void write_html_line(std::ostream& out, const Line& line,
 }
 
 }  // namespace
+
+// A line end shows as a space.
+std::string plain_title(std::string_view coded) {
+  std::string out;
+  for (const Line& line : parse_coded_text(coded)) {
+    for (const Run& run : line.runs) {
+      out += run.text;
+    }
+    if (line.ended) {
+      out += ' ';
+    }
+  }
+  return out;
+}
 
 void write_text(std::ostream& out, std::string_view coded) {
   for (const Line& line : parse_coded_text(coded)) {
@@ -145,7 +146,7 @@ void write_ansi(std::ostream& out, std::string_view coded,
 
 void write_html(std::ostream& out, std::string_view coded,
                 const Palette& palette, std::string_view title) {
-  out << kHtmlStart << html_escaped(plain_title(title)) << kHtmlMiddle;
+  out << kHtmlStart << html_escaped(safe_utf8(title)) << kHtmlMiddle;
   for (const Line& line : parse_coded_text(coded)) {
     write_html_line(out, line, palette);
   }

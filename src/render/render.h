@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "render/palette.h"
@@ -25,9 +26,13 @@ void write_text(std::ostream& out, std::string_view coded);
 void write_ansi(std::ostream& out, std::string_view coded,
                 const Palette& palette);
 
+// A coded text (CP437, colour codes allowed), such as the board's name, as
+// a title: UTF-8 on one line, without codes or control bytes.
+std::string plain_title(std::string_view coded);
+
 // A self-contained HTML5 page: the text in a <pre> on black, one <span> per
-// run of one colour, and `title` (CP437, colour codes allowed; they are
-// taken out) as the page's title. Every text is escaped.
+// run of one colour, and `title` (UTF-8, see safe_utf8) as the page's
+// title. Every text is escaped.
 void write_html(std::ostream& out, std::string_view coded,
                 const Palette& palette, std::string_view title);
 

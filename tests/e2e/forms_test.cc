@@ -100,5 +100,16 @@ TEST_F(Forms, ViewShowsAColourCodedFileAsTheRunWouldHaveWrittenIt) {
       << missing.errors;
 }
 
+TEST_F(Forms, ViewTitlesThePageWithTheFilesNameAsTyped) {
+  ASSERT_EQ(0, run_app(dir_.path(), {"STATS.ANS"}, options_).exit_status);
+  const std::string name = "Bericht-\xC3\xBC.ans";  // u with diaeresis
+  dir_.write(name, dir_.read("STATS.ANS"));
+  const RunResult view =
+      run_app(dir_.path(), {"--view", name, "--format=html"});
+  EXPECT_EQ(0, view.exit_status);
+  EXPECT_NE(std::string::npos, view.console.find("<title>" + name + "</title>"))
+      << view.console.substr(0, 200);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -143,7 +143,7 @@ TEST(HtmlForm, IsOnePageWithASpanForEachRunOfOneColour) {
                  "<span style=\"color:#FF5555\">61</span>\n"
                  "<span style=\"color:#AAAAAA\">        x[2J]0;ty</span>\n"
                  "<span style=\"color:#AAAAAA\">end</span>"),
-            html(kFixture, "Caf\x82 BBS"));
+            html(kFixture, "Caf\u00E9 BBS"));
 }
 
 TEST(HtmlForm, MergesDigitsOfTheSameColourIntoOneSpan) {
@@ -174,11 +174,18 @@ TEST(HtmlForm, EscapesTheTextAndTheTitle) {
   }
 }
 
-TEST(HtmlForm, TitleLosesItsCodesAndControlBytes) {
-  EXPECT_EQ(page("\u2261 Caf\u00E9 x", ""), html("",
-                                                 "\x03"
-                                                 "6\xF0\x03"
-                                                 "4 Caf\x82\x1b\r\n\x03x"));
+TEST(PlainTitle, LosesItsCodesAndControlBytesAndEndsNoLine) {
+  EXPECT_EQ("\u2261 Caf\u00E9 x",
+            render::plain_title("\x03"
+                                "6\xF0\x03"
+                                "4 Caf\x82\x1b\r\n\x03x"));
+}
+
+// A file's name, as --view titles its page: UTF-8 kept, anything else made
+// safe.
+TEST(HtmlForm, TitleIsShownAsSafeUtf8) {
+  EXPECT_EQ(page("Bericht-\u00FC [2J\uFFFD.ans", ""),
+            html("", "Bericht-\xC3\xBC \x1b[2J\xFC.ans"));
 }
 
 TEST(WriteForm, WritesTheFormAsked) {
