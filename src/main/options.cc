@@ -49,6 +49,9 @@ class Parser {
         options_.report_name = argument;
       }
     }
+    if (options_.action == Action::kView && options_.format == Format::kJson) {
+      refuse("--view shows a colour-coded file, not json");
+    }
     return options_;
   }
 
@@ -118,12 +121,7 @@ class Parser {
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& arguments) {
-  Options options = Parser(arguments).parse();
-  if (options.action == Action::kView && options.format == Format::kJson) {
-    options.action = Action::kBadUsage;
-    options.problem = "--view shows a colour-coded file, not json";
-  }
-  return options;
+  return Parser(arguments).parse();
 }
 
 }  // namespace vavuveve

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+inline constexpr std::int64_t kSecondsPerDay = 86400;
+
 struct CivilDate {
   std::int64_t year;
   int month;  // 1 to 12
@@ -57,6 +59,15 @@ constexpr std::int64_t days_from_fields(std::int64_t year, std::int64_t month,
     --year;
   }
   return days_from_civil(year, static_cast<int>(month_index + 1), 1) + day - 1;
+}
+
+// Seconds from 1970-01-01 00:00:00 to a date and time of day, reading them
+// as UTC: a local clock's fields so read, minus the instant they show, give
+// the clock's offset from UTC.
+constexpr std::int64_t seconds_from_civil(std::int64_t year, int month, int day,
+                                          int hour, int minute, int second) {
+  return days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 +
+         minute * 60 + second;
 }
 
 static_assert(days_from_civil(1970, 1, 1) == 0);

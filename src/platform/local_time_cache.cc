@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kDay = kSecondsPerDay;
 // The offset is probed three days apart: a zone is taken to keep its offset
 // between two probes that see the same one. A spell of another offset
 // shorter than that would be missed; the shortest in the zone database from

@@ -166,12 +166,10 @@ std::optional<std::int64_t> localtime_offset(std::int64_t instant) {
   if (localtime_r(&t, &fields) == nullptr) {
     return std::nullopt;
   }
-  const std::int64_t local_seconds =
-      days_from_civil(std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1,
-                      fields.tm_mday) *
-          86400 +
-      fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
-  return local_seconds - instant;
+  return seconds_from_civil(std::int64_t{fields.tm_year} + 1900,
+                            fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                            fields.tm_min, fields.tm_sec) -
+         instant;
 }
 
 bool time_zone_is_a_file() {

@@ -65,10 +65,9 @@ class PosixPlatform : public Platform {
     return localtime_offset(instant).value_or(0);
   }
   const Clock& clock() const override { return clock_; }
-  // mktime()'s midnights. From a zone file they come from the cache, which
-  // CI checks against mktime() on every day from 1900 to 2100 in every
-  // installed zone; the benchmark's realistic list runs in 1.6 x cat's time
-  // with it, 3.4 x with mktime() alone. Rule strings go to mktime().
+  // mktime()'s midnights: from the cache when the zone is a file (see
+  // local_time_cache.h for how it is checked and what it gains), else from
+  // mktime() itself.
   LocalMidnight local_midnight() const override;
   MonotonicMilliseconds monotonic_milliseconds() const override {
     return platform::monotonic_milliseconds;

@@ -25,7 +25,6 @@ constexpr std::size_t kLargestStdoutWrite = 64 * 1024;
 constexpr std::size_t kLargestConsoleWrite = 16 * 1024;
 // ReadFile and WriteFile take a 32-bit count; a gigabyte at a time is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
-constexpr std::int64_t kSecondsPerDay = 86400;
 // The runtime's mktime() refuses times before the epoch and years after
 // 3000. From 1971 on, a local midnight is after the epoch even far east of
 // UTC, so stand-in dates are taken from 1971 to 2370.
@@ -421,12 +420,10 @@ std::int64_t WindowsPlatform::utc_offset_at(std::int64_t instant) const {
   if (_localtime64_s(&fields, &time) != 0) {
     return 0;
   }
-  const std::int64_t local_seconds =
-      days_from_civil(std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1,
-                      fields.tm_mday) *
-          kSecondsPerDay +
-      fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
-  return local_seconds - instant;
+  return seconds_from_civil(std::int64_t{fields.tm_year} + 1900,
+                            fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                            fields.tm_min, fields.tm_sec) -
+         instant;
 }
 
 WindowsConsole::WindowsConsole(StandardStream stream)

@@ -11,7 +11,7 @@
 namespace report {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
+using platform::kSecondsPerDay;
 
 std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
   const std::int64_t quotient = value / divisor;
