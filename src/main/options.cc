@@ -1,5 +1,6 @@
 #include "main/options.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -17,8 +18,30 @@ constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
     {"json", Format::kJson},
 }};
 
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char lower_case(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A switch as DOS programs take them: "/?", or "/" and ASCII letters only.
+// Such a name would be a file at the root of the drive; a report named so is
+// given after "--".
+bool is_dos_switch(const std::string& argument) {
+  return argument == "/?" ||
+         (argument.size() > 1 && argument[0] == '/' &&
+          std::all_of(argument.begin() + 1, argument.end(), is_ascii_letter));
+}
+
 bool is_option(const std::string& argument) {
-  return argument == "/?" || (argument.size() > 1 && argument[0] == '-');
+  return is_dos_switch(argument) || (argument.size() > 1 && argument[0] == '-');
+}
+
+bool is_help_switch(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), lower_case);
+  return name == "/?" || name == "/h" || name == "/help";
 }
 
 std::optional<Format> format_named(std::string_view name) {
@@ -70,7 +93,7 @@ class Parser {
   void take_option(const std::string& argument) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    if (name == "-h" || name == "--help" || name == "/?") {
+    if (name == "-h" || name == "--help" || is_help_switch(name)) {
       options_.action = Action::kShowHelp;
     } else if (name == "--version") {
       options_.action = Action::kShowVersion;

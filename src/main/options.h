@@ -1,5 +1,6 @@
 // The command line: options wherever they stand until "--", and the report's
-// name, the first argument that is not an option.
+// name, the first argument that is not an option. Options are those starting
+// with a dash and DOS switches: "/?" or "/" and letters only ("/h", "/HELP").
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@ struct Options {
   enum class Action {
     kWriteReport,  // the run: write the report
     kView,         // --view FILE: show a colour-coded file
-    kShowHelp,     // -h, --help, /?
+    kShowHelp,     // -h, --help, /?, /h, /help (switches in any case)
     kShowVersion,  // --version
     kBadUsage,     // `problem` says what is wrong
   };
@@ -32,7 +33,7 @@ struct Options {
 
 // The first of --help, --version and a faulty option decides the action;
 // arguments after the report's name are ignored unless they are options. A
-// lone "-" is a name (standard output), not an option.
+// lone "-" is a name (standard output), not an option; so is a lone "/".
 Options parse_options(const std::vector<std::string>& arguments);
 
 }  // namespace vavuveve

@@ -3,6 +3,7 @@
 // habits of a program run from a terminal or a nightly job.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bbs_builder.h"
@@ -189,6 +190,42 @@ TEST(CommandLine, HelpAndVersionWriteNoFile) {
     EXPECT_EQ(std::string::npos, result.console.find("VAVUveve program"));
     EXPECT_EQ("", result.errors);
     EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
+// A report named like one of these would go to the root of the drive, which
+// here (under Wine too) is the host's "/".
+TEST(CommandLine, DosSwitchesAreOptionsAndWriteNoFileAtTheRoot) {
+  struct Case {
+    std::string argument;
+    int status;
+    std::string console;  // all of it; for the help, its first line
+  };
+  const Case cases[] = {
+      {"/h", 0, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {"/HELP", 0, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
+      {"/V", 1,
+       kBanner + "  Error: unknown option /V.\n"
+                 "  Usage: VAVUveve <output-filename>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    ASSERT_FALSE(std::filesystem::exists(c.argument)) << "left by another run";
+    TempDir dir;
+    write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir.path(), {c.argument});
+    EXPECT_EQ(c.status, result.exit_status);
+    const std::string console = console_text(c.console);
+    EXPECT_EQ(console, result.console.substr(0, console.size()));
+    if (c.status == 0) {  // the help, without the banner
+      EXPECT_EQ(std::string::npos, result.console.find("VAVUveve program"));
+    } else {
+      EXPECT_EQ(console, result.console);
+    }
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(before, dir.snapshot());
+    EXPECT_FALSE(std::filesystem::exists(c.argument));
   }
 }
 

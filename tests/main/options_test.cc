@@ -8,6 +8,29 @@ namespace {
 
 using Action = Options::Action;
 
+struct Case {
+  std::vector<std::string> arguments;
+  Action action;
+  std::optional<std::string> report_name;
+  std::string problem;
+};
+
+// Each case's arguments give its action, report name and problem.
+template <std::size_t N>
+void expect_parsed(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) {
+      trace += "[" + argument + "]";
+    }
+    SCOPED_TRACE(trace);
+    const Options options = parse_options(c.arguments);
+    EXPECT_EQ(c.action, options.action);
+    EXPECT_EQ(c.report_name, options.report_name);
+    EXPECT_EQ(c.problem, options.problem);
+  }
+}
+
 TEST(ParseOptions, TakesValuesAfterAnEqualsSignOrAsTheNextArgument) {
   const Options joined = parse_options({"--format=html", "--colors=1:4", "-"});
   const Options apart =
@@ -26,12 +49,6 @@ TEST(ParseOptions, TakesValuesAfterAnEqualsSignOrAsTheNextArgument) {
 }
 
 TEST(ParseOptions, FindsTheActionAndTheReportName) {
-  struct Case {
-    std::vector<std::string> arguments;
-    Action action;
-    std::optional<std::string> report_name;
-    std::string problem;
-  };
   const Case cases[] = {
       {{}, Action::kWriteReport, std::nullopt, ""},
       {{"STATS.ANS"}, Action::kWriteReport, "STATS.ANS", ""},
@@ -73,17 +90,42 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        std::nullopt,
        "--view shows a colour-coded file, not json"},
   };
-  for (const Case& c : cases) {
-    std::string trace;
-    for (const std::string& argument : c.arguments) {
-      trace += "[" + argument + "]";
-    }
-    SCOPED_TRACE(trace);
-    const Options options = parse_options(c.arguments);
-    EXPECT_EQ(c.action, options.action);
-    EXPECT_EQ(c.report_name, options.report_name);
-    EXPECT_EQ(c.problem, options.problem);
-  }
+  expect_parsed(cases);
+}
+
+TEST(ParseOptions, TakesDosSwitchesAsOptionsNeverAsNames) {
+  const Case cases[] = {
+      {{"/h"}, Action::kShowHelp, std::nullopt, ""},
+      {{"/H"}, Action::kShowHelp, std::nullopt, ""},
+      {{"/help"}, Action::kShowHelp, std::nullopt, ""},
+      {{"/HELP"}, Action::kShowHelp, std::nullopt, ""},
+      {{"/HeLp", "STATS.ANS"}, Action::kShowHelp, std::nullopt, ""},
+      {{"STATS.ANS", "/h"}, Action::kShowHelp, "STATS.ANS", ""},
+      {{"--format=json", "/?"}, Action::kShowHelp, std::nullopt, ""},
+      {{"/V"}, Action::kBadUsage, std::nullopt, "unknown option /V"},
+      {{"/hh"}, Action::kBadUsage, std::nullopt, "unknown option /hh"},
+      {{"/STATS", "x"},
+       Action::kBadUsage,
+       std::nullopt,
+       "unknown option /STATS"},
+      {{"STATS.ANS", "/x"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "unknown option /x"},
+      // Not letters only: names.
+      {{"/"}, Action::kWriteReport, "/", ""},
+      {{"/h1"}, Action::kWriteReport, "/h1", ""},
+      {{"/h/"}, Action::kWriteReport, "/h/", ""},
+      {{"/STATS.ANS"}, Action::kWriteReport, "/STATS.ANS", ""},
+      {{"//h"}, Action::kWriteReport, "//h", ""},
+      {{"/h=1"}, Action::kWriteReport, "/h=1", ""},
+      {{"/\xC3\xA9"}, Action::kWriteReport, "/\xC3\xA9", ""},
+      // After "--" and as an option's value, a name.
+      {{"--", "/h"}, Action::kWriteReport, "/h", ""},
+      {{"--", "/V"}, Action::kWriteReport, "/V", ""},
+      {{"--view", "/h"}, Action::kView, std::nullopt, ""},
+  };
+  expect_parsed(cases);
 }
 
 }  // namespace
