@@ -49,6 +49,14 @@ inline std::string reason_line(std::string_view name, std::string_view reason) {
          std::string(reason) + "\n";
 }
 
+// On standard error after the banner, when the platform could not read TZ
+// and set it aside (see Platform::unreadable_time_zone).
+inline std::string unreadable_time_zone_line(std::string_view tz) {
+  return reason_line(
+      "TZ=" + std::string(tz),
+      "not a time zone this system can read; using the Windows time zone");
+}
+
 inline std::string version_text() {
   return std::string(kProgramName) + " " + std::string(kVersion) +
          "\n"

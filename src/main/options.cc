@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/dos_path.h"
+
 namespace vavuveve {
 namespace {
 
@@ -18,10 +20,6 @@ constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
     {"json", Format::kJson},
 }};
 
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char lower_case(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -30,9 +28,9 @@ char lower_case(char c) {
 // Such a name would be a file at the root of the drive; a report named so is
 // given after "--".
 bool is_dos_switch(const std::string& argument) {
-  return argument == "/?" ||
-         (argument.size() > 1 && argument[0] == '/' &&
-          std::all_of(argument.begin() + 1, argument.end(), is_ascii_letter));
+  return argument == "/?" || (argument.size() > 1 && argument[0] == '/' &&
+                              std::all_of(argument.begin() + 1, argument.end(),
+                                          platform::is_ascii_letter));
 }
 
 bool is_option(const std::string& argument) {

@@ -11,6 +11,7 @@
 #include "main/progress_line.h"
 #include "main/scan.h"
 #include "render/render.h"
+#include "render/utf8.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "stats/statistics.h"
@@ -25,16 +26,28 @@ int status(ExitStatus s) {
   return static_cast<int>(s);
 }
 
-// The reason line for a file, on standard error, after what the console
-// already holds.
+// A line on standard error, after what the console already holds.
+void tell(Consoles& consoles, const std::string& line) {
+  consoles.out.flush();
+  consoles.errors.write(line);
+  consoles.errors.flush();
+}
+
+// The reason line for a file.
 void tell_reason(Consoles& consoles, std::string_view name,
                  const std::string& reason) {
-  if (reason.empty()) {
-    return;
+  if (!reason.empty()) {
+    tell(consoles, reason_line(name, reason));
   }
-  consoles.out.flush();
-  consoles.errors.write(reason_line(name, reason));
-  consoles.errors.flush();
+}
+
+// Day counts follow another zone than TZ names: the sysop is told.
+void warn_of_unreadable_time_zone(const platform::Platform& platform,
+                                  Consoles& consoles) {
+  if (const std::optional<std::string> tz = platform.unreadable_time_zone()) {
+    // TZ may hold anything; its line stays one line on a terminal.
+    tell(consoles, unreadable_time_zone_line(render::safe_utf8(*tz)));
+  }
 }
 
 std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
@@ -185,6 +198,7 @@ int write_report(const Options& options, platform::Platform& platform,
     consoles.out.write(kUsage);
     return status(ExitStatus::kFailure);
   }
+  warn_of_unreadable_time_zone(platform, consoles);
   RunFiles files;
   if (std::optional<bbsfiles::ConfigRecord> config =
           load_config(platform, consoles)) {

@@ -1,14 +1,15 @@
 #include "platform/dos_path.h"
 
 namespace platform {
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 namespace {
 
 bool is_separator(char c) {
   return c == '/' || c == '\\';
-}
-
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 char upper_case(char c) {

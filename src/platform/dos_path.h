@@ -33,6 +33,10 @@ enum class Needs {
   kFolder,  // the folder the file goes in: the report
 };
 
+// A letter of a drive, a DOS switch or a zone's name: A-Z or a-z, whatever
+// the locale.
+bool is_ascii_letter(char c);
+
 // The variable naming the host folder that stands for a drive, e.g.
 // VAVUVEVE_DRIVE_C for c: or C:.
 std::string drive_variable(char letter);

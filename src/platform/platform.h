@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,10 @@ class Platform {
   // positive); 0 when it cannot be told.
   virtual std::int64_t utc_offset_at(std::int64_t instant) const = 0;
   virtual LocalMidnight local_midnight() const = 0;
+  // The TZ this platform's C library could not read and so set aside, local
+  // times then following the system's own zone; nothing when TZ was read or
+  // is unset.
+  virtual std::optional<std::string> unreadable_time_zone() const = 0;
   virtual MonotonicMilliseconds monotonic_milliseconds() const = 0;
 };
 

@@ -69,6 +69,11 @@ class PosixPlatform : public Platform {
   // local_time_cache.h for how it is checked and what it gains), else from
   // mktime() itself.
   LocalMidnight local_midnight() const override;
+  // The C library reads TZ itself (a zone file, else a rule); nothing is set
+  // aside here.
+  std::optional<std::string> unreadable_time_zone() const override {
+    return std::nullopt;
+  }
   MonotonicMilliseconds monotonic_milliseconds() const override {
     return platform::monotonic_milliseconds;
   }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/civil_date.h"
 #include "platform/report_file_base.h"
@@ -32,6 +33,8 @@ constexpr std::int64_t kEpochYear = 1970;
 constexpr std::int64_t kLastRuntimeYear = 3000;
 constexpr std::int64_t kFirstStandInYear = 1971;
 constexpr std::int64_t kCalendarCycleYears = 400;
+// The runtime's zone names, standard and daylight-saving: "EST", "EDT".
+constexpr std::size_t kZoneNameLength = 3;
 
 std::optional<std::wstring> widen(std::string_view text, UINT code_page,
                                   DWORD flags) {
@@ -201,6 +204,28 @@ std::optional<std::int64_t> runtime_local_midnight(const CivilDate& date) {
   return static_cast<std::int64_t>(time);
 }
 
+// Takes `count` ASCII letters from the front of `text`, or nothing.
+bool take_letters(std::string_view& text, std::size_t count) {
+  if (text.size() < count ||
+      !std::all_of(text.begin(), text.begin() + count, is_ascii_letter)) {
+    return false;
+  }
+  text.remove_prefix(count);
+  return true;
+}
+
+// Takes one or two ASCII digits from the front of `text`; false when there
+// are none.
+bool take_digits(std::string_view& text) {
+  std::size_t count = 0;
+  while (count < 2 && count < text.size() && text[count] >= '0' &&
+         text[count] <= '9') {
+    ++count;
+  }
+  text.remove_prefix(count);
+  return count > 0;
+}
+
 std::int64_t floor_mod(std::int64_t value, std::int64_t divisor) {
   const std::int64_t rest = value % divisor;
   return rest < 0 ? rest + divisor : rest;
@@ -261,7 +286,33 @@ std::wstring to_wide(std::string_view name) {
   return widen(name, CP_ACP, 0).value_or(std::wstring());
 }
 
+bool runtime_reads_time_zone(std::string_view tz) {
+  if (!take_letters(tz, kZoneNameLength)) {
+    return false;
+  }
+  if (!tz.empty() && (tz.front() == '+' || tz.front() == '-')) {
+    tz.remove_prefix(1);
+  }
+  if (!take_digits(tz)) {
+    return false;
+  }
+  // Minutes, then seconds.
+  for (int field = 0; field < 2 && !tz.empty() && tz.front() == ':'; ++field) {
+    tz.remove_prefix(1);
+    if (!take_digits(tz)) {
+      return false;
+    }
+  }
+  return tz.empty() || (take_letters(tz, kZoneNameLength) && tz.empty());
+}
+
 WindowsPlatform::WindowsPlatform() {
+  if (std::optional<std::string> tz = names_.environment("TZ")) {
+    if (!runtime_reads_time_zone(*tz)) {
+      _putenv_s("TZ", "");  // removes it: the runtime then asks the system
+      unreadable_time_zone_ = std::move(tz);
+    }
+  }
   _tzset();
 }
 

@@ -46,9 +46,18 @@ std::int64_t windows_local_midnight(int year, int month, int day);
 // GetTickCount64(): milliseconds since the system started.
 std::int64_t tick_count_milliseconds();
 
+// Whether the C runtime reads `tz` as the zone it names: the form
+// tzn[+|-]hh[:mm[:ss]][dzn], with tzn and dzn three ASCII letters each
+// ("EST5EDT", "IST-5:30"). Anything else (a zone name such as Europe/Berlin,
+// a longer name such as NZST-12, a rule with its daylight-saving days) the
+// runtime reads as UTC, without a word.
+bool runtime_reads_time_zone(std::string_view tz);
+
 class WindowsPlatform : public Platform {
  public:
   // Loads the runtime's zone rules (_tzset) once, for the platform's life.
+  // A TZ the runtime cannot read is first taken out of the process's
+  // environment, so that the system's zone counts instead.
   WindowsPlatform();
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
@@ -68,11 +77,15 @@ class WindowsPlatform : public Platform {
   MonotonicMilliseconds monotonic_milliseconds() const override {
     return tick_count_milliseconds;
   }
+  std::optional<std::string> unreadable_time_zone() const override {
+    return unreadable_time_zone_;
+  }
 
  private:
   WindowsClock clock_;
   WindowsNames names_;
   OpenedInputs inputs_;
+  std::optional<std::string> unreadable_time_zone_;
 };
 
 // Standard output or standard error, buffered. Written through the C runtime

@@ -28,8 +28,9 @@ enum class Stdout {
 };
 
 struct RunOptions {
-  // The child's TZ; empty leaves it unset.
-  std::string tz = "UTC";
+  // The child's TZ; empty leaves it unset. UTC in a form that both the C
+  // library and Windows' C runtime read.
+  std::string tz = "UTC0";
   Stdout stdout_mode = Stdout::kCaptured;
   std::string stdout_file;  // for Stdout::kFile
   // Further environment variables of the child.

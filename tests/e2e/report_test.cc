@@ -1,6 +1,11 @@
 // The report and the console of complete runs of the binary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include "bbs_builder.h"
 #include "e2e/e2e_support.h"
 #include "platform/civil_date.h"
@@ -149,6 +154,62 @@ TEST(Report, FirstLogonsIn1969CountLikeAnyOther) {
                 "^0/^5" + std::to_string(average) + "^0/^7" +
                 std::to_string(july) + " ^0days\n",
             report.substr(start, report.find('\n', start) + 1 - start));
+}
+
+// The text of the JSON report's value after `key` ("key": VALUE), up to the
+// next comma or line end.
+std::string json_value(const std::string& json, const std::string& key) {
+  const std::string start = "\"" + key + "\": ";
+  const std::size_t from = json.find(start);
+  if (from == std::string::npos) {
+    return {};
+  }
+  const std::size_t value = from + start.size();
+  return json.substr(value, json.find_first_of(",\n", value) - value);
+}
+
+TEST(Report, AZoneTheWindowsRuntimeCannotReadGivesWayToTheSystemZone) {
+  // Twelve hours east, no daylight saving. The C library reads it; Windows'
+  // C runtime does not (its zone names have three letters) and would count in
+  // UTC. The Windows program says so and follows the system's zone, which
+  // Wine takes from the same TZ.
+  constexpr std::int64_t kEastSeconds = 12 * 3600;
+  const std::int64_t now = std::time(nullptr);
+  const std::int64_t first_day = (now + kEastSeconds) / 86400 - 10;
+  const platform::CivilDate first = platform::civil_from_days(first_day);
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%02d", first.month, first.day,
+                static_cast<int>(first.year % 100));
+  std::vector<User> users(3);
+  users[2].first_logon_date = date;
+  TempDir dir;
+  dir.write("Config.dat", bbs_builder::config_record("", "Kiwi BBS"));
+  dir.write("USER.LST", bbs_builder::user_list(users));
+  RunOptions options;
+  options.tz = "NZST-12";
+  const RunResult result =
+      run_app(dir.path(), {"--format=json", "REPORT.JSN"}, options);
+
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(console_text(kBanner + progress_lines(0, 2, 2)), result.console);
+  EXPECT_EQ(app_is_windows()
+                ? console_text("VAVUveve: TZ=NZST-12: not a time zone this "
+                               "system can read; using the Windows time "
+                               "zone\n")
+                : "",
+            result.errors);
+  const std::string json = dir.read("REPORT.JSN");
+  const std::string generated_at = json_value(json, "generated_at");
+  EXPECT_EQ("+12:00\"", generated_at.substr(generated_at.size() - 7)) << json;
+  // From local midnight: half a day more than from UTC midnight.
+  const std::size_t first_logons = json.find("\"days_since_first_logon\"");
+  ASSERT_NE(std::string::npos, first_logons) << json;
+  const std::string minimum = json_value(json.substr(first_logons), "min");
+  ASSERT_FALSE(minimum.empty()) << json;
+  EXPECT_NEAR(
+      static_cast<double>(now - (first_day * 86400 - kEastSeconds)) / 86400,
+      std::stod(minimum), 120.0 / 86400)
+      << json;
 }
 
 TEST(Report, NoAdmittedUserGivesZerosAndSucceeds) {

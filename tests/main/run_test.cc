@@ -213,6 +213,35 @@ TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
   }
 }
 
+TEST(Run, AnUnreadableTimeZoneIsToldOnceAfterTheBannerOfAReportRun) {
+  const std::string warning =
+      "VAVUveve: TZ=Europe/Berlin]0;x: not a time zone this system can read; "
+      "using the Windows time zone\n";
+  const std::string progress =
+      "\r  Processing user #0 of 2...\r  Processing user #1 of 2...\r  "
+      "Processing user #2 of 2...";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"out.ans"}, warning},
+      {{"-"}, kBanner + warning + progress},
+      {{}, ""},  // no report: no day counted
+      {{"--help"}, ""},
+      {{"--view", "Config.dat"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    fake.unreadable_tz = "Europe/Berlin\x1b]0;x\a\n";
+    StringConsole console;
+    StringConsole errors;
+    run(c.arguments, fake, {console, errors});
+    EXPECT_EQ(c.errors, errors.text());
+  }
+}
+
 TEST(Run, TheConsoleIsFlushedBeforeTheReportIsOpened) {
   FakePlatform fake = board({User{}, User{}, User{}});
   StringConsole console;

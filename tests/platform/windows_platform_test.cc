@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/civil_date.h"
@@ -263,6 +264,84 @@ TEST(WindowsLocalMidnight, CarriesOutOfRangeFieldsOverAsMktimeDoes) {
                   5 * kHour,
               windows_local_midnight(c.year, c.month, c.day));
   }
+}
+
+TEST(RuntimeReadsTimeZone, OnlyInTheRuntimesOwnForm) {
+  struct Case {
+    const char* tz;
+    bool read;
+  };
+  const Case cases[] = {
+      {"EST5EDT", true},
+      {"UTC0", true},
+      {"PST8", true},
+      {"IST-5:30", true},
+      {"XYZ-05:30:00", true},
+      {"xyz+12", true},
+      {"ABC-1:2:3DEF", true},
+      {"Europe/Berlin", false},
+      {"NZST-12", false},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", false},
+      {"EST5EDT,M3.2.0,M11.1.0", false},
+      {"UTC", false},  // no hours
+      {"EST", false},
+      {"EST123", false},  // three digits of hours
+      {"EST5:", false},
+      {"EST5:30:", false},
+      {"EST5:30:00:00", false},
+      {"EST5ED", false},
+      {"EST5EDTX", false},
+      {"EST5 EDT", false},
+      {":America/New_York", false},
+      {"E1T5", false},
+      {"EST+", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    EXPECT_EQ(c.read, runtime_reads_time_zone(c.tz));
+  }
+}
+
+// The standard offset of the system's zone, as the runtime keeps it (seconds
+// west of UTC).
+long system_zone_seconds_west() {
+  TIME_ZONE_INFORMATION info;
+  GetTimeZoneInformation(&info);
+  return (info.Bias + info.StandardBias) * 60L;
+}
+
+TEST(WindowsPlatform, SetsAsideATimeZoneTheRuntimeCannotRead) {
+  if (system_zone_seconds_west() == 0) {
+    GTEST_SKIP() << "needs a system zone other than UTC (CTest sets TZ for "
+                    "Wine, which takes its zone from there)";
+  }
+  const char* tz_at_start = std::getenv("TZ");
+  const std::string saved = tz_at_start != nullptr ? tz_at_start : "";
+  struct Case {
+    const char* tz;  // empty: unset
+    bool set_aside;
+    long seconds_west;  // 0: the system zone's
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", true, 0},
+      {"NZST-12", true, 0},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", true, 0},
+      {"XYZ-05:30", false, -(5 * 3600 + 1800)},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    _putenv_s("TZ", c.tz);
+    const WindowsPlatform host;
+    EXPECT_EQ(c.set_aside ? std::optional<std::string>(c.tz) : std::nullopt,
+              host.unreadable_time_zone());
+    EXPECT_STREQ(c.seconds_west != 0 ? c.tz : nullptr, std::getenv("TZ"));
+    EXPECT_EQ(c.seconds_west != 0 ? c.seconds_west : system_zone_seconds_west(),
+              _timezone);
+  }
+  _putenv_s("TZ", saved.c_str());
+  _tzset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ class FakePlatform : public platform::Platform {
   platform::MonotonicMilliseconds monotonic_milliseconds() const override {
     return fake_milliseconds.function();
   }
+  std::optional<std::string> unreadable_time_zone() const override {
+    return unreadable_tz;
+  }
+  std::optional<std::string> unreadable_tz;
 };
 
 class StringConsole : public platform::Console {
