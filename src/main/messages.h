@@ -107,7 +107,15 @@ inline constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when the report was written, 1 when the run could not\n"
     "start, 255 when the report could not be written in full.\n"
-    "\n"
-    "More: man VAVUveve\n";
+    "\n";
+
+// The help's last line: where the manual is. The Windows zip carries the
+// manual page as a web page beside the program.
+#ifdef _WIN32
+inline constexpr std::string_view kManualPointer =
+    "More: VAVUveve.1.html beside VAVUveve.exe\n";
+#else
+inline constexpr std::string_view kManualPointer = "More: man VAVUveve\n";
+#endif
 
 }  // namespace vavuveve

@@ -120,8 +120,19 @@ bool writes_to_standard_output(const Options& options) {
   return options.report_name && *options.report_name == "-";
 }
 
-bool wants_colour_sequences(const Options& options, Format fallback) {
-  return options.format.value_or(fallback) == Format::kAnsi;
+// What the form's bytes stand for, for a console to show them.
+platform::OutputText output_text(Format format) {
+  switch (format) {
+    case Format::kBbs:
+      return platform::OutputText::kCp437;
+    case Format::kAnsi:
+      return platform::OutputText::kUtf8WithColours;
+    case Format::kHtml:
+    case Format::kText:
+    case Format::kJson:
+      break;
+  }
+  return platform::OutputText::kUtf8;
 }
 
 // The run's three files, opened in their order.
@@ -146,7 +157,7 @@ bool open_list_and_report(RunFiles& files, const Options& options,
   files.user_list = std::move(user_list.file);
   if (writes_to_standard_output(options)) {
     files.report = platform.open_standard_output(
-        wants_colour_sequences(options, Format::kBbs));
+        output_text(options.format.value_or(Format::kBbs)));
     return true;
   }
   consoles.out.flush();  // opening a FIFO waits for its reader
@@ -231,7 +242,7 @@ int view_file(const Options& options, platform::Platform& platform,
   }
   const std::unique_ptr<platform::ReportFile> out =
       platform.open_standard_output(
-          wants_colour_sequences(options, Format::kAnsi));
+          output_text(options.format.value_or(Format::kAnsi)));
   out->write(in_form(options.format.value_or(Format::kAnsi), coded,
                      options.palette, name));
   if (!out->close()) {
@@ -249,6 +260,7 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
   switch (options.action) {
     case Options::Action::kShowHelp:
       consoles.out.write(kHelp);
+      consoles.out.write(kManualPointer);
       return status(ExitStatus::kSuccess);
     case Options::Action::kShowVersion:
       consoles.out.write(version_text());

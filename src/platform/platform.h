@@ -65,6 +65,12 @@ struct Opened {
   std::unique_ptr<File> file;  // null when the open failed
   std::string error;           // then: why, in the system's words
 };
+// What a report on standard output holds, so that a console can show it as
+// its characters: the board's CP437 bytes, UTF-8, or UTF-8 with ANSI colour
+// sequences that a Windows console is asked to follow. A file or a pipe gets
+// the bytes, whatever they hold.
+enum class OutputText { kCp437, kUtf8, kUtf8WithColours };
+
 // The zone's rule: seconds from 1970-01-01 00:00:00 UTC at 00:00:00 local
 // time on the given day, normalised as mktime() normalises out-of-range
 // fields (month 13 is January of the next year, day 0 the last day of the
@@ -89,10 +95,9 @@ class Platform {
   // Opening may wait (a FIFO waits for its reader).
   virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
   // Standard output as a report: the bytes as given, no line end translated,
-  // nothing cut. `colour_sequences` asks a Windows console to follow the ANSI
-  // colour sequences written to it.
-  virtual std::unique_ptr<ReportFile> open_standard_output(
-      bool colour_sequences) = 0;
+  // nothing cut; a Windows console is written the characters `text` says the
+  // bytes stand for.
+  virtual std::unique_ptr<ReportFile> open_standard_output(OutputText text) = 0;
   virtual const Clock& clock() const = 0;
   // The local clock's offset from UTC at an instant, in seconds (east
   // positive); 0 when it cannot be told.

@@ -299,7 +299,7 @@ Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
   return {std::make_unique<PosixReportFile>(fd, regular), {}};
 }
 
-std::unique_ptr<ReportFile> PosixPlatform::open_standard_output(bool) {
+std::unique_ptr<ReportFile> PosixPlatform::open_standard_output(OutputText) {
   // A copy of the descriptor, so that closing the report leaves standard
   // output open; never cut, since it may be a file opened for appending.
   const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);

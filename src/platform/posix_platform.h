@@ -60,7 +60,8 @@ class PosixPlatform : public Platform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
-  std::unique_ptr<ReportFile> open_standard_output(bool) override;
+  // A terminal shows the bytes as its own settings say.
+  std::unique_ptr<ReportFile> open_standard_output(OutputText) override;
   std::int64_t utc_offset_at(std::int64_t instant) const override {
     return localtime_offset(instant).value_or(0);
   }

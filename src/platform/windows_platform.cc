@@ -14,6 +14,8 @@
 
 #include "platform/civil_date.h"
 #include "platform/report_file_base.h"
+#include "render/cp437.h"
+#include "render/utf8.h"
 
 namespace platform {
 namespace {
@@ -242,6 +244,31 @@ HANDLE console_output(StandardStream stream) {
   return out;
 }
 
+// How much of `text` one WriteConsoleW call takes: at most
+// kLargestConsoleWrite units, and never half of a surrogate pair.
+DWORD console_write_size(std::wstring_view text) {
+  std::size_t size = std::min(text.size(), kLargestConsoleWrite);
+  if (size < text.size() && size > 1 && text[size - 1] >= 0xD800 &&
+      text[size - 1] <= 0xDBFF) {
+    --size;
+  }
+  return static_cast<DWORD>(size);
+}
+
+// Writes all of `text`; false when the console takes no more.
+bool write_wide_to_console(HANDLE console, std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD done = 0;
+    if (WriteConsoleW(console, text.data(), console_write_size(text), &done,
+                      nullptr) == 0 ||
+        done == 0) {
+      return false;
+    }
+    text.remove_prefix(done);
+  }
+  return true;
+}
+
 void write_to_console(HANDLE console, std::string_view text) {
   std::wstring wide;
   for (wchar_t c : to_wide(text)) {
@@ -250,17 +277,7 @@ void write_to_console(HANDLE console, std::string_view text) {
     }
     wide += c;
   }
-  std::wstring_view rest = wide;
-  while (!rest.empty()) {
-    DWORD done = 0;
-    const DWORD size =
-        static_cast<DWORD>(std::min(rest.size(), kLargestConsoleWrite));
-    if (WriteConsoleW(console, rest.data(), size, &done, nullptr) == 0 ||
-        done == 0) {
-      return;
-    }
-    rest.remove_prefix(done);
-  }
+  write_wide_to_console(console, wide);
 }
 
 // Through the runtime's text mode, which turns each "\n" into CR LF.
@@ -427,34 +444,48 @@ Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
 
 namespace {
 
-// Standard output on a console, as a report: the text, UTF-8, shown as its
-// characters.
+// Standard output on a console, as a report: its bytes shown as the
+// characters they stand for (CP437 as the board shows them, or UTF-8), line
+// ends as written.
 class ConsoleReportFile : public ReportFileBase {
  public:
-  explicit ConsoleReportFile(HANDLE console) : console_(console) {}
+  ConsoleReportFile(HANDLE console, OutputText text)
+      : console_(console), cp437_(text == OutputText::kCp437) {}
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
-    write_to_console(console_, bytes);
-    return std::nullopt;
+    return write_units(cp437_ ? render::cp437_to_utf16(bytes)
+                              : utf8_.convert(bytes));
   }
+  // A text cut inside a UTF-8 sequence ends with U+FFFD.
   std::optional<std::string> end_and_close(std::uint64_t) override {
+    return write_units(utf8_.finish());
+  }
+
+  std::optional<std::string> write_units(const std::u16string& units) {
+    if (!write_wide_to_console(console_,
+                               std::wstring(units.begin(), units.end()))) {
+      return last_reason();
+    }
     return std::nullopt;
   }
 
   HANDLE console_;
+  bool cp437_;
+  render::Utf8ToUtf16 utf8_;
 };
 
 }  // namespace
 
 std::unique_ptr<ReportFile> WindowsPlatform::open_standard_output(
-    bool colour_sequences) {
+    OutputText text) {
   if (const HANDLE console = console_output(StandardStream::kOutput)) {
     DWORD mode = 0;
-    if (colour_sequences && GetConsoleMode(console, &mode) != 0) {
+    if (text == OutputText::kUtf8WithColours &&
+        GetConsoleMode(console, &mode) != 0) {
       SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
-    return std::make_unique<ConsoleReportFile>(console);
+    return std::make_unique<ConsoleReportFile>(console, text);
   }
   // A copy of the handle, so that closing the report leaves standard output
   // open.

@@ -65,10 +65,9 @@ class WindowsPlatform : public Platform {
   // While the report is open others may read it but not write it or delete
   // it; a report another run holds is refused.
   Opened<ReportFile> open_report_file(const std::string& name) override;
-  // A console is written in its own characters, and follows colour sequences
-  // when asked; anything else gets the bytes.
-  std::unique_ptr<ReportFile> open_standard_output(
-      bool colour_sequences) override;
+  // A console is written the characters the bytes stand for, and follows
+  // colour sequences when they come; anything else gets the bytes.
+  std::unique_ptr<ReportFile> open_standard_output(OutputText text) override;
   const Clock& clock() const override { return clock_; }
   std::int64_t utc_offset_at(std::int64_t instant) const override;
   LocalMidnight local_midnight() const override {

@@ -1,5 +1,6 @@
 #include "render/cp437.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace render {
@@ -54,6 +55,13 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
+// Every code point of the table is below 0x10000: one UTF-16 unit.
+char16_t cp437_utf16_unit(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x80 ? char16_t{byte}
+                     : static_cast<char16_t>(kCp437High[byte - 0x80u]);
+}
+
 }  // namespace
 
 void append_cp437_as_utf8(std::string& out, unsigned char byte) {
@@ -70,6 +78,12 @@ std::string cp437_to_utf8(std::string_view text) {
   for (const char c : text) {
     append_cp437_as_utf8(out, static_cast<unsigned char>(c));
   }
+  return out;
+}
+
+std::u16string cp437_to_utf16(std::string_view text) {
+  std::u16string out(text.size(), u'\0');
+  std::transform(text.begin(), text.end(), out.begin(), cp437_utf16_unit);
   return out;
 }
 

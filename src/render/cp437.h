@@ -19,4 +19,8 @@ void append_cp437_as_utf8(std::string& out, unsigned char byte);
 // All of `text` read as CP437, in UTF-8, byte for byte (control bytes kept).
 std::string cp437_to_utf8(std::string_view text);
 
+// All of `text` read as CP437, in UTF-16, one unit a byte (control bytes
+// kept): the characters a Windows console is written in.
+std::u16string cp437_to_utf16(std::string_view text);
+
 }  // namespace render

@@ -1,56 +1,94 @@
 #include "render/utf8.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace render {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char16_t kReplacementUnit = 0xFFFD;
 
 struct Sequence {
   std::size_t length = 0;  // 0: no valid sequence
   char32_t code_point = 0;
 };
 
+// How many bytes a sequence with this first byte has, and its smallest code
+// point (a smaller one is an overlong form); length 0 for a byte that starts
+// none.
+struct Lead {
+  std::size_t length = 0;
+  char32_t smallest = 0;
+};
+
+Lead lead_of(unsigned char byte) {
+  if (byte < 0x80) {
+    return {1, 0};
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    return {2, 0x80};
+  }
+  if (byte >= 0xE0 && byte <= 0xEF) {
+    return {3, 0x800};
+  }
+  if (byte >= 0xF0 && byte <= 0xF4) {
+    return {4, 0x10000};
+  }
+  return {};
+}
+
+bool is_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // The valid UTF-8 sequence that `bytes` starts with: no overlong form, no
 // surrogate, nothing above U+10FFFF.
 Sequence sequence_at(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) {
-    return {1, lead};
-  }
-  std::size_t length = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    smallest = 0x10000;
-  }
-  if (length == 0 || bytes.size() < length) {
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  const Lead lead = lead_of(first);
+  if (lead.length == 0 || bytes.size() < lead.length) {
     return {};
   }
-  char32_t code_point = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) {
+  if (lead.length == 1) {
+    return {1, first};
+  }
+  char32_t code_point = first & (0x7F >> lead.length);
+  for (std::size_t i = 1; i < lead.length; ++i) {
+    if (!is_continuation(bytes[i])) {
       return {};
     }
-    code_point = code_point << 6 | (next & 0x3F);
+    code_point =
+        code_point << 6 | (static_cast<unsigned char>(bytes[i]) & 0x3F);
   }
-  if (code_point < smallest || code_point > 0x10FFFF ||
+  if (code_point < lead.smallest || code_point > 0x10FFFF ||
       (code_point >= 0xD800 && code_point <= 0xDFFF)) {
     return {};
   }
-  return {length, code_point};
+  return {lead.length, code_point};
 }
 
 bool is_control(char32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+// Whether `bytes` (not empty) are the start of a sequence that more bytes
+// could finish: a first byte and fewer continuation bytes than it needs.
+bool is_cut_short(std::string_view bytes) {
+  const Lead lead = lead_of(static_cast<unsigned char>(bytes[0]));
+  return bytes.size() < lead.length &&
+         std::all_of(bytes.begin() + 1, bytes.end(), is_continuation);
+}
+
+void append_utf16(std::u16string& out, char32_t code_point) {
+  if (code_point < 0x10000) {
+    out += static_cast<char16_t>(code_point);
+  } else {
+    const char32_t above = code_point - 0x10000;
+    out += static_cast<char16_t>(0xD800 + (above >> 10));
+    out += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+  }
 }
 
 }  // namespace
@@ -69,6 +107,33 @@ std::string safe_utf8(std::string_view bytes) {
     }
     bytes.remove_prefix(sequence.length);
   }
+  return out;
+}
+
+std::u16string Utf8ToUtf16::convert(std::string_view piece) {
+  const std::string text = std::move(unfinished_) + std::string(piece);
+  unfinished_.clear();
+  std::u16string out;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const Sequence sequence = sequence_at(rest);
+    if (sequence.length > 0) {
+      append_utf16(out, sequence.code_point);
+      rest.remove_prefix(sequence.length);
+    } else if (is_cut_short(rest)) {
+      unfinished_ = std::string(rest);
+      break;
+    } else {
+      out += kReplacementUnit;
+      rest.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16::finish() {
+  std::u16string out(unfinished_.size(), kReplacementUnit);
+  unfinished_.clear();
   return out;
 }
 

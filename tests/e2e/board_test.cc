@@ -229,6 +229,19 @@ TEST(CommandLine, DosSwitchesAreOptionsAndWriteNoFileAtTheRoot) {
   }
 }
 
+TEST(CommandLine, TheHelpEndsWithWhereTheManualIsOnThisSystem) {
+  TempDir dir;
+  const RunResult result = run_app(dir.path(), {"--help"});
+  EXPECT_EQ(0, result.exit_status);
+  const std::string last_lines = console_text(
+      app_is_windows()
+          ? "in full.\n\nMore: VAVUveve.1.html beside VAVUveve.exe\n"
+          : "in full.\n\nMore: man VAVUveve\n");
+  ASSERT_LE(last_lines.size(), result.console.size());
+  EXPECT_EQ(last_lines,
+            result.console.substr(result.console.size() - last_lines.size()));
+}
+
 TEST(CommandLine, UnknownOptionsAreRefusedAndDashNamesNeedDashDash) {
   TempDir dir;
   write_board(dir, ".", "DATA\\", "DATA/USER.LST");
@@ -287,7 +300,8 @@ TEST(ReasonLine, SaysWhyAFileFailedOnStandardError) {
 
 TEST(Terminal, TheProgressLineEndsWithALineEnd) {
   if (app_is_windows()) {
-    GTEST_SKIP() << "Wine does not take a pseudo-terminal for a console";
+    GTEST_SKIP() << "Wine's console rewrites what reaches a pseudo-terminal "
+                    "(cursor sequences, CR LF)";
   }
   TempDir dir;
   write_board(dir, ".", "DATA\\", "DATA/USER.LST");
@@ -301,6 +315,45 @@ TEST(Terminal, TheProgressLineEndsWithALineEnd) {
   const std::string first = kBanner + "\r  Processing user #0 of 2...";
   EXPECT_EQ(first, result.console.substr(0, first.size()));
   EXPECT_EQ(last, result.console.substr(result.console.size() - last.size()));
+}
+
+TEST(Terminal, EachFormShowsItsCharacters) {
+  // A terminal on POSIX gets the form's bytes. A Windows console is written
+  // the characters they stand for, CP437 for the board's own form; Wine's
+  // console shows them on the pseudo-terminal in the locale's UTF-8, with
+  // its own cursor sequences around.
+  struct Case {
+    const char* form;
+    std::string shown_on_posix;
+  };
+  const std::string characters =
+      "A\xE2\x89\xA1"
+      "B\xE2\x96\x88";  // A≡B█
+  const Case cases[] = {
+      {"bbs",
+       "A\xF0"
+       "B\xDB"},
+      {"text", characters},
+      {"ansi", characters},
+  };
+  TempDir dir;
+  dir.write("V.ANS", std::string("A\xF0"
+                                 "B\xDB\r\n"));
+  RunOptions on_terminal;
+  on_terminal.stdout_mode = Stdout::kTerminal;
+  on_terminal.environment = {{"LANG", "C.UTF-8"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const RunResult result = run_app(
+        dir.path(), {"--view", "V.ANS", std::string("--format=") + c.form},
+        on_terminal);
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_NE(
+        std::string::npos,
+        result.console.find(app_is_windows() ? characters : c.shown_on_posix))
+        << result.console;
+    EXPECT_EQ("", result.errors);
+  }
 }
 
 TEST(FileSizeLimit, OnTheReportIsAWriteFailure) {

@@ -180,17 +180,24 @@ TEST(Run, OnATerminalTheLastProgressLineGetsALineEnd) {
 }
 
 TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
+  using platform::OutputText;
   struct Case {
     std::vector<std::string> arguments;
-    bool colours;
+    OutputText text;  // what the console is told the bytes are
     std::string report_start;
   };
   const Case cases[] = {
-      {{"-"}, false, report_bytes("^3System user statistics for ^6")},
+      {{"-"},
+       OutputText::kCp437,
+       report_bytes("^3System user statistics for ^6")},
       {{"--format=text", "-"},
-       false,
+       OutputText::kUtf8,
        "System user statistics for \xE2\x89\xA1"},
-      {{"--format=ansi", "-"}, true, "\x1b[0;40;92mSystem user statistics"},
+      {{"--format=ansi", "-"},
+       OutputText::kUtf8WithColours,
+       "\x1b[0;40;92mSystem user statistics"},
+      {{"--format=html", "-"}, OutputText::kUtf8, "<!DOCTYPE html>"},
+      {{"--format=json", "-"}, OutputText::kUtf8, "{\n  \"program\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -207,7 +214,7 @@ TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
         "open-input Config.dat", "open-input DATA\\USER.LST",
         "open-standard-output", "close-report"};
     EXPECT_EQ(events, fake.events);
-    EXPECT_EQ(c.colours, fake.standard_output_colours);
+    EXPECT_EQ(c.text, fake.standard_output_text);
     EXPECT_EQ(c.report_start,
               fake.reports["-"].substr(0, c.report_start.size()));
   }
@@ -239,6 +246,32 @@ TEST(Run, AnUnreadableTimeZoneIsToldOnceAfterTheBannerOfAReportRun) {
     StringConsole errors;
     run(c.arguments, fake, {console, errors});
     EXPECT_EQ(c.errors, errors.text());
+  }
+}
+
+TEST(Run, ViewTellsStandardOutputWhatItsFormHolds) {
+  using platform::OutputText;
+  struct Case {
+    std::vector<std::string> arguments;
+    OutputText text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"--view", "A.ANS"},
+       OutputText::kUtf8WithColours,
+       "\x1b[0;40;37m\xE2\x89\xA1\x1b[0m"},
+      {{"--view", "A.ANS", "--format=bbs"}, OutputText::kCp437, "\xF0"},
+      {{"--view", "A.ANS", "--format=text"}, OutputText::kUtf8, "\xE2\x89\xA1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    FakePlatform fake;
+    fake.files["A.ANS"] = {0xF0};
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.text, fake.standard_output_text);
+    EXPECT_EQ(c.shown, fake.reports["-"]);
   }
 }
 

@@ -1,10 +1,12 @@
-// Code page 437 into UTF-8: the table of the high bytes, checked against the
-// C library's converter where there is one, and whole texts.
+// Code page 437 into UTF-8 and UTF-16: the table of the high bytes, checked
+// against the C library's converter where there is one, and whole texts.
 #include "render/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "render/utf8.h"
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -53,6 +55,23 @@ TEST(Cp437, ConvertsAWholeText) {
   EXPECT_EQ("", cp437_to_utf8(""));
   EXPECT_EQ("Caf\u00E9 \u2261 M\u00FCnchen\t<1>",
             cp437_to_utf8("Caf\x82 \xF0 M\x81nchen\t<1>"));
+}
+
+TEST(Cp437, InUtf16EachByteIsOneUnitOfTheCharacterItIsInUtf8) {
+  // UTF-8 is checked against the C library's converter below.
+  for (int byte = 0; byte < 0x100; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string one(1, static_cast<char>(byte));
+    render::Utf8ToUtf16 from_utf8;
+    EXPECT_EQ(from_utf8.convert(cp437_to_utf8(one)),
+              render::cp437_to_utf16(one));
+  }
+  EXPECT_EQ(u"", render::cp437_to_utf16(""));
+  EXPECT_EQ(
+      u"\x03"
+      "3Caf\u00E9 \u2261 M\u00FCnchen\t\u2588\r\n",
+      render::cp437_to_utf16("\x03"
+                             "3Caf\x82 \xF0 M\x81nchen\t\xDB\r\n"));
 }
 
 #ifndef _WIN32

@@ -115,9 +115,9 @@ platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
 }
 
 std::unique_ptr<platform::ReportFile> FakePlatform::open_standard_output(
-    bool colour_sequences) {
+    platform::OutputText text) {
   events.push_back("open-standard-output");
-  standard_output_colours = colour_sequences;
+  standard_output_text = text;
   return std::make_unique<FakeReportFile>(*this, "-");
 }
 

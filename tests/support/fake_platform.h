@@ -81,12 +81,13 @@ class FakePlatform : public platform::Platform {
       const std::string& name) override;
   // Standard output is the report named "-" in `reports`.
   std::unique_ptr<platform::ReportFile> open_standard_output(
-      bool colour_sequences) override;
+      platform::OutputText text) override;
   std::int64_t utc_offset_at(std::int64_t) const override {
     return utc_offset_seconds;
   }
   std::int64_t utc_offset_seconds = 0;
-  bool standard_output_colours = false;  // what open_standard_output asked
+  // What open_standard_output was told.
+  std::optional<platform::OutputText> standard_output_text;
   const platform::Clock& clock() const override { return fake_clock; }
   platform::LocalMidnight local_midnight() const override {
     return midnight_rule;
