@@ -65,6 +65,7 @@ struct Opened {
   std::unique_ptr<File> file;  // null when the open failed
   std::string error;           // then: why, in the system's words
 };
+
 // What a report on standard output holds, so that a console can show it as
 // its characters: the board's CP437 bytes, UTF-8, or UTF-8 with ANSI colour
 // sequences that a Windows console is asked to follow. A file or a pipe gets
