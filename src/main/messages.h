@@ -16,6 +16,10 @@ enum class ExitStatus : int {
 inline constexpr std::string_view kProgramName = "VAVUveve";
 inline constexpr std::string_view kVersion = VAVUVEVE_VERSION;
 
+// How reason lines name standard output when it carries the viewed file or
+// the help.
+inline constexpr std::string_view kStandardOutputName = "standard output";
+
 inline constexpr std::string_view kBanner = "\nVAVUveve program\n";
 inline constexpr std::string_view kUsage =
     "  Usage: VAVUveve <output-filename>\n";

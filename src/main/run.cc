@@ -107,6 +107,15 @@ bool writes_to_standard_output(const Options& options) {
   return options.report_name && *options.report_name == "-";
 }
 
+// Ends the progress line on a terminal, so that what follows starts a line
+// of its own.
+void end_progress_line(Consoles& consoles) {
+  if (consoles.out.is_terminal()) {
+    consoles.out.write("\n");
+    consoles.out.flush();
+  }
+}
+
 bool wants_colour_sequences(const Options& options, Format fallback) {
   return options.format.value_or(fallback) == Format::kAnsi;
 }
@@ -131,14 +140,12 @@ bool open_list_and_report(RunFiles& files, const Options& options,
     return false;
   }
   files.user_list = std::move(user_list.file);
-  if (writes_to_standard_output(options)) {
-    files.report = platform.open_standard_output(
-        wants_colour_sequences(options, Format::kBbs));
-    return true;
-  }
   consoles.out.flush();  // opening a FIFO waits for its reader
   platform::Opened<platform::ReportFile> report =
-      platform.open_report_file(report_name);
+      writes_to_standard_output(options)
+          ? platform.open_standard_output(
+                wants_colour_sequences(options, Format::kBbs))
+          : platform.open_report_file(report_name);
   if (!report.file) {
     consoles.out.write(output_open_error(report_name));
     tell_reason(consoles, report_name, report.error);
@@ -163,6 +170,11 @@ int scan_and_write(RunFiles& files, const Options& options,
   tell_reason(consoles, files.user_list_path, files.user_list->error());
   files.user_list.reset();
 
+  // On standard output the report shares the terminal with the console.
+  const bool shares_terminal = writes_to_standard_output(options);
+  if (shares_terminal) {
+    end_progress_line(consoles);
+  }
   files.report->write(report_bytes(
       options, {files.config.system_name, statistics, user_count, now},
       platform));
@@ -171,8 +183,8 @@ int scan_and_write(RunFiles& files, const Options& options,
     tell_reason(consoles, report_name, files.report->error());
     return status(ExitStatus::kReportNotWritten);
   }
-  if (consoles.out.is_terminal()) {
-    consoles.out.write("\n");  // the progress line, ended for the prompt
+  if (!shares_terminal) {
+    end_progress_line(consoles);  // for the prompt
   }
   return status(ExitStatus::kSuccess);
 }
@@ -215,30 +227,43 @@ int view_file(const Options& options, platform::Platform& platform,
     tell_reason(consoles, name, opened.file->error());
     return status(ExitStatus::kFailure);
   }
-  const std::unique_ptr<platform::ReportFile> out =
+  const platform::Opened<platform::ReportFile> out =
       platform.open_standard_output(
           wants_colour_sequences(options, Format::kAnsi));
-  out->write(in_form(options.format.value_or(Format::kAnsi), coded,
-                     options.palette, name));
-  if (!out->close()) {
-    tell_reason(consoles, "standard output", out->error());
+  if (!out.file) {
+    tell_reason(consoles, kStandardOutputName, out.error);
+    return status(ExitStatus::kFailure);
+  }
+  out.file->write(in_form(options.format.value_or(Format::kAnsi), coded,
+                          options.palette, name));
+  if (!out.file->close()) {
+    tell_reason(consoles, kStandardOutputName, out.file->error());
     return status(ExitStatus::kReportNotWritten);
   }
   return status(ExitStatus::kSuccess);
 }
 
-}  // namespace
+// Help or the version: what standard output is asked for, so a text that
+// cannot be written there fails the run.
+int show(std::string_view text, Consoles& consoles) {
+  consoles.out.write(text);
+  consoles.out.flush();
+  const std::string failure = consoles.out.error();
+  if (failure.empty()) {
+    return status(ExitStatus::kSuccess);
+  }
+  consoles.errors.write(reason_line(kStandardOutputName, failure));
+  consoles.errors.flush();
+  return status(ExitStatus::kFailure);
+}
 
-int run(const std::vector<std::string>& arguments, platform::Platform& platform,
-        Consoles consoles) {
-  const Options options = parse_options(arguments);
+int act(const Options& options, platform::Platform& platform,
+        Consoles& consoles) {
   switch (options.action) {
     case Options::Action::kShowHelp:
-      consoles.out.write(kHelp);
-      return status(ExitStatus::kSuccess);
+      return show(kHelp, consoles);
     case Options::Action::kShowVersion:
-      consoles.out.write(version_text());
-      return status(ExitStatus::kSuccess);
+      return show(version_text(), consoles);
     case Options::Action::kBadUsage:
       consoles.out.write(kBanner);
       consoles.out.write(usage_error(options.problem));
@@ -249,12 +274,23 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
     case Options::Action::kWriteReport:
       break;
   }
-  if (writes_to_standard_output(options)) {
-    // The report takes standard output; the console's text goes aside.
-    Consoles aside{consoles.errors, consoles.errors};
-    return write_report(options, platform, aside);
-  }
   return write_report(options, platform, consoles);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, platform::Platform& platform,
+        Consoles consoles) {
+  const Options options = parse_options(arguments);
+  if (options.action != Options::Action::kShowHelp &&
+      options.action != Options::Action::kShowVersion &&
+      (options.view_file || writes_to_standard_output(options))) {
+    // Standard output carries the report or the viewed file: every other
+    // byte goes aside, so that a pipe reads nothing but the data.
+    Consoles aside{consoles.errors, consoles.errors};
+    return act(options, platform, aside);
+  }
+  return act(options, platform, consoles);
 }
 
 }  // namespace vavuveve

@@ -49,6 +49,10 @@ class Console {
   virtual void flush() = 0;
   // True when the text goes to a terminal that a person watches.
   virtual bool is_terminal() const = 0;
+  // Why the first text that could not be handed on failed, in the system's
+  // words; empty when all went. Only what the console alone carries (help,
+  // version) makes this a failure of the run.
+  virtual std::string error() const = 0;
 };
 
 // What time it is, in seconds from 1970-01-01 00:00:00 UTC.
@@ -89,9 +93,10 @@ class Platform {
   virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
   // Standard output as a report: the bytes as given, no line end translated,
   // nothing cut. `colour_sequences` asks a Windows console to follow the ANSI
-  // colour sequences written to it.
-  virtual std::unique_ptr<ReportFile> open_standard_output(
-      bool colour_sequences) = 0;
+  // colour sequences written to it. Refused when it is one of the inputs,
+  // however it was opened (`1<>Config.dat`, `>>DATA/USER.LST`); a standard
+  // output that was closed when the program started fails every write.
+  virtual Opened<ReportFile> open_standard_output(bool colour_sequences) = 0;
   virtual const Clock& clock() const = 0;
   // The local clock's offset from UTC at an instant, in seconds (east
   // positive); 0 when it cannot be told.

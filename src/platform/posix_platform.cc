@@ -22,6 +22,11 @@ std::string system_reason() {
   return std::strerror(errno);
 }
 
+// Set by prepare_standard_streams(): standard output was closed when the
+// program started, and the /dev/null now behind descriptor 1 only keeps its
+// number taken.
+bool standard_output_was_closed = false;
+
 class PosixInputFile : public InputFile {
  public:
   explicit PosixInputFile(int fd) : fd_(fd) {}
@@ -299,15 +304,25 @@ Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
   return {std::make_unique<PosixReportFile>(fd, regular), {}};
 }
 
-std::unique_ptr<ReportFile> PosixPlatform::open_standard_output(bool) {
+Opened<ReportFile> PosixPlatform::open_standard_output(bool) {
+  if (standard_output_was_closed) {
+    // Every write fails as a write to a closed descriptor does.
+    return {std::make_unique<PosixReportFile>(-1, false), {}};
+  }
+  struct stat info;
+  if (fstat(STDOUT_FILENO, &info) == 0 && inputs_.contains(file_id(info))) {
+    return {nullptr, kReportIsAnInput};
+  }
   // A copy of the descriptor, so that closing the report leaves standard
   // output open; never cut, since it may be a file opened for appending.
   const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  return std::make_unique<PosixReportFile>(fd < 0 ? STDOUT_FILENO : fd, false);
+  return {std::make_unique<PosixReportFile>(fd < 0 ? STDOUT_FILENO : fd, false),
+          {}};
 }
 
 PosixConsole::PosixConsole(StandardStream stream)
     : PosixConsole(stream == StandardStream::kError ? STDERR_FILENO
+                   : standard_output_was_closed     ? -1
                                                     : STDOUT_FILENO) {}
 
 PosixConsole::PosixConsole(int fd)
@@ -317,16 +332,18 @@ PosixConsole::~PosixConsole() {
   flush();
 }
 
-void PosixConsole::deliver(std::string_view text) {
-  write_to_fd(fd_, text);
+std::optional<std::string> PosixConsole::deliver(std::string_view text) {
+  return write_to_fd(fd_, text);
 }
 
 void prepare_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     // The lower numbers are open by now, so the lowest free one is `fd`.
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
-        ::open("/dev/null", O_RDWR) < 0) {
-      break;
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      standard_output_was_closed |= fd == STDOUT_FILENO;
+      if (::open("/dev/null", O_RDWR) < 0) {
+        break;
+      }
     }
   }
   std::signal(SIGPIPE, SIG_IGN);

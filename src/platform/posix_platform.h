@@ -60,7 +60,7 @@ class PosixPlatform : public Platform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
-  std::unique_ptr<ReportFile> open_standard_output(bool) override;
+  Opened<ReportFile> open_standard_output(bool) override;
   std::int64_t utc_offset_at(std::int64_t instant) const override {
     return localtime_offset(instant).value_or(0);
   }
@@ -90,14 +90,16 @@ class PosixConsole : public BufferedConsole {
 
  private:
   explicit PosixConsole(int fd);
-  void deliver(std::string_view text) override;
+  std::optional<std::string> deliver(std::string_view text) override;
 
   int fd_;
 };
 
 // Makes the process safe to run with odd standard streams: file descriptors
 // 0 to 2 that are closed are opened on /dev/null (so that no file the program
-// opens can take their place and receive console text); a closed pipe on
+// opens can take their place and receive console text), and a standard
+// output found closed stays one to the program: every write to it, console
+// or report, fails as a write to a closed descriptor does; a closed pipe on
 // standard output, and a file-size limit (SIGXFSZ), no longer kill the
 // process: the write fails instead, and the run reports it.
 void prepare_standard_streams();

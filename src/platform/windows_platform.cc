@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -217,7 +219,9 @@ HANDLE console_output(StandardStream stream) {
   return out;
 }
 
-void write_to_console(HANDLE console, std::string_view text) {
+// Nothing, or why not.
+std::optional<std::string> write_to_console(HANDLE console,
+                                            std::string_view text) {
   std::wstring wide;
   for (wchar_t c : to_wide(text)) {
     if (c == L'\n') {
@@ -230,25 +234,34 @@ void write_to_console(HANDLE console, std::string_view text) {
     DWORD done = 0;
     const DWORD size =
         static_cast<DWORD>(std::min(rest.size(), kLargestConsoleWrite));
-    if (WriteConsoleW(console, rest.data(), size, &done, nullptr) == 0 ||
-        done == 0) {
-      return;
+    if (WriteConsoleW(console, rest.data(), size, &done, nullptr) == 0) {
+      return last_reason();
+    }
+    if (done == 0) {
+      return system_reason(ERROR_WRITE_FAULT);
     }
     rest.remove_prefix(done);
   }
+  return std::nullopt;
 }
 
 // Through the runtime's text mode, which turns each "\n" into CR LF.
-void write_to_stream(std::FILE* stream, std::string_view text) {
+// Nothing, or why not.
+std::optional<std::string> write_to_stream(std::FILE* stream,
+                                           std::string_view text) {
   while (!text.empty()) {
     const unsigned size = static_cast<unsigned>(
         std::min<std::size_t>(text.size(), kLargestStdoutWrite));
     const int done = _write(_fileno(stream), text.data(), size);
-    if (done <= 0) {
-      return;
+    if (done < 0) {
+      return std::string(std::strerror(errno));
+    }
+    if (done == 0) {
+      return system_reason(ERROR_WRITE_FAULT);
     }
     text.remove_prefix(static_cast<std::size_t>(done));
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -384,8 +397,7 @@ class ConsoleReportFile : public ReportFileBase {
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
-    write_to_console(console_, bytes);
-    return std::nullopt;
+    return write_to_console(console_, bytes);
   }
   std::optional<std::string> end_and_close(std::uint64_t) override {
     return std::nullopt;
@@ -396,22 +408,27 @@ class ConsoleReportFile : public ReportFileBase {
 
 }  // namespace
 
-std::unique_ptr<ReportFile> WindowsPlatform::open_standard_output(
+Opened<ReportFile> WindowsPlatform::open_standard_output(
     bool colour_sequences) {
   if (const HANDLE console = console_output(StandardStream::kOutput)) {
     DWORD mode = 0;
     if (colour_sequences && GetConsoleMode(console, &mode) != 0) {
       SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
-    return std::make_unique<ConsoleReportFile>(console);
+    return {std::make_unique<ConsoleReportFile>(console), {}};
+  }
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (const std::optional<FileId> id = disk_file_id(out);
+      id && inputs_.contains(*id)) {
+    return {nullptr, kReportIsAnInput};
   }
   // A copy of the handle, so that closing the report leaves standard output
   // open.
   const HANDLE process = GetCurrentProcess();
   HANDLE copy = INVALID_HANDLE_VALUE;
-  DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &copy, 0,
-                  FALSE, DUPLICATE_SAME_ACCESS);
-  return std::make_unique<WindowsReportFile>(copy, false);
+  DuplicateHandle(process, out, process, &copy, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  return {std::make_unique<WindowsReportFile>(copy, false), {}};
 }
 
 std::int64_t WindowsPlatform::utc_offset_at(std::int64_t instant) const {
@@ -433,14 +450,14 @@ WindowsConsole::~WindowsConsole() {
   flush();
 }
 
-void WindowsConsole::deliver(std::string_view text) {
+std::optional<std::string> WindowsConsole::deliver(std::string_view text) {
   // Texts come whole (see BufferedConsole), so no UTF-8 sequence is split.
   if (const HANDLE console =
           is_terminal() ? console_output(stream_) : nullptr) {
-    write_to_console(console, text);
-  } else {
-    write_to_stream(stream_ == StandardStream::kError ? stderr : stdout, text);
+    return write_to_console(console, text);
   }
+  return write_to_stream(stream_ == StandardStream::kError ? stderr : stdout,
+                         text);
 }
 
 void prepare_standard_streams() {

@@ -58,8 +58,7 @@ class WindowsPlatform : public Platform {
   Opened<ReportFile> open_report_file(const std::string& name) override;
   // A console is written in its own characters, and follows colour sequences
   // when asked; anything else gets the bytes.
-  std::unique_ptr<ReportFile> open_standard_output(
-      bool colour_sequences) override;
+  Opened<ReportFile> open_standard_output(bool colour_sequences) override;
   const Clock& clock() const override { return clock_; }
   std::int64_t utc_offset_at(std::int64_t instant) const override;
   LocalMidnight local_midnight() const override {
@@ -85,7 +84,7 @@ class WindowsConsole : public BufferedConsole {
   ~WindowsConsole() override;
 
  private:
-  void deliver(std::string_view text) override;
+  std::optional<std::string> deliver(std::string_view text) override;
 
   StandardStream stream_;
 };

@@ -41,6 +41,11 @@ std::string_view json_name(stats::Quantity quantity) {
 }
 
 std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
+  if (utc_offset % 60 != 0) {
+    // RFC 3339 offsets stop at minutes: the local clock could not be shown
+    // with its own offset without naming another instant.
+    return iso_local_time(instant, 0).substr(0, 19) + "Z";
+  }
   const std::int64_t local = instant + utc_offset;
   const std::int64_t days = floor_div(local, kSecondsPerDay);
   const std::int64_t second_of_day = local - days * kSecondsPerDay;

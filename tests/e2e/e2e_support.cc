@@ -81,6 +81,12 @@ void set_stdout(const RunOptions& options, int out_fd,
       target =
           open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       break;
+    case Stdout::kAppend:
+      target = open(options.stdout_file.c_str(), O_WRONLY | O_APPEND);
+      break;
+    case Stdout::kReadWrite:
+      target = open(options.stdout_file.c_str(), O_RDWR);
+      break;
   }
   dup2(target, STDOUT_FILENO);
 }
@@ -110,7 +116,7 @@ void set_environment(const RunOptions& options) {
     _exit(126);
   }
   set_stdout(options, out_fd, terminal);
-  dup2(err_fd, STDERR_FILENO);
+  dup2(options.errors_on_terminal ? STDOUT_FILENO : err_fd, STDERR_FILENO);
   for (int fd : {out_fd, err_fd}) {
     if (fd > STDERR_FILENO) {
       close(fd);

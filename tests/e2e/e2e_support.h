@@ -22,16 +22,21 @@ inline const std::string kBanner = "\nVAVUveve program\n";
 enum class Stdout {
   kCaptured,  // a pipe the test reads
   kClosed,
-  kFull,      // /dev/full
-  kTerminal,  // a pseudo-terminal in raw mode, read by the test
-  kFile,      // the file RunOptions::stdout_file
+  kFull,       // /dev/full
+  kTerminal,   // a pseudo-terminal in raw mode, read by the test
+  kFile,       // the file RunOptions::stdout_file, emptied
+  kAppend,     // the file RunOptions::stdout_file, opened to append (>>)
+  kReadWrite,  // the file RunOptions::stdout_file, opened read-write (1<>)
 };
 
 struct RunOptions {
   // The child's TZ; empty leaves it unset.
   std::string tz = "UTC";
   Stdout stdout_mode = Stdout::kCaptured;
-  std::string stdout_file;  // for Stdout::kFile
+  std::string stdout_file;  // for Stdout::kFile, kAppend and kReadWrite
+  // With Stdout::kTerminal: standard error on the same terminal, so that
+  // RunResult::console holds both as the terminal showed them.
+  bool errors_on_terminal = false;
   // Further environment variables of the child.
   std::vector<std::pair<std::string, std::string>> environment;
   // The largest file the child may write (ulimit -f), in bytes; 0: no limit.

@@ -60,13 +60,15 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        Action::kBadUsage,
        std::nullopt,
        "option --format needs a value"},
+      // After a faulty option the name is still noted: a "-" there keeps
+      // the error off standard output.
       {{"--format=pdf", "-"},
        Action::kBadUsage,
-       std::nullopt,
+       "-",
        "unknown format pdf (bbs, ansi, html, text or json)"},
       {{"--colors=0:16", "-"},
        Action::kBadUsage,
-       std::nullopt,
+       "-",
        "bad colours 0:16 (DIGIT:COLOUR pairs, e.g. 0:7,1:11)"},
       {{"--view", "A.ANS", "--format=json"},
        Action::kBadUsage,

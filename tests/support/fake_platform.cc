@@ -114,11 +114,11 @@ platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
   return {std::make_unique<FakeReportFile>(*this, name), {}};
 }
 
-std::unique_ptr<platform::ReportFile> FakePlatform::open_standard_output(
+platform::Opened<platform::ReportFile> FakePlatform::open_standard_output(
     bool colour_sequences) {
   events.push_back("open-standard-output");
   standard_output_colours = colour_sequences;
-  return std::make_unique<FakeReportFile>(*this, "-");
+  return {std::make_unique<FakeReportFile>(*this, "-"), {}};
 }
 
 }  // namespace testing_support

@@ -79,7 +79,7 @@ class FakePlatform : public platform::Platform {
   platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;
   // Standard output is the report named "-" in `reports`.
-  std::unique_ptr<platform::ReportFile> open_standard_output(
+  platform::Opened<platform::ReportFile> open_standard_output(
       bool colour_sequences) override;
   std::int64_t utc_offset_at(std::int64_t) const override {
     return utc_offset_seconds;
@@ -105,6 +105,7 @@ class StringConsole : public platform::Console {
     ++flushes_;
   }
   bool is_terminal() const override { return terminal_; }
+  std::string error() const override { return {}; }
 
   // Everything written, flushed or not.
   std::string text() const { return text_ + pending_; }
