@@ -78,6 +78,27 @@ std::optional<FileId> disk_file_id(HANDLE file) {
                 std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
+// Whether standard output is one of `inputs`. A handle the program was given
+// may not describe itself as fully as one it opened (Wine answers only
+// FileIdInfo for it, with no volume): the file's number then decides.
+bool standard_output_is_an_input(HANDLE out, const OpenedInputs& inputs) {
+  if (GetFileType(out) != FILE_TYPE_DISK) {
+    return false;
+  }
+  if (const std::optional<FileId> id = disk_file_id(out)) {
+    return inputs.contains(*id);
+  }
+  FILE_ID_INFO info;
+  if (GetFileInformationByHandleEx(out, FileIdInfo, &info, sizeof info) == 0) {
+    return false;
+  }
+  std::uint64_t index = 0;
+  std::memcpy(&index, info.FileId.Identifier, sizeof index);
+  return info.VolumeSerialNumber == 0
+             ? inputs.contains_index(index)
+             : inputs.contains({info.VolumeSerialNumber, index});
+}
+
 // The system's words for an error code, on one line.
 std::string system_reason(DWORD code) {
   wchar_t* text = nullptr;
@@ -418,8 +439,7 @@ Opened<ReportFile> WindowsPlatform::open_standard_output(
     return {std::make_unique<ConsoleReportFile>(console), {}};
   }
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (const std::optional<FileId> id = disk_file_id(out);
-      id && inputs_.contains(*id)) {
+  if (standard_output_is_an_input(out, inputs_)) {
     return {nullptr, kReportIsAnInput};
   }
   // A copy of the handle, so that closing the report leaves standard output

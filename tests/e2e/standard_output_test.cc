@@ -121,7 +121,7 @@ TEST(DataChannel, StandardOutputOnABoardFileIsRefused) {
     options.stdout_file = dir / c.file;
     const RunResult result = run_app(dir.path(), c.arguments, options);
     EXPECT_EQ(1, result.exit_status);
-    EXPECT_EQ(console_text(c.console) + c.reason, result.errors);
+    EXPECT_EQ(console_text(c.console + c.reason), result.errors);
     EXPECT_EQ(before, dir.snapshot());
   }
 }
