@@ -20,6 +20,9 @@ inline constexpr std::string_view kVersion = VAVUVEVE_VERSION;
 // the help.
 inline constexpr std::string_view kStandardOutputName = "standard output";
 
+// The reason for a report name that ends in a separator.
+inline constexpr std::string_view kNamesAFolder = "Is a directory";
+
 inline constexpr std::string_view kBanner = "\nVAVUveve program\n";
 inline constexpr std::string_view kUsage =
     "  Usage: VAVUveve <output-filename>\n";

@@ -128,6 +128,24 @@ struct RunFiles {
   std::unique_ptr<platform::ReportFile> report;
 };
 
+// A name that ends in a separator names a folder, whatever is there.
+bool names_a_folder(std::string_view name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+platform::Opened<platform::ReportFile> open_report(
+    const Options& options, platform::Platform& platform) {
+  const std::string& name = *options.report_name;
+  if (writes_to_standard_output(options)) {
+    return platform.open_standard_output(
+        wants_colour_sequences(options, Format::kBbs));
+  }
+  if (names_a_folder(name)) {
+    return {nullptr, std::string(kNamesAFolder)};
+  }
+  return platform.open_report_file(name);
+}
+
 // Opens the user list and the report, or says why not.
 bool open_list_and_report(RunFiles& files, const Options& options,
                           platform::Platform& platform, Consoles& consoles) {
@@ -142,10 +160,7 @@ bool open_list_and_report(RunFiles& files, const Options& options,
   files.user_list = std::move(user_list.file);
   consoles.out.flush();  // opening a FIFO waits for its reader
   platform::Opened<platform::ReportFile> report =
-      writes_to_standard_output(options)
-          ? platform.open_standard_output(
-                wants_colour_sequences(options, Format::kBbs))
-          : platform.open_report_file(report_name);
+      open_report(options, platform);
   if (!report.file) {
     consoles.out.write(output_open_error(report_name));
     tell_reason(consoles, report_name, report.error);

@@ -127,6 +127,36 @@ TEST(ReportNames, AreTakenAsTheBoardsOwnNames) {
   }
 }
 
+TEST(ReportNames, ANameEndingInASeparatorNamesAFolderAndIsRefused) {
+  struct Case {
+    std::string report;
+    std::string existing;  // a file there before the run; empty: none
+  };
+  const Case cases[] = {
+      {"rep.ans\\", "rep.ans"},
+      {"rep.ans/", "rep.ans"},
+      {"new/", ""},
+      {"GFILES\\", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    TempDir dir;
+    write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+    if (!c.existing.empty()) {
+      dir.write(c.existing, std::string("old report"));
+    }
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir.path(), {c.report});
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
+                           c.report + ".\n"),
+              result.console);
+    EXPECT_NE(std::string::npos, result.errors.find(": Is a directory"))
+        << result.errors;
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
 TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
   if (app_is_windows()) {
     GTEST_SKIP() << "a Windows file system holds no names that differ only in "
