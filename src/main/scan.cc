@@ -63,8 +63,8 @@ class RecordReader {
     }
   }
 
-  platform::InputFile& file_;
   alignas(64) std::array<unsigned char, kReadSize> buffer_;
+  platform::InputFile& file_;
   std::size_t filled_ = 0;
   std::size_t used_ = 0;
   std::int64_t bytes_wanted_;

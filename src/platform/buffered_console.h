@@ -42,7 +42,7 @@ class BufferedConsole : public Console {
 
   bool is_terminal_;
   std::string error_;
-  std::array<char, 16 * 1024> buffer_;
+  std::array<char, std::size_t{16} * 1024> buffer_;
   std::size_t used_ = 0;
 };
 

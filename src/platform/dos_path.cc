@@ -69,12 +69,12 @@ std::string place_on_drive(std::string_view dos_name, Needs needs,
           host.environment(drive_variable(dos_name[0]))) {
     return host.find(join(*root, rest));
   }
-  const std::string as_written = host.find(dos_name);
+  std::string as_written = host.find(dos_name);
   if (holds(as_written, needs, host)) {
     return as_written;
   }
   for (const std::string& folder : folder_and_parents(host.current_folder())) {
-    const std::string candidate = host.find(join(folder, rest));
+    std::string candidate = host.find(join(folder, rest));
     if (holds(candidate, needs, host)) {
       return candidate;
     }

@@ -271,6 +271,8 @@ Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
   }
   struct stat info;
   std::string failure;
+  // Two branches alike: each says why its own call failed.
+  // NOLINTNEXTLINE(bugprone-branch-clone)
   if (fstat(fd, &info) != 0) {
     failure = system_reason();
   } else if (!S_ISREG(info.st_mode)) {
@@ -346,8 +348,9 @@ void prepare_standard_streams() {
       }
     }
   }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  // signal() fails only for a signal number that does not exist.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {

@@ -20,11 +20,11 @@ namespace platform {
 namespace {
 
 // _write takes an unsigned count; text goes to it in pieces of this size.
-constexpr std::size_t kLargestStdoutWrite = 64 * 1024;
+constexpr std::size_t kLargestStdoutWrite = std::size_t{64} * 1024;
 // WriteConsoleW is given at most this many UTF-16 units (32 KiB) at a time:
 // consoles before Windows 8 held a call's text in a shared 64 KiB heap and
 // failed a write that did not fit.
-constexpr std::size_t kLargestConsoleWrite = 16 * 1024;
+constexpr std::size_t kLargestConsoleWrite = std::size_t{16} * 1024;
 // ReadFile and WriteFile take a 32-bit count; a gigabyte at a time is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
 // The runtime's mktime() refuses times before the epoch and years after

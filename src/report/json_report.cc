@@ -53,15 +53,17 @@ std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
   const std::int64_t offset_minutes =
       (utc_offset < 0 ? -utc_offset : utc_offset) / 60;
   std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(),
-                "%04lld-%02d-%02dT%02lld:%02lld:%02lld%c%02lld:%02lld",
-                static_cast<long long>(date.year), date.month, date.day,
-                static_cast<long long>(second_of_day / 3600),
-                static_cast<long long>(second_of_day / 60 % 60),
-                static_cast<long long>(second_of_day % 60),
-                utc_offset < 0 ? '-' : '+',
-                static_cast<long long>(offset_minutes / 60),
-                static_cast<long long>(offset_minutes % 60));
+  // 64 bytes hold the text even with the widest year and offset, so the
+  // count snprintf() returns says nothing we need.
+  static_cast<void>(std::snprintf(
+      text.data(), text.size(),
+      "%04lld-%02d-%02dT%02lld:%02lld:%02lld%c%02lld:%02lld",
+      static_cast<long long>(date.year), date.month, date.day,
+      static_cast<long long>(second_of_day / 3600),
+      static_cast<long long>(second_of_day / 60 % 60),
+      static_cast<long long>(second_of_day % 60), utc_offset < 0 ? '-' : '+',
+      static_cast<long long>(offset_minutes / 60),
+      static_cast<long long>(offset_minutes % 60)));
   return text.data();
 }
 
