@@ -30,10 +30,11 @@ bool is_ascii_alphanumeric(char c) {
 }
 
 // Whether the printable character `c` at `position` of `name` asks for
-// quotes: a shell would take it for syntax there.
+// quotes: a shell would take it for syntax there, or, for a colon, a reader
+// of "program: name: reason" for the end of the name.
 bool is_shell_special(char c, std::size_t position, std::string_view name) {
   if (is_ascii_alphanumeric(c) ||
-      std::string_view("%+,-./:@]_").find(c) != std::string_view::npos) {
+      std::string_view("%+,-./@]_").find(c) != std::string_view::npos) {
     return false;
   }
   if (c == '#' || c == '~') {
