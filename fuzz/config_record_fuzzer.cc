@@ -176,37 +176,43 @@ void check_shows_no_controls(std::string_view text) {
 // byte for byte; without it, the run fails with the path as formed on a
 // pipe, without its control characters on a terminal, and with one clean
 // reason line on standard error.
-void check_runs(const Bytes& bytes, const bbsfiles::ConfigRecord& config) {
+void check_run(const Bytes& bytes, const bbsfiles::ConfigRecord& config,
+               bool list_there, bool terminal) {
   const std::string user_list_path =
       config.data_directory + std::string(kUserListName);
+  FakePlatform fake;
+  fake.files["Config.dat"] = bytes;
+  if (list_there) {
+    fake.files[user_list_path] =
+        bbs_builder::user_list(std::vector<bbs_builder::User>(3));
+  }
+  StringConsole console(terminal);
+  StringConsole errors;
+  const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
+  check_reason_lines(errors.text(), list_there ? 0 : 1);
+  if (terminal) {
+    check_shows_no_controls(console.text());
+  }
+  if (list_there) {
+    require(status == 0, "a run with its user list succeeds");
+    require(
+        fake.reports["out.ans"].rfind(report_title(config.system_name), 0) == 0,
+        "the report's title holds the system name as stored");
+    return;
+  }
+  require(status == 1, "a run without its user list fails");
+  if (!terminal) {
+    require(
+        console.text() == std::string(vavuveve::kBanner) +
+                              vavuveve::user_list_open_error(user_list_path),
+        "on a pipe the user list message names the path as formed");
+  }
+}
+
+void check_runs(const Bytes& bytes, const bbsfiles::ConfigRecord& config) {
   for (const bool list_there : {true, false}) {
     for (const bool terminal : {false, true}) {
-      FakePlatform fake;
-      fake.files["Config.dat"] = bytes;
-      if (list_there) {
-        fake.files[user_list_path] =
-            bbs_builder::user_list(std::vector<bbs_builder::User>(3));
-      }
-      StringConsole console(terminal);
-      StringConsole errors;
-      const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
-      check_reason_lines(errors.text(), list_there ? 0 : 1);
-      if (terminal) {
-        check_shows_no_controls(console.text());
-      }
-      if (list_there) {
-        require(status == 0, "a run with its user list succeeds");
-        require(fake.reports["out.ans"].rfind(
-                    report_title(config.system_name), 0) == 0,
-                "the report's title holds the system name as stored");
-      } else {
-        require(status == 1, "a run without its user list fails");
-        require(terminal || console.text() ==
-                                std::string(vavuveve::kBanner) +
-                                    vavuveve::user_list_open_error(
-                                        user_list_path),
-                "on a pipe the user list message names the path as formed");
-      }
+      check_run(bytes, config, list_there, terminal);
     }
   }
 }

@@ -360,10 +360,10 @@ Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    return {nullptr,
-            code == ERROR_SHARING_VIOLATION ? kReportInUse
-                                            : system_reason(code),
-            host};
+    const std::string reason = code == ERROR_SHARING_VIOLATION
+                                   ? std::string(kReportInUse)
+                                   : system_reason(code);
+    return {nullptr, reason, host};
   }
   const bool on_disk = GetFileType(file) == FILE_TYPE_DISK;
   if (on_disk) {

@@ -128,9 +128,8 @@ TEST(DriveLetters, AReportThatCannotBeOpenedTellsWhereTheVariableLed) {
   EXPECT_EQ(console_text(kBanner + "  Error: could not open output file "
                                    "C:\\NOWHERE\\STATS.ANS.\n"),
             result.console);
-  const std::string tried = app_is_windows()
-                                ? drive + "/NOWHERE\\STATS.ANS"
-                                : drive + "/NOWHERE/STATS.ANS";
+  const std::string tried = app_is_windows() ? drive + "/NOWHERE\\STATS.ANS"
+                                             : drive + "/NOWHERE/STATS.ANS";
   expect_missing_file_line(
       result.errors, "VAVUveve: 'C:\\NOWHERE\\STATS.ANS': ",
       " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')");
@@ -212,10 +211,9 @@ TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
                            c.report + ".\n"),
               result.console);
-    EXPECT_EQ(
-        "VAVUveve: " + c.quoted_report +
-            ": it is one of the files this run reads\n",
-        result.errors);
+    EXPECT_EQ("VAVUveve: " + c.quoted_report +
+                  ": it is one of the files this run reads\n",
+              result.errors);
     EXPECT_EQ(before, dir.snapshot());
   }
 }

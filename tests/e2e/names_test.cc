@@ -47,8 +47,7 @@ void expect_clean_lines(const std::string& errors, int lines) {
         byte == '\n' ||
         (byte == '\r' && i + 1 < errors.size() && errors[i + 1] == '\n');
     EXPECT_TRUE(line_end || (byte >= 0x20 && byte < 0x7F))
-        << "byte " << static_cast<int>(byte) << " at " << i << " of "
-        << errors;
+        << "byte " << static_cast<int>(byte) << " at " << i << " of " << errors;
   }
 }
 

@@ -79,8 +79,7 @@ TEST(ControlsAsQuestionMarks, HidesWhatATerminalWouldObey) {
 }
 
 TEST(OneLine, TurnsLineEndsAndTabsToSpacesAndHidesOtherControls) {
-  EXPECT_EQ("No such file or directory",
-            one_line("No such file or directory"));
+  EXPECT_EQ("No such file or directory", one_line("No such file or directory"));
   EXPECT_EQ("The file  cannot be found ?[2J?",
             one_line("The file\r\ncannot be found\t\x1b[2J\x9B"));
 }
