@@ -11,11 +11,11 @@ namespace vavuveve {
 // `name` as a shell word on one line, as the GNU tools name files in their
 // diagnostics ("shell-escape" style, with the colon quoted): as it is when it
 // holds only letters, digits, "%+,-./@]_", "#" or "~" not first, "{" or "}"
-// not alone, and printable UTF-8; else in single quotes, each ' as '\'' (GNU
-// would use double quotes for a name whose only special character is ') and
-// each control character (C0, DEL, C1) or byte that starts no valid UTF-8
-// sequence escaped in a $'...' part: \a \b \t \n \v \f \r, \0, or three
-// octal digits ('a'$'\033''[2J').
+// not alone, and printable UTF-8; else in single quotes, each ' as '\''
+// (where GNU puts some names that hold one in double quotes instead) and each
+// control character (C0, DEL, C1) or byte that starts no valid UTF-8 sequence
+// escaped in a $'...' part: \a \b \t \n \v \f \r, \0, or three octal
+// digits ('a'$'\033''[2J').
 std::string shell_quoted(std::string_view name);
 
 // `text` as a terminal may be shown it, as ls shows names: each control

@@ -59,7 +59,7 @@ class Clock {
 };
 
 // Where a DOS name was placed on the host, and by which drive variable (see
-// dos_path.h), if one placed it.
+// dos_path.h), if one placed it; {path} alone says that none did.
 struct HostPath {
   std::string path;
   std::string variable = {};  // e.g. VAVUVEVE_DRIVE_C; empty when none did

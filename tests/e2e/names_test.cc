@@ -51,17 +51,16 @@ void expect_clean_lines(const std::string& errors, int lines) {
   }
 }
 
-struct Case {
-  const char* how;
-  std::string data_directory;
-  std::string report;  // the argument
-  Stdout stdout_mode;
-  std::string console;  // after the banner; empty: no banner either
-  // Standard error up to the system's reason for the missing file.
-  std::string errors_before_reason;
-};
-
 TEST(HostileNames, StayOnOneQuotedLineAndOffTheTerminal) {
+  struct Case {
+    const char* how;
+    std::string data_directory;
+    std::string report;  // the argument
+    Stdout stdout_mode;
+    std::string console;  // after the banner; empty: no banner either
+    // Standard error up to the system's reason for the missing file.
+    std::string errors_before_reason;
+  };
   const Case cases[] = {
       {"a data folder, on a pipe: the console's bytes as they are",
        kHostileFolder, "STATS.ANS", Stdout::kCaptured, list_error(kHostileList),
@@ -104,6 +103,39 @@ TEST(HostileNames, StayOnOneQuotedLineAndOffTheTerminal) {
     const int console_lines = c.console.empty() ? 3 : 0;  // banner, message
     expect_clean_lines(result.errors, console_lines + 1);
     EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
+TEST(QuotedNames, ViewNamesItsFileAndStandardOutputAsGnuToolsDo) {
+  struct Case {
+    const char* how;
+    std::string file;  // --view's argument
+    Stdout stdout_mode;
+    int exit_status;
+    std::string errors_before_reason;
+    std::string reason;  // on POSIX
+  };
+  const Case cases[] = {
+      {"a missing file with a space", "MY FILE.ANS", Stdout::kCaptured, 1,
+       "VAVUveve: 'MY FILE.ANS': ", "No such file or directory\n"},
+      {"standard output full", "STATS.ANS", Stdout::kFull, 255,
+       "VAVUveve: 'standard output': ", "No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    dir.write("STATS.ANS", std::string("\x03"
+                                       "3Hello\r\n"));
+    RunOptions options;
+    options.stdout_mode = c.stdout_mode;
+    const RunResult result = run_app(dir.path(), {"--view", c.file}, options);
+    EXPECT_EQ(c.exit_status, result.exit_status);
+    if (app_is_windows()) {
+      const std::string start = c.errors_before_reason;
+      EXPECT_EQ(start, result.errors.substr(0, start.size()));
+    } else {
+      EXPECT_EQ(c.errors_before_reason + c.reason, result.errors);
+    }
   }
 }
 
