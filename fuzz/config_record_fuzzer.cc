@@ -17,6 +17,7 @@
 #include "main/messages.h"
 #include "main/run.h"
 #include "platform/path_lookup.h"
+#include "render/utf8.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -138,32 +139,80 @@ std::string report_title(const std::string& system_name) {
          "0\r\n";
 }
 
+// Standard error holds `count` lines, each "VAVUveve: " and then valid
+// UTF-8 without a control character: whatever the name, nothing on it can
+// split the line or drive a terminal.
+void check_reason_lines(const std::string& errors, std::size_t count) {
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < errors.size(); ++lines) {
+    const std::size_t end = errors.find('\n', start);
+    require(end != std::string::npos, "a reason line ends with a line end");
+    const std::string line = errors.substr(start, end - start);
+    require(line.rfind("VAVUveve: ", 0) == 0,
+            "a reason line starts with the program's name");
+    require(render::safe_utf8(line) == line,
+            "a reason line holds no control character and no stray byte");
+    start = end + 1;
+  }
+  require(lines == count, "one reason line per failure");
+}
+
+// Nothing in `text` that a terminal takes for a command: no control
+// character but the line ends, no byte 0x80-0x9F outside UTF-8.
+void check_shows_no_controls(std::string_view text) {
+  while (!text.empty()) {
+    const render::Utf8Sequence sequence = render::utf8_sequence_at(text);
+    const auto byte = static_cast<unsigned char>(text[0]);
+    const bool control = sequence.length > 0
+                             ? render::is_control(sequence.code_point) &&
+                                   byte != '\n' && byte != '\r'
+                             : byte >= 0x80 && byte <= 0x9F;
+    require(!control, "a terminal is shown no control character");
+    text.remove_prefix(sequence.length > 0 ? sequence.length : 1);
+  }
+}
+
 // A run with the user list where the texts say succeeds and shows the name
-// byte for byte; without it, the run fails with the path as formed.
-void check_runs(const Bytes& bytes, const bbsfiles::ConfigRecord& config) {
+// byte for byte; without it, the run fails with the path as formed on a
+// pipe, without its control characters on a terminal, and with one clean
+// reason line on standard error.
+void check_run(const Bytes& bytes, const bbsfiles::ConfigRecord& config,
+               bool list_there, bool terminal) {
   const std::string user_list_path =
       config.data_directory + std::string(kUserListName);
+  FakePlatform fake;
+  fake.files["Config.dat"] = bytes;
+  if (list_there) {
+    fake.files[user_list_path] =
+        bbs_builder::user_list(std::vector<bbs_builder::User>(3));
+  }
+  StringConsole console(terminal);
+  StringConsole errors;
+  const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
+  check_reason_lines(errors.text(), list_there ? 0 : 1);
+  if (terminal) {
+    check_shows_no_controls(console.text());
+  }
+  if (list_there) {
+    require(status == 0, "a run with its user list succeeds");
+    require(
+        fake.reports["out.ans"].rfind(report_title(config.system_name), 0) == 0,
+        "the report's title holds the system name as stored");
+    return;
+  }
+  require(status == 1, "a run without its user list fails");
+  if (!terminal) {
+    require(
+        console.text() == std::string(vavuveve::kBanner) +
+                              vavuveve::user_list_open_error(user_list_path),
+        "on a pipe the user list message names the path as formed");
+  }
+}
+
+void check_runs(const Bytes& bytes, const bbsfiles::ConfigRecord& config) {
   for (const bool list_there : {true, false}) {
-    FakePlatform fake;
-    fake.files["Config.dat"] = bytes;
-    if (list_there) {
-      fake.files[user_list_path] =
-          bbs_builder::user_list(std::vector<bbs_builder::User>(3));
-    }
-    StringConsole console;
-    StringConsole errors;
-    const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
-    if (list_there) {
-      require(status == 0, "a run with its user list succeeds");
-      require(fake.reports["out.ans"].rfind(report_title(config.system_name),
-                                            0) == 0,
-              "the report's title holds the system name as stored");
-    } else {
-      require(status == 1, "a run without its user list fails");
-      require(
-          console.text() == std::string(vavuveve::kBanner) +
-                                vavuveve::user_list_open_error(user_list_path),
-          "the user list message names the path as formed");
+    for (const bool terminal : {false, true}) {
+      check_run(bytes, config, list_there, terminal);
     }
   }
 }

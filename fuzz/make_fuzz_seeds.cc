@@ -24,7 +24,11 @@ std::vector<Bytes> config_seeds() {
   return {bbs_builder::config_record("DATA\\", "Fuzz BBS"),
           bbs_builder::config_record("", "100% %s %n ANSI"),
           bbs_builder::config_record("bbs/Data/", "Nested"),
-          bbs_builder::config_record("\\..\\DATA\\\\", ""), cut_in_the_name};
+          bbs_builder::config_record("\\..\\DATA\\\\", ""), cut_in_the_name,
+          // Data folders that would drive a terminal: control bytes, and UTF-8
+          // text with a C1 character.
+          bbs_builder::config_record("A\x1b]0;t\aB\x1b[2J\r\n\x9b'$\\", "T"),
+          bbs_builder::config_record("Bericht-\xC3\xBC\xC2\x9B\\", "U")};
 }
 
 std::vector<Bytes> user_list_seeds() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "main/quoting.h"
+
 namespace vavuveve {
 
 enum class ExitStatus : int {
@@ -50,10 +52,22 @@ inline std::string usage_error(std::string_view problem) {
   return "  Error: " + std::string(problem) + ".\n";
 }
 
-// On standard error, beside a file's message: why, in the system's words.
-inline std::string reason_line(std::string_view name, std::string_view reason) {
-  return std::string(kProgramName) + ": " + std::string(name) + ": " +
-         std::string(reason) + "\n";
+// On standard error, beside a file's message: why, in the system's words,
+// and `note`. The name is quoted as a shell word when it needs to be, so that
+// the line stays one line and can be pasted into a shell.
+inline std::string reason_line(std::string_view name, std::string_view reason,
+                               std::string_view note = {}) {
+  return std::string(kProgramName) + ": " + shell_quoted(name) + ": " +
+         one_line(reason) + std::string(note) + "\n";
+}
+
+// The note after a reason when a drive variable placed the name: where on the
+// host the file was looked for, and the variable's setting.
+inline std::string drive_variable_note(std::string_view host_path,
+                                       std::string_view variable,
+                                       std::string_view value) {
+  return " (tried " + shell_quoted(host_path) + "; " + std::string(variable) +
+         "=" + shell_quoted(value) + ")";
 }
 
 inline std::string version_text() {

@@ -9,6 +9,7 @@
 #include "main/messages.h"
 #include "main/options.h"
 #include "main/progress_line.h"
+#include "main/quoting.h"
 #include "main/scan.h"
 #include "render/render.h"
 #include "report/json_report.h"
@@ -26,15 +27,31 @@ int status(ExitStatus s) {
 }
 
 // The reason line for a file, on standard error, after what the console
-// already holds.
+// already holds; it tells where the file was looked for when a drive
+// variable placed it, since the variable may be what is wrong.
 void tell_reason(Consoles& consoles, std::string_view name,
-                 const std::string& reason) {
+                 const std::string& reason,
+                 const platform::HostPath& host = {}) {
   if (reason.empty()) {
     return;
   }
+  const std::string note =
+      host.variable.empty()
+          ? std::string()
+          : drive_variable_note(host.path, host.variable, host.value);
   consoles.out.flush();
-  consoles.errors.write(reason_line(name, reason));
+  consoles.errors.write(reason_line(name, reason, note));
   consoles.errors.flush();
+}
+
+// A name as a message shows it: byte for byte in a file or a pipe, which
+// logs and callers read as they are; with its control characters as '?'
+// where a terminal would take them for commands, or on standard error.
+std::string shown(const Consoles& consoles, std::string_view name) {
+  if (consoles.out.is_terminal() || consoles.out_is_errors) {
+    return controls_as_question_marks(name);
+  }
+  return std::string(name);
 }
 
 std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
@@ -44,7 +61,7 @@ std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
   if (!opened.file) {
     consoles.out.write(kConfigNotFound);
     consoles.out.write(kRunFromBbsDirectory);
-    tell_reason(consoles, kConfigFileName, opened.error);
+    tell_reason(consoles, kConfigFileName, opened.error, opened.host);
     return std::nullopt;
   }
   bbsfiles::ConfigRecord config = bbsfiles::read_config_record(*opened.file);
@@ -153,8 +170,10 @@ bool open_list_and_report(RunFiles& files, const Options& options,
   platform::Opened<platform::InputFile> user_list =
       platform.open_input_file(files.user_list_path);
   if (!user_list.file) {
-    consoles.out.write(user_list_open_error(files.user_list_path));
-    tell_reason(consoles, files.user_list_path, user_list.error);
+    consoles.out.write(
+        user_list_open_error(shown(consoles, files.user_list_path)));
+    tell_reason(consoles, files.user_list_path, user_list.error,
+                user_list.host);
     return false;
   }
   files.user_list = std::move(user_list.file);
@@ -162,8 +181,8 @@ bool open_list_and_report(RunFiles& files, const Options& options,
   platform::Opened<platform::ReportFile> report =
       open_report(options, platform);
   if (!report.file) {
-    consoles.out.write(output_open_error(report_name));
-    tell_reason(consoles, report_name, report.error);
+    consoles.out.write(output_open_error(shown(consoles, report_name)));
+    tell_reason(consoles, report_name, report.error, report.host);
     return false;
   }
   files.report = std::move(report.file);
@@ -194,7 +213,7 @@ int scan_and_write(RunFiles& files, const Options& options,
       options, {files.config.system_name, statistics, user_count, now},
       platform));
   if (!files.report->close()) {
-    consoles.out.write(output_write_error(report_name));
+    consoles.out.write(output_write_error(shown(consoles, report_name)));
     tell_reason(consoles, report_name, files.report->error());
     return status(ExitStatus::kReportNotWritten);
   }
@@ -234,7 +253,7 @@ int view_file(const Options& options, platform::Platform& platform,
   const platform::Opened<platform::InputFile> opened =
       platform.open_input_file(name);
   if (!opened.file) {
-    tell_reason(consoles, name, opened.error);
+    tell_reason(consoles, name, opened.error, opened.host);
     return status(ExitStatus::kFailure);
   }
   const std::string coded = platform::read_to_end(*opened.file);
@@ -302,7 +321,7 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
       (options.view_file || writes_to_standard_output(options))) {
     // Standard output carries the report or the viewed file: every other
     // byte goes aside, so that a pipe reads nothing but the data.
-    Consoles aside{consoles.errors, consoles.errors};
+    Consoles aside{consoles.errors, consoles.errors, true};
     return act(options, platform, aside);
   }
   return act(options, platform, consoles);

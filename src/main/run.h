@@ -13,6 +13,10 @@ namespace vavuveve {
 struct Consoles {
   platform::Console& out;
   platform::Console& errors;
+  // True when the messages go to standard error as well (the report took
+  // standard output): the names they show are then kept free of control
+  // characters, as on a terminal.
+  bool out_is_errors = false;
 };
 
 // `arguments` are the command-line arguments after the program's name. Returns

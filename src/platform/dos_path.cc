@@ -62,24 +62,24 @@ std::string_view without_leading_separators(std::string_view path) {
   return path;
 }
 
-std::string place_on_drive(std::string_view dos_name, Needs needs,
-                           const HostNames& host) {
+HostPath place_on_drive(std::string_view dos_name, Needs needs,
+                        const HostNames& host) {
   const std::string_view rest = without_leading_separators(dos_name.substr(2));
-  if (const std::optional<std::string> root =
-          host.environment(drive_variable(dos_name[0]))) {
-    return host.find(join(*root, rest));
+  const std::string variable = drive_variable(dos_name[0]);
+  if (const std::optional<std::string> root = host.environment(variable)) {
+    return {host.find(join(*root, rest)), variable, *root};
   }
   std::string as_written = host.find(dos_name);
   if (holds(as_written, needs, host)) {
-    return as_written;
+    return {as_written};
   }
   for (const std::string& folder : folder_and_parents(host.current_folder())) {
     std::string candidate = host.find(join(folder, rest));
     if (holds(candidate, needs, host)) {
-      return candidate;
+      return {candidate};
     }
   }
-  return as_written;
+  return {as_written};
 }
 
 }  // namespace
@@ -101,13 +101,13 @@ std::vector<std::string> folder_and_parents(std::string_view folder) {
   return folders;
 }
 
-std::string host_path(std::string_view dos_name, Needs needs,
-                      const HostNames& host) {
+HostPath host_path(std::string_view dos_name, Needs needs,
+                   const HostNames& host) {
   if (!has_drive(dos_name)) {
-    return host.find(dos_name);
+    return {host.find(dos_name)};
   }
   if (dos_name.size() == 2 || !is_separator(dos_name[2])) {
-    return host.find(dos_name.substr(2));  // "C:DATA\": the current folder's
+    return {host.find(dos_name.substr(2))};  // "C:DATA\": the current folder's
   }
   return place_on_drive(dos_name, needs, host);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // What the host offers the name rules.
@@ -49,8 +51,9 @@ std::vector<std::string> folder_and_parents(std::string_view folder);
 // no separator after the colon ("C:DATA\") the rest is relative to the
 // current folder. When nothing fits, the path as written is returned, so that
 // opening it fails as it should. Other names are only found (see
-// HostNames::find).
-std::string host_path(std::string_view dos_name, Needs needs,
-                      const HostNames& host);
+// HostNames::find). The answer names the drive's variable when it placed the
+// name.
+HostPath host_path(std::string_view dos_name, Needs needs,
+                   const HostNames& host);
 
 }  // namespace platform

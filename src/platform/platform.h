@@ -62,11 +62,20 @@ class Clock {
   virtual std::int64_t now() const = 0;
 };
 
+// Where a DOS name was placed on the host, and by which drive variable (see
+// dos_path.h), if one placed it; {path} alone says that none did.
+struct HostPath {
+  std::string path;
+  std::string variable = {};  // e.g. VAVUVEVE_DRIVE_C; empty when none did
+  std::string value = {};     // then: the variable's value
+};
+
 // What an open gives: the file, or why there is none.
 template <typename File>
 struct Opened {
   std::unique_ptr<File> file;  // null when the open failed
   std::string error;           // then: why, in the system's words
+  HostPath host = {};          // where the name was looked for
 };
 // The zone's rule: seconds from 1970-01-01 00:00:00 UTC at 00:00:00 local
 // time on the given day, normalised as mktime() normalises out-of-range

@@ -263,11 +263,11 @@ std::optional<std::string> PosixNames::environment(
 
 Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
   // O_NONBLOCK keeps a FIFO from stalling the open; only regular files pass.
-  const std::string host = host_path(path, Needs::kFile, names_);
+  const HostPath host = host_path(path, Needs::kFile, names_);
   const int fd =
-      ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      ::open(host.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return {nullptr, system_reason()};
+    return {nullptr, system_reason(), host};
   }
   struct stat info;
   std::string failure;
@@ -283,7 +283,7 @@ Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
   }
   if (!failure.empty()) {
     ::close(fd);
-    return {nullptr, failure};
+    return {nullptr, failure, host};
   }
   inputs_.add(file_id(info));
   return {std::make_unique<PosixInputFile>(fd), {}};
@@ -292,16 +292,16 @@ Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
 Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
   // Opened without O_TRUNC: the old report stays whole until the new one is
   // written, and an input is never emptied.
-  const std::string host = host_path(name, Needs::kFolder, names_);
-  const int fd =
-      ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  const HostPath host = host_path(name, Needs::kFolder, names_);
+  const int fd = ::open(host.path.c_str(),
+                        O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
-    return {nullptr, system_reason()};
+    return {nullptr, system_reason(), host};
   }
   bool regular = false;
   if (std::optional<std::string> failure = check_report(fd, inputs_, regular)) {
     ::close(fd);
-    return {nullptr, *failure};
+    return {nullptr, *failure, host};
   }
   return {std::make_unique<PosixReportFile>(fd, regular), {}};
 }

@@ -366,18 +366,18 @@ std::optional<std::string> WindowsNames::environment(
 }
 
 Opened<InputFile> WindowsPlatform::open_input_file(const std::string& path) {
-  const std::string host = host_path(path, Needs::kFile, names_);
+  const HostPath host = host_path(path, Needs::kFile, names_);
   const HANDLE file =
-      CreateFileW(to_wide(host).c_str(), GENERIC_READ,
+      CreateFileW(to_wide(host.path).c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return {nullptr, last_reason()};
+    return {nullptr, last_reason(), host};
   }
   const std::optional<FileId> id = disk_file_id(file);
   if (!id) {
     CloseHandle(file);
-    return {nullptr, "not a file on a disk"};
+    return {nullptr, "not a file on a disk", host};
   }
   inputs_.add(*id);
   return {std::make_unique<WindowsInputFile>(file), {}};
@@ -388,21 +388,23 @@ Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
   // one is written. The inputs were opened sharing writes, so this open
   // succeeds on them and the check below can refuse them; another run's
   // report shares no writes, so that open fails here.
-  const std::string host = host_path(name, Needs::kFolder, names_);
+  const HostPath host = host_path(name, Needs::kFolder, names_);
   const HANDLE file =
-      CreateFileW(to_wide(host).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+      CreateFileW(to_wide(host.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    return {nullptr, code == ERROR_SHARING_VIOLATION ? kReportInUse
-                                                     : system_reason(code)};
+    const std::string reason = code == ERROR_SHARING_VIOLATION
+                                   ? std::string(kReportInUse)
+                                   : system_reason(code);
+    return {nullptr, reason, host};
   }
   const bool on_disk = GetFileType(file) == FILE_TYPE_DISK;
   if (on_disk) {
     const std::optional<FileId> id = disk_file_id(file);
     if (!id || inputs_.contains(*id)) {
       CloseHandle(file);
-      return {nullptr, id ? kReportIsAnInput : "not a file on a disk"};
+      return {nullptr, id ? kReportIsAnInput : "not a file on a disk", host};
     }
   }
   return {std::make_unique<WindowsReportFile>(file, on_disk), {}};

@@ -1,20 +1,13 @@
 #include "render/utf8.h"
 
-#include <cstddef>
-
 namespace render {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-struct Sequence {
-  std::size_t length = 0;  // 0: no valid sequence
-  char32_t code_point = 0;
-};
+}  // namespace
 
-// The valid UTF-8 sequence that `bytes` starts with: no overlong form, no
-// surrogate, nothing above U+10FFFF.
-Sequence sequence_at(std::string_view bytes) {
+Utf8Sequence utf8_sequence_at(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (lead < 0x80) {
     return {1, lead};
@@ -53,12 +46,10 @@ bool is_control(char32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
 }
 
-}  // namespace
-
 std::string safe_utf8(std::string_view bytes) {
   std::string out;
   while (!bytes.empty()) {
-    const Sequence sequence = sequence_at(bytes);
+    const Utf8Sequence sequence = utf8_sequence_at(bytes);
     if (sequence.length == 0) {
       out += kReplacement;
       bytes.remove_prefix(1);

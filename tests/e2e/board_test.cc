@@ -3,6 +3,7 @@
 // habits of a program run from a terminal or a nightly job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bbs_builder.h"
@@ -64,22 +65,74 @@ TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
   }
 }
 
+// Standard error holds one reason line for a missing file: `start`, the
+// system's words (known only on POSIX) and `note`.
+void expect_missing_file_line(const std::string& errors,
+                              const std::string& start,
+                              const std::string& note) {
+  if (!app_is_windows()) {
+    EXPECT_EQ(start + "No such file or directory" + note + "\n", errors);
+    return;
+  }
+  const std::string end = console_text(note + "\n");
+  ASSERT_GE(errors.size(), start.size() + end.size()) << errors;
+  EXPECT_EQ(start, errors.substr(0, start.size()));
+  EXPECT_EQ(end, errors.substr(errors.size() - end.size()));
+  EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+}
+
 TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
   TempDir dir;
   write_board(dir, "srv/c/BBS", "C:\\BBS\\NODATA\\", "srv/c/BBS/DATA/USER.LST");
-  // A variable that names the wrong folder is not second-guessed.
+  // A variable that names the wrong folder is not second-guessed, but the
+  // reason line tells where it led.
+  const std::string drive = dir / "srv/c/BBS/DATA";
   RunOptions options;
-  options.environment = {{"VAVUVEVE_DRIVE_C", dir / "srv/c/BBS/DATA"}};
-  for (const RunOptions& run : {RunOptions{}, options}) {
-    const RunResult result = run_app(dir / "srv/c/BBS", {"STATS.ANS"}, run);
+  options.environment = {{"VAVUVEVE_DRIVE_C", drive}};
+  const std::string tried = app_is_windows()
+                                ? "'" + drive + "/BBS\\NODATA\\USER.LST'"
+                                : drive + "/BBS/NODATA/USER.LST";
+  const std::string note =
+      " (tried " + tried + "; VAVUVEVE_DRIVE_C=" + drive + ")";
+  struct Case {
+    const char* how;
+    RunOptions options;
+    std::string note;
+  };
+  const Case cases[] = {{"by parent folders", RunOptions{}, ""},
+                        {"by the variable", options, note}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const RunResult result =
+        run_app(dir / "srv/c/BBS", {"STATS.ANS"}, c.options);
     EXPECT_EQ(1, result.exit_status);
     EXPECT_EQ(console_text(kBanner + "  Error: could not open user list "
                                      "C:\\BBS\\NODATA\\USER.LST.\n"),
               result.console);
-    EXPECT_EQ(0u, result.errors.find("VAVUveve: C:\\BBS\\NODATA\\USER.LST: "))
-        << result.errors;
+    expect_missing_file_line(result.errors,
+                             "VAVUveve: 'C:\\BBS\\NODATA\\USER.LST': ", c.note);
     EXPECT_FALSE(dir.exists("srv/c/BBS/STATS.ANS"));
   }
+}
+
+TEST(DriveLetters, AReportThatCannotBeOpenedTellsWhereTheVariableLed) {
+  TempDir dir;
+  write_board(dir, "BBS", "DATA\\", "BBS/DATA/USER.LST");
+  dir.make_dir("dos c");
+  const std::string drive = dir / "dos c";
+  RunOptions options;
+  options.environment = {{"VAVUVEVE_DRIVE_C", drive}};
+  const RunResult result =
+      run_app(dir / "BBS", {"C:\\NOWHERE\\STATS.ANS"}, options);
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open output file "
+                                   "C:\\NOWHERE\\STATS.ANS.\n"),
+            result.console);
+  const std::string tried = app_is_windows() ? drive + "/NOWHERE\\STATS.ANS"
+                                             : drive + "/NOWHERE/STATS.ANS";
+  expect_missing_file_line(
+      result.errors, "VAVUveve: 'C:\\NOWHERE\\STATS.ANS': ",
+      " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')");
 }
 
 TEST(ReportNames, AreTakenAsTheBoardsOwnNames) {
@@ -167,14 +220,15 @@ TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
     std::string config_name;
     std::string user_list;
     std::string report;
+    std::string quoted_report;  // as the reason line names it
   };
   const Case cases[] = {
       {"Config.dat beside CONFIG.DAT", "CONFIG.DAT", "DATA/USER.LST",
-       "Config.dat"},
+       "Config.dat", "Config.dat"},
       {"DATA/USER.LST beside DATA/user.lst", "Config.dat", "DATA/user.lst",
-       "DATA/USER.LST"},
+       "DATA/USER.LST", "DATA/USER.LST"},
       {"a DOS name of the user list", "Config.dat", "data/user.lst",
-       "DATA\\USER.LST"},
+       "DATA\\USER.LST", "'DATA\\USER.LST'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -187,9 +241,9 @@ TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
                            c.report + ".\n"),
               result.console);
-    EXPECT_EQ(
-        "VAVUveve: " + c.report + ": it is one of the files this run reads\n",
-        result.errors);
+    EXPECT_EQ("VAVUveve: " + c.quoted_report +
+                  ": it is one of the files this run reads\n",
+              result.errors);
     EXPECT_EQ(before, dir.snapshot());
   }
 }

@@ -109,7 +109,7 @@ TEST(DataChannel, StandardOutputOnABoardFileIsRefused) {
        Stdout::kAppend,
        "BULLETIN.ANS",
        "",
-       "VAVUveve: standard output: " + refused},
+       "VAVUveve: 'standard output': " + refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -145,19 +145,19 @@ TEST(DataChannel, AStandardOutputThatCannotBeWrittenFailsTheRun) {
       {{"--view", "BULLETIN.ANS"},
        Stdout::kClosed,
        255,
-       "VAVUveve: standard output: Bad file descriptor\n"},
+       "VAVUveve: 'standard output': Bad file descriptor\n"},
       {{"--view", "BULLETIN.ANS"},
        Stdout::kFull,
        255,
-       "VAVUveve: standard output: No space left on device\n"},
+       "VAVUveve: 'standard output': No space left on device\n"},
       {{"--help"},
        Stdout::kClosed,
        1,
-       "VAVUveve: standard output: Bad file descriptor\n"},
+       "VAVUveve: 'standard output': Bad file descriptor\n"},
       {{"--version"},
        Stdout::kFull,
        1,
-       "VAVUveve: standard output: No space left on device\n"},
+       "VAVUveve: 'standard output': No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);

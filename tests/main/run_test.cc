@@ -66,7 +66,7 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
        true,
        "  Error: could not open user list DATA\\USER.LST.\n",
        {"open-input Config.dat", "open-input DATA\\USER.LST"},
-       "VAVUveve: DATA\\USER.LST: No such file or directory\n"},
+       "VAVUveve: 'DATA\\USER.LST': No such file or directory\n"},
       {"no report",
        true,
        true,
@@ -158,7 +158,7 @@ TEST(Run, AListThatCannotBeReadToItsEndIsToldAndCountsWhatWasRead) {
   StringConsole console;
   StringConsole errors;
   EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
-  EXPECT_EQ("VAVUveve: DATA\\USER.LST: Input/output error\n", errors.text());
+  EXPECT_EQ("VAVUveve: 'DATA\\USER.LST': Input/output error\n", errors.text());
   EXPECT_NE(std::string::npos, fake.reports["out.ans"].find(
                                    report_bytes("Number of Users: ^51^0")));
 }

@@ -133,7 +133,40 @@ TEST(HostPath, PlacesADriveLetterByVariableAsWrittenOrByAncestor) {
                    "/srv/dos/c/bbs/data/USER.LST", "/mnt/c/BBS/DATA/USER.LST"};
     names.folders = {"/srv/dos/c/BBS/GFILES", "/srv/dos/c/BBS", "/"};
     names.variables = c.variables;
-    EXPECT_EQ(c.expected, host_path(c.dos_name, c.needs, names));
+    EXPECT_EQ(c.expected, host_path(c.dos_name, c.needs, names).path);
+  }
+}
+
+TEST(HostPath, NamesTheDriveVariableOnlyWhenItPlacedTheName) {
+  struct Case {
+    const char* how;
+    std::string dos_name;
+    HostPath expected;
+  };
+  const Case cases[] = {
+      {"the drive's variable",
+       "c:\\BBS\\NODATA\\USER.LST",
+       {"/mnt/c/BBS/NODATA/USER.LST", "VAVUVEVE_DRIVE_C", "/mnt/c"}},
+      {"a report's folder",
+       "C:\\GFILES\\STATS.ANS",
+       {"/mnt/c/GFILES/STATS.ANS", "VAVUVEVE_DRIVE_C", "/mnt/c"}},
+      {"another drive, found by parent folder",
+       "D:\\BBS\\DATA\\USER.LST",
+       {"/srv/dos/c/BBS/DATA/USER.LST", "", ""}},
+      {"no drive", "DATA\\USER.LST", {"DATA/USER.LST", "", ""}},
+      {"no separator after the colon",
+       "C:DATA\\USER.LST",
+       {"DATA/USER.LST", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    MadeUpNames names;
+    names.files = {"/srv/dos/c/BBS/DATA/USER.LST"};
+    names.variables = {{"VAVUVEVE_DRIVE_C", "/mnt/c"}};
+    const HostPath placed = host_path(c.dos_name, Needs::kFile, names);
+    EXPECT_EQ(c.expected.path, placed.path);
+    EXPECT_EQ(c.expected.variable, placed.variable);
+    EXPECT_EQ(c.expected.value, placed.value);
   }
 }
 
@@ -141,7 +174,7 @@ TEST(HostPath, ThePathAsWrittenWinsWhereItHoldsTheFile) {
   MadeUpNames names;
   names.files = {"C:/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"};
   EXPECT_EQ("C:/BBS/DATA/USER.LST",
-            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names));
+            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names).path);
 }
 
 TEST(HostPath, TheNearestParentWins) {
@@ -150,7 +183,7 @@ TEST(HostPath, TheNearestParentWins) {
   names.files = {"/srv/dos/c/BBS/DATA/USER.LST", "/srv/DATA/USER.LST",
                  "/srv/dos/c/BBS/DATA/DATA/USER.LST"};
   EXPECT_EQ("/srv/dos/c/BBS/DATA/DATA/USER.LST",
-            host_path("C:\\DATA\\USER.LST", Needs::kFile, names));
+            host_path("C:\\DATA\\USER.LST", Needs::kFile, names).path);
 }
 
 }  // namespace
