@@ -68,6 +68,9 @@ struct HostPath {
   std::string path;
   std::string variable = {};  // e.g. VAVUVEVE_DRIVE_C; empty when none did
   std::string value = {};     // then: the variable's value
+  // Why the name may not be placed at all (a report at the root of a drive
+  // nothing places); empty when it may.
+  std::string problem = {};
 };
 
 // What an open gives: the file, or why there is none.

@@ -293,6 +293,9 @@ Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
   // Opened without O_TRUNC: the old report stays whole until the new one is
   // written, and an input is never emptied.
   const HostPath host = host_path(name, Needs::kFolder, names_);
+  if (!host.problem.empty()) {
+    return {nullptr, host.problem, host};
+  }
   const int fd = ::open(host.path.c_str(),
                         O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {

@@ -389,6 +389,9 @@ Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
   // succeeds on them and the check below can refuse them; another run's
   // report shares no writes, so that open fails here.
   const HostPath host = host_path(name, Needs::kFolder, names_);
+  if (!host.problem.empty()) {
+    return {nullptr, host.problem, host};
+  }
   const HANDLE file =
       CreateFileW(to_wide(host.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -2,8 +2,11 @@
 // Config.dat, DOS report names, look-alike names, the command line, and the
 // habits of a program run from a terminal or a nightly job.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bbs_builder.h"
@@ -63,6 +66,85 @@ TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
     EXPECT_NE(std::string::npos,
               dir.read(c.board + "/STATS.ANS").find(kUserCounted));
   }
+}
+
+// The board's own folders come before the path as written, and ".." stops
+// at a drive's root: each run reads its own list, never the decoy of three
+// users beside it.
+TEST(DriveLetters, TheBoardsOwnFoldersComeFirst) {
+  struct Case {
+    const char* how;
+    std::string data_directory;
+    std::string user_list;  // the board's own, below the test's folder
+    std::string decoy;      // another list, where a wrong rule would look
+    std::string board;      // the folder the program runs in
+    std::string drive_c;    // below the test's folder; empty: unset
+  };
+  // Where the path as written leads: a folder named "C:" on POSIX, the Wine
+  // prefix's drive C: for the Windows build.
+  const char* prefix = std::getenv("WINEPREFIX");
+  const std::string drive_c_as_written = app_is_windows() && prefix != nullptr
+                                             ? std::string(prefix) + "/drive_c"
+                                             : "";
+  const std::string unique = "VV" + std::to_string(getpid());
+  const Case cases[] = {
+      {"an emulator's board beside a host folder named as written",
+       "C:\\" + unique + "\\DATA\\", "DOSC/" + unique + "/DATA/USER.LST",
+       drive_c_as_written.empty()
+           ? "DOSC/" + unique + "/C:/" + unique + "/DATA/USER.LST"
+           : "",
+       "DOSC/" + unique, ""},
+      {"\"..\" at the drive's root stays there", "C:\\..\\DATA\\",
+       "c/DATA/USER.LST", "DATA/USER.LST", "c/BBS", "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_board(dir, c.board, c.data_directory, c.user_list);
+    const bbs_builder::Bytes decoy =
+        bbs_builder::user_list(std::vector<User>(5));
+    std::string host_decoy;
+    if (!c.decoy.empty()) {
+      dir.write(c.decoy, decoy);
+    } else {
+      host_decoy = drive_c_as_written + "/" + unique + "/DATA/USER.LST";
+      testing_support::write_file(host_decoy, decoy);
+    }
+    RunOptions options;
+    if (!c.drive_c.empty()) {
+      options.environment = {{"VAVUVEVE_DRIVE_C", dir / c.drive_c}};
+    }
+    const RunResult result = run_app(dir / c.board, {"STATS.ANS"}, options);
+    if (!host_decoy.empty()) {
+      std::filesystem::remove_all(drive_c_as_written + "/" + unique);
+    }
+    EXPECT_EQ(0, result.exit_status) << result.errors;
+    EXPECT_NE(std::string::npos,
+              dir.read(c.board + "/STATS.ANS").find(kUserCounted));
+  }
+}
+
+TEST(DriveLetters, AReportAtTheRootOfAnUnplacedDriveIsRefused) {
+  TempDir dir;
+  write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+  const auto before = dir.snapshot();
+  const RunResult refused = run_app(dir.path(), {"Q:\\DRIVEQ.ANS"});
+  EXPECT_EQ(1, refused.exit_status);
+  EXPECT_EQ(
+      console_text(kBanner +
+                   "  Error: could not open output file Q:\\DRIVEQ.ANS.\n"),
+      refused.console);
+  EXPECT_EQ(console_text("VAVUveve: 'Q:\\DRIVEQ.ANS': no folder stands for "
+                         "drive Q: (set VAVUVEVE_DRIVE_Q to the host folder "
+                         "that does)\n"),
+            refused.errors);
+  EXPECT_EQ(before, dir.snapshot());
+
+  RunOptions placed;
+  placed.environment = {{"VAVUVEVE_DRIVE_Q", dir / "q"}};
+  dir.make_dir("q");
+  EXPECT_EQ(0, run_app(dir.path(), {"q:\\DRIVEQ.ANS"}, placed).exit_status);
+  EXPECT_NE(std::string::npos, dir.read("q/DRIVEQ.ANS").find(kUserCounted));
 }
 
 // Standard error holds one reason line for a missing file: `start`, the

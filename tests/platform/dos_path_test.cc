@@ -110,11 +110,26 @@ TEST(HostPath, PlacesADriveLetterByVariableAsWrittenOrByAncestor) {
        Needs::kFolder,
        {},
        "/srv/dos/c/BBS/GFILES/STATS.ANS"},
-      {"a report at the drive's root goes in the current folder",
+      {"a report at the drive's root is not put in a folder by guess",
        "C:\\STATS.ANS",
        Needs::kFolder,
        {},
-       "/srv/dos/c/BBS/STATS.ANS"},
+       "C:/STATS.ANS"},
+      {"a report at the drive's root, placed by the variable",
+       "C:\\STATS.ANS",
+       Needs::kFolder,
+       {{"VAVUVEVE_DRIVE_C", "/mnt/c"}},
+       "/mnt/c/STATS.ANS"},
+      {"\"..\" at the drive's root stays there",
+       "C:\\..\\..\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {{"VAVUVEVE_DRIVE_C", "/mnt/c"}},
+       "/mnt/c/BBS/DATA/USER.LST"},
+      {"\"..\" and \".\" below the root",
+       "C:\\BBS\\.\\GFILES\\..\\DATA\\USER.LST",
+       Needs::kFile,
+       {},
+       "/srv/dos/c/BBS/DATA/USER.LST"},
       {"no drive: only found",
        "DATA\\USER.LST",
        Needs::kFile,
@@ -170,11 +185,35 @@ TEST(HostPath, NamesTheDriveVariableOnlyWhenItPlacedTheName) {
   }
 }
 
-TEST(HostPath, ThePathAsWrittenWinsWhereItHoldsTheFile) {
+TEST(HostPath, TheBoardsOwnFoldersWinOverThePathAsWritten) {
   MadeUpNames names;
   names.files = {"C:/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"};
+  EXPECT_EQ("/srv/dos/c/BBS/DATA/USER.LST",
+            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names).path);
+  // Where no folder of the board's holds it, the path as written does.
+  names.files = {"C:/BBS/DATA/USER.LST"};
   EXPECT_EQ("C:/BBS/DATA/USER.LST",
             host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names).path);
+}
+
+TEST(HostPath, AReportAtAnUnplacedDrivesRootIsRefusedNamingTheVariable) {
+  MadeUpNames names;
+  names.folders = {"/srv/dos/c/BBS", "/"};
+  const HostPath refused = host_path("d:\\DRIVED.ANS", Needs::kFolder, names);
+  EXPECT_EQ(
+      "no folder stands for drive D: (set VAVUVEVE_DRIVE_D to the host folder "
+      "that does)",
+      refused.problem);
+  // A folder named like the drive places it, and so does the variable.
+  names.folders.insert("D:/");
+  EXPECT_EQ("", host_path("D:\\DRIVED.ANS", Needs::kFolder, names).problem);
+  names.folders.erase("D:/");
+  names.variables = {{"VAVUVEVE_DRIVE_D", "/mnt/d"}};
+  EXPECT_EQ("", host_path("D:\\DRIVED.ANS", Needs::kFolder, names).problem);
+  // Below the root the board's folders are searched as for any name.
+  names.variables.clear();
+  names.folders.insert("/srv/dos/c/BBS/GFILES");
+  EXPECT_EQ("", host_path("D:\\GFILES\\X.ANS", Needs::kFolder, names).problem);
 }
 
 TEST(HostPath, TheNearestParentWins) {
