@@ -205,8 +205,7 @@ class PosixReplacingReportFile : public ReplacingReportFile {
   }
   ~PosixReplacingReportFile() override { abandon_unless_finished(); }
   PosixReplacingReportFile(const PosixReplacingReportFile&) = delete;
-  PosixReplacingReportFile& operator=(const PosixReplacingReportFile&) =
-      delete;
+  PosixReplacingReportFile& operator=(const PosixReplacingReportFile&) = delete;
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
@@ -303,9 +302,9 @@ bool still_named(const std::string& path, int fd) {
 std::optional<int> open_and_lock(const std::string& path, std::string& reason) {
   constexpr int kMostOpens = 10;
   for (int opens = 0; opens < kMostOpens; ++opens) {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
       reason = system_reason();
       return std::nullopt;
@@ -377,8 +376,9 @@ Opened<ReportFile> open_replacing(const std::string& target,
     return {nullptr, reason};
   }
   std::optional<std::string> failure = check_new_file(*fd, inputs);
-  if (!failure && ftruncate(*fd, 0) != 0) {
+  if (!failure && ftruncate(*fd, 0) != 0) {  // what a killed run left
     failure = system_reason();
+    unlink(new_path.c_str());  // this run's, locked
   }
   if (failure) {
     ::close(*fd);

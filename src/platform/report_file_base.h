@@ -112,7 +112,8 @@ inline constexpr std::string_view kNewReportSuffix = ".VAVUveve-new";
 inline std::string new_report_path(std::string_view path,
                                    std::string_view separators) {
   const std::size_t slash = path.find_last_of(separators);
-  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t name_start =
+      slash == std::string_view::npos ? 0 : slash + 1;
   return std::string(path.substr(0, name_start)) + "." +
          std::string(path.substr(name_start)) + std::string(kNewReportSuffix);
 }

@@ -202,11 +202,9 @@ TEST(ReplaceWhole, AStopDuringTheScanLeavesTheOldReportAsItWas) {
     app.send_signal(c.signal_number);
     const RunResult result = app.finish();
 
-    if (app_is_windows()) {
-      // The console's default handler ends the process with
-      // STATUS_CONTROL_C_EXIT, of which Wine passes on the low byte.
-      EXPECT_EQ(0x3A, result.exit_status);
-    } else {
+    // On Windows the console's default handler ends the process, with a
+    // status of its own choosing (Wine 8's is 0): the files tell.
+    if (!app_is_windows()) {
       EXPECT_EQ(c.signal_number, result.signal);
     }
     EXPECT_EQ("", result.errors);
