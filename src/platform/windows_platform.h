@@ -53,8 +53,10 @@ class WindowsPlatform : public Platform {
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
-  // While the report is open others may read it but not write it or delete
-  // it; a report another run holds is refused.
+  // While the report is open others may do anything with the old report
+  // (callers read it) and read the new file but not write it; a report
+  // another run holds is refused. A board that holds the old report open
+  // against its replacing gets the new bytes written over it instead.
   Opened<ReportFile> open_report_file(const std::string& name) override;
   // A console is written in its own characters, and follows colour sequences
   // when asked; anything else gets the bytes.
