@@ -282,7 +282,7 @@ std::optional<std::string> follow_links(std::string path, std::string& reason) {
       return std::nullopt;
     }
     const std::string link(text.data(), static_cast<std::size_t>(size));
-    path = link[0] == '/' ? link : folder_of(path) + link;
+    path = !link.empty() && link[0] == '/' ? link : folder_of(path) + link;
   }
   reason = std::strerror(ELOOP);
   return std::nullopt;
@@ -302,9 +302,12 @@ bool still_named(const std::string& path, int fd) {
 std::optional<int> open_and_lock(const std::string& path, std::string& reason) {
   constexpr int kMostOpens = 10;
   for (int opens = 0; opens < kMostOpens; ++opens) {
-    const int fd =
-        ::open(path.c_str(),
-               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    // O_NONBLOCK: something other than a file put under this name (a FIFO)
+    // must not stall the open; it is refused below.
+    const int fd = ::open(
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+        0600);
     if (fd < 0) {
       reason = system_reason();
       return std::nullopt;

@@ -179,6 +179,29 @@ TEST_F(PosixPlatformTest, OpenReportFileRefusesAnInputWithoutEmptyingIt) {
   }
 }
 
+TEST_F(PosixPlatformTest, AnOldReportThisProcessMayNotWriteIsKept) {
+  // The folder lets anyone make files in it: only the report's own bits
+  // stand in the way of a rename over it.
+  write("STATS.ANS", "old");
+  ASSERT_EQ(0, chmod(".", 0777));
+  ASSERT_EQ(0, chmod("STATS.ANS", 0444));
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(2);  // root could write it: run as nobody
+    }
+    PosixPlatform platform;
+    const Opened<ReportFile> refused = platform.open_report_file("STATS.ANS");
+    _exit(refused.file == nullptr && refused.error == "Permission denied" ? 0
+                                                                          : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ("old", contents("STATS.ANS"));
+  EXPECT_EQ(std::vector<std::string>{"STATS.ANS"}, folder_entries());
+}
+
 TEST_F(PosixPlatformTest, ReportCloseFailsAfterAFailedWrite) {
   if (!fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full here";
