@@ -26,15 +26,19 @@ class InputFile {
   virtual std::string error() const = 0;
 };
 
-// The report, opened for writing. Bytes are written as given, from the start
-// of the file over what it held: the caller writes its own CR LF line ends.
-// Until the first write the file keeps its old contents.
+// The report, opened for writing. Bytes are written as given: the caller
+// writes its own CR LF line ends. A report that is a file is written to a new
+// file beside it (see report_file_base.h), which takes its place only when
+// close() succeeds: until then, and for good after any failure, a stop or a
+// report never closed, the old report stays byte for byte (or there is
+// none), and the new file is removed. Anything else (standard output, a
+// FIFO, a device) gets the bytes as they are written.
 class ReportFile {
  public:
   virtual ~ReportFile() = default;
   virtual void write(std::string_view bytes) = 0;
-  // Ends the file where the writing ended, and closes it; true only when every
-  // write and the close succeeded.
+  // Makes what was written the report, and closes it; true only when every
+  // write, the flush to the disk and the replacing succeeded.
   virtual bool close() = 0;
   // Why a write or the close failed, in the system's words; empty when none
   // did.
@@ -96,12 +100,17 @@ class Platform {
   // (see dos_path.h): found whatever its letter case, its drive letter placed
   // on the host.
   virtual Opened<InputFile> open_input_file(const std::string& path) = 0;
-  // Opens the report for writing, creating it if it is missing, and takes it
-  // for this run alone: a name held by another run is refused, and so is one
-  // of the inputs this platform has opened, so that a report can never
-  // overwrite the BBS's own files. The name is found as the inputs' names
-  // are, with its folder standing for the file when placing a drive letter.
-  // Opening may wait (a FIFO waits for its reader).
+  // Opens the report for writing and takes it for this run alone, from now
+  // until after the new report is in place, whether or not there is an old
+  // one: a name held by another run is refused, and so is one of the inputs
+  // this platform has opened (under any name), so that a report can never
+  // overwrite the BBS's own files; an old report this run may not write is
+  // refused too. A report reached through a symbolic link replaces the
+  // link's target. The name is found as the inputs' names are, with its
+  // folder standing for the file when placing a drive letter. Opening may
+  // wait (a FIFO waits for its reader). A stop signal (POSIX) or console
+  // stop (Windows) from now on removes the new file before the process
+  // ends.
   virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
   // Standard output as a report: the bytes as given, no line end translated,
   // nothing cut. `colour_sequences` asks a Windows console to follow the ANSI

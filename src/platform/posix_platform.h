@@ -60,6 +60,13 @@ class PosixPlatform : public Platform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
+
+ private:
+  // The report at a host path already placed: replaced whole when it is a
+  // regular file (or none yet), else written in place.
+  Opened<ReportFile> open_report_at(const std::string& host);
+
+ public:
   Opened<ReportFile> open_standard_output(bool) override;
   std::int64_t utc_offset_at(std::int64_t instant) const override {
     return localtime_offset(instant).value_or(0);

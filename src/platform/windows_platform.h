@@ -53,9 +53,18 @@ class WindowsPlatform : public Platform {
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
-  // While the report is open others may read it but not write it or delete
-  // it; a report another run holds is refused.
+  // While the report is open others may do anything with the old report
+  // (callers read it) and read the new file but not write it; a report
+  // another run holds is refused. A board that holds the old report open
+  // against its replacing gets the new bytes written over it instead.
   Opened<ReportFile> open_report_file(const std::string& name) override;
+
+ private:
+  // The report at a host path already placed: replaced whole when it is a
+  // file on a disk (or none yet), else written in place.
+  Opened<ReportFile> open_report_at(const std::wstring& path);
+
+ public:
   // A console is written in its own characters, and follows colour sequences
   // when asked; anything else gets the bytes.
   Opened<ReportFile> open_standard_output(bool colour_sequences) override;

@@ -171,9 +171,8 @@ TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
   const std::string drive = dir / "srv/c/BBS/DATA";
   RunOptions options;
   options.environment = {{"VAVUVEVE_DRIVE_C", drive}};
-  const std::string tried = app_is_windows()
-                                ? "'" + drive + "/BBS\\NODATA\\USER.LST'"
-                                : drive + "/BBS/NODATA/USER.LST";
+  // The part below the drive's root is joined by slashes on every host.
+  const std::string tried = drive + "/BBS/NODATA/USER.LST";
   const std::string note =
       " (tried " + tried + "; VAVUVEVE_DRIVE_C=" + drive + ")";
   struct Case {
@@ -210,8 +209,7 @@ TEST(DriveLetters, AReportThatCannotBeOpenedTellsWhereTheVariableLed) {
   EXPECT_EQ(console_text(kBanner + "  Error: could not open output file "
                                    "C:\\NOWHERE\\STATS.ANS.\n"),
             result.console);
-  const std::string tried = app_is_windows() ? drive + "/NOWHERE\\STATS.ANS"
-                                             : drive + "/NOWHERE/STATS.ANS";
+  const std::string tried = drive + "/NOWHERE/STATS.ANS";
   expect_missing_file_line(
       result.errors, "VAVUveve: 'C:\\NOWHERE\\STATS.ANS': ",
       " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')");
@@ -468,36 +466,49 @@ TEST(FileSizeLimit, OnTheConsoleLeavesTheReportWhole) {
 }
 
 TEST(TwoRuns, TheSecondIsRefusedWhileTheFirstHoldsTheReport) {
-  TempDir dir;
-  // Enough records that the first run's progress lines fill the pipe and
-  // hold it, mid-scan, until the test reads on.
-  ASSERT_TRUE(make_sample_board(dir.path(), 5000));
-  const std::string old_report = "last week's report\r\n";
-  dir.write("STATS.ANS", old_report);
+  // The first run holds the report from before its scan until after the new
+  // report is in place, whether there is an old one or not yet.
+  for (const bool old_report_exists : {true, false}) {
+    SCOPED_TRACE(old_report_exists ? "an old report" : "a first report");
+    TempDir dir;
+    // Enough records that the first run's progress lines fill the pipe and
+    // hold it, mid-scan, until the test reads on.
+    ASSERT_TRUE(make_sample_board(dir.path(), 5000));
+    const std::string old_report = "last week's report\r\n";
+    if (old_report_exists) {
+      dir.write("STATS.ANS", old_report);
+    }
 
-  StartedApp first(dir.path(), {"STATS.ANS"});
-  ASSERT_TRUE(first.read_console_until("Processing user #"));
-  // The report is open from before the scan until after it.
-  const RunResult second = run_app(dir.path(), {"STATS.ANS"});
-  EXPECT_EQ(1, second.exit_status);
-  EXPECT_EQ(console_text(kBanner +
-                         "  Error: could not open output file STATS.ANS.\n"),
-            second.console);
-  EXPECT_EQ(0u, second.errors.find("VAVUveve: STATS.ANS: ")) << second.errors;
-  if (!app_is_windows()) {
-    EXPECT_EQ(
-        "VAVUveve: STATS.ANS: in use by another run (the file is "
-        "locked)\n",
-        second.errors);
+    StartedApp first(dir.path(), {"STATS.ANS"});
+    ASSERT_TRUE(first.read_console_until("Processing user #"));
+    const auto held = dir.snapshot();
+    const RunResult second = run_app(dir.path(), {"STATS.ANS"});
+    EXPECT_EQ(1, second.exit_status);
+    EXPECT_EQ(console_text(kBanner +
+                           "  Error: could not open output file STATS.ANS.\n"),
+              second.console);
+    EXPECT_EQ(0u, second.errors.find("VAVUveve: STATS.ANS: ")) << second.errors;
+    if (!app_is_windows()) {
+      EXPECT_EQ(
+          "VAVUveve: STATS.ANS: in use by another run (the file is "
+          "locked)\n",
+          second.errors);
+    }
+    // A caller reading the bulletin meanwhile sees last week's, and the
+    // second run changed nothing of the first's.
+    if (old_report_exists) {
+      EXPECT_EQ(old_report, dir.read("STATS.ANS"));
+    } else {
+      EXPECT_FALSE(dir.exists("STATS.ANS"));
+    }
+    EXPECT_EQ(held, dir.snapshot());
+
+    const RunResult done = first.finish();
+    EXPECT_EQ(0, done.exit_status);
+    const std::string report = dir.read("STATS.ANS");
+    ASSERT_EQ(0, run_app(dir.path(), {"AGAIN.ANS"}).exit_status);
+    EXPECT_EQ(dir.read("AGAIN.ANS"), report);
   }
-  // A caller reading the bulletin meanwhile sees last week's.
-  EXPECT_EQ(old_report, dir.read("STATS.ANS"));
-
-  const RunResult done = first.finish();
-  EXPECT_EQ(0, done.exit_status);
-  const std::string report = dir.read("STATS.ANS");
-  ASSERT_EQ(0, run_app(dir.path(), {"AGAIN.ANS"}).exit_status);
-  EXPECT_EQ(dir.read("AGAIN.ANS"), report);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "e2e/e2e_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -123,6 +124,14 @@ void set_environment(const RunOptions& options) {
     }
   }
   set_environment(options);
+  // As from an interactive shell: the stop signals at their defaults, none
+  // held back, whatever the test runner ignores or blocks.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    signal(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   std::vector<char*> args = c_strings(argv);
   execvp(args[0], args.data());
   _exit(127);
@@ -140,10 +149,12 @@ std::string read_all(int fd) {
   }
 }
 
-int wait_for(int pid) {
+// The exit status and the ending signal of a finished child, into `result`.
+void wait_for(int pid, RunResult& result) {
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace
@@ -198,12 +209,16 @@ bool StartedApp::read_console_until(const std::string& text) {
   return true;
 }
 
+void StartedApp::send_signal(int signal_number) {
+  kill(pid_, signal_number);
+}
+
 RunResult StartedApp::finish() {
   result_.console += read_all(out_fd_);
   result_.errors = read_all(err_fd_);  // a few lines: no pipe fills up
   close(out_fd_);
   close(err_fd_);
-  result_.exit_status = wait_for(pid_);
+  wait_for(pid_, result_);
   pid_ = -1;
   return result_;
 }

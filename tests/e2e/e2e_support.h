@@ -48,6 +48,7 @@ struct RunOptions {
 
 struct RunResult {
   int exit_status = -1;  // -1 when the program did not exit normally
+  int signal = 0;        // the signal that ended it, if one did
   std::string console;   // standard output, byte for byte
   std::string errors;    // standard error, byte for byte
 };
@@ -72,6 +73,8 @@ class StartedApp {
   // Reads standard output, a little at a time, until it holds `text`; false
   // when the output ends first.
   bool read_console_until(const std::string& text);
+  // Sends the program a signal (kill(2)).
+  void send_signal(int signal_number);
   // Reads the rest and waits for the program to end.
   RunResult finish();
 
