@@ -1,9 +1,11 @@
 #include "main/run.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "bbsfiles/config_record.h"
 #include "main/messages.h"
@@ -62,18 +64,27 @@ std::string coded_report(const std::string& system_name,
   return text.str();
 }
 
+render::Form render_form(Format format) {
+  switch (format) {
+    case Format::kAnsi:
+      return render::Form::kAnsi;
+    case Format::kHtml:
+      return render::Form::kHtml;
+    case Format::kText:
+      return render::Form::kText;
+    case Format::kBbs:
+    case Format::kJson:
+      break;
+  }
+  return render::Form::kBbs;
+}
+
 // Colour-coded text in one of the forms that carry the text itself; `title`
 // (UTF-8) is the web page's.
 std::string in_form(Format format, const std::string& coded,
                     const render::Palette& palette, std::string_view title) {
-  if (format == Format::kBbs) {
-    return coded;
-  }
-  const render::Form form = format == Format::kAnsi   ? render::Form::kAnsi
-                            : format == Format::kHtml ? render::Form::kHtml
-                                                      : render::Form::kText;
   std::ostringstream text;
-  render::write_form(text, form, coded, palette, title);
+  render::write_form(text, render_form(format), coded, palette, title);
   return text.str();
 }
 
@@ -200,7 +211,31 @@ int write_report(const Options& options, platform::Platform& platform,
   return scan_and_write(files, options, platform, consoles);
 }
 
-// --view: a colour-coded file shown on standard output.
+// Reads `file` in pieces of this size: the memory a --view takes is the
+// same whatever the file's length.
+constexpr std::size_t kViewPieceSize = 64 * 1024;
+
+// Puts `file` out on `out` as `writer` writes it into `shown`, a piece at a
+// time. Stops at the end of the file, at a failed read, or once `out` has
+// failed: no one reads what would follow. False when a read failed.
+bool show_piece_by_piece(platform::InputFile& file, render::FormWriter& writer,
+                         std::string& shown, platform::ReportFile& out) {
+  std::vector<unsigned char> piece(kViewPieceSize);
+  while (out.error().empty()) {
+    const std::size_t got = file.read(piece.data(), piece.size());
+    if (got == 0) {
+      return file.error().empty();
+    }
+    writer.write(
+        std::string_view(reinterpret_cast<const char*>(piece.data()), got));
+    out.write(shown);
+    shown.clear();
+  }
+  return true;
+}
+
+// --view: a colour-coded file shown on standard output. A read that fails
+// leaves what was shown before it, cut short.
 int view_file(const Options& options, platform::Platform& platform,
               Consoles& consoles) {
   const std::string& name = *options.view_file;
@@ -210,28 +245,41 @@ int view_file(const Options& options, platform::Platform& platform,
     tell_reason(consoles, name, opened.error);
     return status(ExitStatus::kFailure);
   }
-  const std::string coded = platform::read_to_end(*opened.file);
-  if (!opened.file->error().empty()) {
-    tell_reason(consoles, name, opened.file->error());
-    return status(ExitStatus::kFailure);
-  }
   const std::unique_ptr<platform::ReportFile> out =
       platform.open_standard_output(
           wants_colour_sequences(options, Format::kAnsi));
-  out->write(in_form(options.format.value_or(Format::kAnsi), coded,
-                     options.palette, name));
-  if (!out->close()) {
+  std::string shown;
+  const std::unique_ptr<render::FormWriter> writer =
+      render::form_writer(render_form(options.format.value_or(Format::kAnsi)),
+                          options.palette, name, shown);
+  const bool read_whole =
+      show_piece_by_piece(*opened.file, *writer, shown, *out);
+  if (read_whole) {
+    writer->finish();
+    out->write(shown);
+  }
+  const bool written = out->close();
+  if (!read_whole) {
+    tell_reason(consoles, name, opened.file->error());
+    return status(ExitStatus::kFailure);
+  }
+  if (!written) {
     tell_reason(consoles, "standard output", out->error());
     return status(ExitStatus::kReportNotWritten);
   }
   return status(ExitStatus::kSuccess);
 }
 
-}  // namespace
+// True when standard output carries a report or a view: the console's text
+// then goes to standard error.
+bool takes_standard_output(const Options& options) {
+  return options.action == Options::Action::kView ||
+         (options.action == Options::Action::kWriteReport &&
+          writes_to_standard_output(options));
+}
 
-int run(const std::vector<std::string>& arguments, platform::Platform& platform,
-        Consoles consoles) {
-  const Options options = parse_options(arguments);
+int follow_options(const Options& options, platform::Platform& platform,
+                   Consoles consoles) {
   switch (options.action) {
     case Options::Action::kShowHelp:
       consoles.out.write(kHelp);
@@ -249,12 +297,33 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
     case Options::Action::kWriteReport:
       break;
   }
-  if (writes_to_standard_output(options)) {
-    // The report takes standard output; the console's text goes aside.
-    Consoles aside{consoles.errors, consoles.errors};
-    return write_report(options, platform, aside);
-  }
   return write_report(options, platform, consoles);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, platform::Platform& platform,
+        Consoles consoles) {
+  // Where the run's console text goes, for the message should memory run out.
+  platform::Console* console = &consoles.out;
+  try {
+    const Options options = parse_options(arguments);
+    if (takes_standard_output(options)) {
+      console = &consoles.errors;
+    }
+    return follow_options(options, platform, {*console, consoles.errors});
+  } catch (const std::bad_alloc&) {
+    // Everything the run held is freed by now.
+    return tell_out_of_memory({*console, consoles.errors});
+  }
+}
+
+int tell_out_of_memory(Consoles consoles) {
+  consoles.out.write(kOutOfMemory);
+  consoles.out.flush();
+  consoles.errors.write(kOutOfMemoryReason);
+  consoles.errors.flush();
+  return status(ExitStatus::kOutOfMemory);
 }
 
 }  // namespace vavuveve
