@@ -211,8 +211,8 @@ int write_report(const Options& options, platform::Platform& platform,
   return scan_and_write(files, options, platform, consoles);
 }
 
-// Reads `file` in pieces of this size: the memory a --view takes is the
-// same whatever the file's length.
+// --view reads its file in pieces of this size, so that the memory it takes
+// is the same whatever the file's length.
 constexpr std::size_t kViewPieceSize = 64 * 1024;
 
 // Puts `file` out on `out` as `writer` writes it into `shown`, a piece at a

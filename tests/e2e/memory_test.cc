@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/html_page.h"
 
 namespace e2e {
 namespace {
@@ -135,28 +136,12 @@ TEST(Memory, ViewOfAFileLargerThanItsAddressSpaceStreamsInEveryForm) {
         {"\x1b[0m\n", kLineEnds},
         {"\x1b[0;40;93mend\x1b[0m", 1}}},
       {"html",
-       {{"<!DOCTYPE html>\n"
-         "<html lang=\"en\">\n"
-         "<head>\n"
-         "<meta charset=\"utf-8\">\n"
-         "<title>BIG.ANS</title>\n"
-         "<style>\n"
-         "body { margin: 0; background: #000000; }\n"
-         "pre { margin: 0; padding: 8px; background: #000000; color: "
-         "#AAAAAA;\n"
-         "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", "
-         "Consolas, monospace;\n"
-         "  font-size: 16px; line-height: 20px; }\n"
-         "</style>\n"
-         "</head>\n"
-         "<body>\n"
-         "<pre>\n"
-         "<span style=\"color:#FF55FF\">Start   |</span>\n",
+       {{testing_support::html_page_start("BIG.ANS") +
+             "<span style=\"color:#FF55FF\">Start   |</span>\n",
          1},
         {"\n", kLineEnds},
-        {"<span style=\"color:#FFFF55\">end</span></pre>\n"
-         "</body>\n"
-         "</html>\n",
+        {"<span style=\"color:#FFFF55\">end</span>" +
+             std::string(testing_support::kHtmlPageEnd),
          1}}},
       {"text", {{"Start   |\n", 1}, {"\n", kLineEnds}, {"end", 1}}},
   };

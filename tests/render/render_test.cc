@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "support/html_page.h"
+
 namespace {
 
 using render::Form;
 using render::kDefaultPalette;
 using render::Palette;
 using render::PcColour;
+using testing_support::html_page;
 
 // A title line and a statistic line as the report writes them, a stray
 // code, a tab, a lone CR, ESC sequences and a last line without its end.
@@ -57,32 +60,6 @@ std::string html(std::string_view coded, std::string_view title,
   std::ostringstream out;
   render::write_html(out, coded, palette, title);
   return out.str();
-}
-
-// The page around `pre_text`, the <pre>'s content.
-std::string page(std::string_view title, std::string_view pre_text) {
-  return "<!DOCTYPE html>\n"
-         "<html lang=\"en\">\n"
-         "<head>\n"
-         "<meta charset=\"utf-8\">\n"
-         "<title>" +
-         std::string(title) +
-         "</title>\n"
-         "<style>\n"
-         "body { margin: 0; background: #000000; }\n"
-         "pre { margin: 0; padding: 8px; background: #000000; color: "
-         "#AAAAAA;\n"
-         "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", "
-         "Consolas, monospace;\n"
-         "  font-size: 16px; line-height: 20px; }\n"
-         "</style>\n"
-         "</head>\n"
-         "<body>\n"
-         "<pre>\n" +
-         std::string(pre_text) +
-         "</pre>\n"
-         "</body>\n"
-         "</html>\n";
 }
 
 TEST(TextForm, IsTheTextWithoutCodesInUtf8WithLfLineEnds) {
@@ -132,28 +109,28 @@ TEST(AnsiForm, GivesDigitsOfTheSameColourOneSequence) {
 }
 
 TEST(HtmlForm, IsOnePageWithASpanForEachRunOfOneColour) {
-  EXPECT_EQ(page("Caf\u00E9 BBS",
-                 "<span style=\"color:#55FF55\">Stats for </span>"
-                 "<span style=\"color:#5555FF\">\u2261</span>"
-                 "<span style=\"color:#FFFFFF\"> Caf\u00E9 </span>"
-                 "<span style=\"color:#5555FF\">\u2261</span>\n"
-                 "\n"
-                 "<span style=\"color:#AAAAAA\">  </span>"
-                 "<span style=\"color:#55FFFF\">Age: </span>"
-                 "<span style=\"color:#FFFF55\">18</span>"
-                 "<span style=\"color:#AAAAAA\">/</span>"
-                 "<span style=\"color:#FF55FF\">36</span>"
-                 "<span style=\"color:#AAAAAA\">/</span>"
-                 "<span style=\"color:#FF5555\">61</span>\n"
-                 "<span style=\"color:#AAAAAA\">        x[2J]0;ty</span>\n"
-                 "<span style=\"color:#AAAAAA\">end</span>"),
+  EXPECT_EQ(html_page("Caf\u00E9 BBS",
+                      "<span style=\"color:#55FF55\">Stats for </span>"
+                      "<span style=\"color:#5555FF\">\u2261</span>"
+                      "<span style=\"color:#FFFFFF\"> Caf\u00E9 </span>"
+                      "<span style=\"color:#5555FF\">\u2261</span>\n"
+                      "\n"
+                      "<span style=\"color:#AAAAAA\">  </span>"
+                      "<span style=\"color:#55FFFF\">Age: </span>"
+                      "<span style=\"color:#FFFF55\">18</span>"
+                      "<span style=\"color:#AAAAAA\">/</span>"
+                      "<span style=\"color:#FF55FF\">36</span>"
+                      "<span style=\"color:#AAAAAA\">/</span>"
+                      "<span style=\"color:#FF5555\">61</span>\n"
+                      "<span style=\"color:#AAAAAA\">        x[2J]0;ty</span>\n"
+                      "<span style=\"color:#AAAAAA\">end</span>"),
             html(kFixture, "Caf\u00E9 BBS"));
 }
 
 TEST(HtmlForm, MergesDigitsOfTheSameColourIntoOneSpan) {
   Palette palette = kDefaultPalette;
   palette[1] = PcColour::kLightGrey;
-  EXPECT_EQ(page("", "<span style=\"color:#AAAAAA\">ab</span>"),
+  EXPECT_EQ(html_page("", "<span style=\"color:#AAAAAA\">ab</span>"),
             html("a\x03"
                  "1b",
                  "", palette));
@@ -172,8 +149,8 @@ TEST(HtmlForm, EscapesTheTextAndTheTitle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(page(c.escaped,
-                   "<span style=\"color:#AAAAAA\">" + c.escaped + "</span>\n"),
+    EXPECT_EQ(html_page(c.escaped, "<span style=\"color:#AAAAAA\">" +
+                                       c.escaped + "</span>\n"),
               html(c.bytes + "\r\n", c.bytes));
   }
 }
@@ -188,7 +165,7 @@ TEST(PlainTitle, LosesItsCodesAndControlBytesAndEndsNoLine) {
 // A file's name, as --view titles its page: UTF-8 kept, anything else made
 // safe.
 TEST(HtmlForm, TitleIsShownAsSafeUtf8) {
-  EXPECT_EQ(page("Bericht-\u00FC [2J\uFFFD.ans", ""),
+  EXPECT_EQ(html_page("Bericht-\u00FC [2J\uFFFD.ans", ""),
             html("", "Bericht-\xC3\xBC \x1b[2J\xFC.ans"));
 }
 
@@ -200,9 +177,9 @@ TEST(WriteForm, WritesTheFormAsked) {
   const Case cases[] = {
       {Form::kText, "a\xE2\x89\xA1\n"},
       {Form::kAnsi, "\x1b[0;40;37ma\x1b[0;40;94m\xE2\x89\xA1\x1b[0m\n"},
-      {Form::kHtml, page("T",
-                         "<span style=\"color:#AAAAAA\">a</span>"
-                         "<span style=\"color:#5555FF\">\u2261</span>\n")},
+      {Form::kHtml, html_page("T",
+                              "<span style=\"color:#AAAAAA\">a</span>"
+                              "<span style=\"color:#5555FF\">\u2261</span>\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.form));
