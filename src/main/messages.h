@@ -13,6 +13,7 @@ enum class ExitStatus : int {
   kFailure = 1,             // bad command line, or an input or the report
                             // could not be opened
   kReportNotWritten = 255,  // a write to the report or its close failed
+  kOutOfMemory = 255,       // an allocation failed: nothing was finished
 };
 
 inline constexpr std::string_view kProgramName = "VAVUveve";
@@ -45,6 +46,12 @@ inline std::string output_open_error(std::string_view name) {
 inline std::string output_write_error(std::string_view name) {
   return "\n  Error: could not write output file " + std::string(name) + ".\n";
 }
+
+// Starts on a line of its own, as memory may run out after the progress line.
+// Written, with the reason line after it, without allocating anything.
+inline constexpr std::string_view kOutOfMemory = "\n  Error: out of memory.\n";
+inline constexpr std::string_view kOutOfMemoryReason =
+    "VAVUveve: Cannot allocate memory\n";
 
 // A command line the program cannot follow: an unknown option, a missing or
 // bad value.

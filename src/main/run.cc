@@ -1,9 +1,11 @@
 #include "main/run.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "bbsfiles/config_record.h"
 #include "main/messages.h"
@@ -79,18 +81,27 @@ std::string coded_report(const std::string& system_name,
   return text.str();
 }
 
+render::Form render_form(Format format) {
+  switch (format) {
+    case Format::kAnsi:
+      return render::Form::kAnsi;
+    case Format::kHtml:
+      return render::Form::kHtml;
+    case Format::kText:
+      return render::Form::kText;
+    case Format::kBbs:
+    case Format::kJson:
+      break;
+  }
+  return render::Form::kBbs;
+}
+
 // Colour-coded text in one of the forms that carry the text itself; `title`
 // (UTF-8) is the web page's.
 std::string in_form(Format format, const std::string& coded,
                     const render::Palette& palette, std::string_view title) {
-  if (format == Format::kBbs) {
-    return coded;
-  }
-  const render::Form form = format == Format::kAnsi   ? render::Form::kAnsi
-                            : format == Format::kHtml ? render::Form::kHtml
-                                                      : render::Form::kText;
   std::ostringstream text;
-  render::write_form(text, form, coded, palette, title);
+  render::write_form(text, render_form(format), coded, palette, title);
   return text.str();
 }
 
@@ -246,7 +257,31 @@ int write_report(const Options& options, platform::Platform& platform,
   return scan_and_write(files, options, platform, consoles);
 }
 
-// --view: a colour-coded file shown on standard output.
+// --view reads its file in pieces of this size, so that the memory it takes
+// is the same whatever the file's length.
+constexpr std::size_t kViewPieceSize = 64 * 1024;
+
+// Puts `file` out on `out` as `writer` writes it into `shown`, a piece at a
+// time. Stops at the end of the file, at a failed read, or once `out` has
+// failed: no one reads what would follow. False when a read failed.
+bool show_piece_by_piece(platform::InputFile& file, render::FormWriter& writer,
+                         std::string& shown, platform::ReportFile& out) {
+  std::vector<unsigned char> piece(kViewPieceSize);
+  while (out.error().empty()) {
+    const std::size_t got = file.read(piece.data(), piece.size());
+    if (got == 0) {
+      return file.error().empty();
+    }
+    writer.write(
+        std::string_view(reinterpret_cast<const char*>(piece.data()), got));
+    out.write(shown);
+    shown.clear();
+  }
+  return true;
+}
+
+// --view: a colour-coded file shown on standard output. A read that fails
+// leaves what was shown before it, cut short.
 int view_file(const Options& options, platform::Platform& platform,
               Consoles& consoles) {
   const std::string& name = *options.view_file;
@@ -256,11 +291,6 @@ int view_file(const Options& options, platform::Platform& platform,
     tell_reason(consoles, name, opened.error, opened.host);
     return status(ExitStatus::kFailure);
   }
-  const std::string coded = platform::read_to_end(*opened.file);
-  if (!opened.file->error().empty()) {
-    tell_reason(consoles, name, opened.file->error());
-    return status(ExitStatus::kFailure);
-  }
   const platform::Opened<platform::ReportFile> out =
       platform.open_standard_output(
           wants_colour_sequences(options, Format::kAnsi));
@@ -268,13 +298,35 @@ int view_file(const Options& options, platform::Platform& platform,
     tell_reason(consoles, kStandardOutputName, out.error);
     return status(ExitStatus::kFailure);
   }
-  out.file->write(in_form(options.format.value_or(Format::kAnsi), coded,
-                          options.palette, name));
-  if (!out.file->close()) {
+  std::string shown;
+  const std::unique_ptr<render::FormWriter> writer =
+      render::form_writer(render_form(options.format.value_or(Format::kAnsi)),
+                          options.palette, name, shown);
+  const bool read_whole =
+      show_piece_by_piece(*opened.file, *writer, shown, *out.file);
+  if (read_whole) {
+    writer->finish();
+    out.file->write(shown);
+  }
+  const bool written = out.file->close();
+  if (!read_whole) {
+    tell_reason(consoles, name, opened.file->error());
+    return status(ExitStatus::kFailure);
+  }
+  if (!written) {
     tell_reason(consoles, kStandardOutputName, out.file->error());
     return status(ExitStatus::kReportNotWritten);
   }
   return status(ExitStatus::kSuccess);
+}
+
+// True when standard output carries a report or a view: the console's text
+// then goes to standard error. After a faulty option the parser still noted
+// where the report or the view would have gone.
+bool takes_standard_output(const Options& options) {
+  return options.action != Options::Action::kShowHelp &&
+         options.action != Options::Action::kShowVersion &&
+         (options.view_file || writes_to_standard_output(options));
 }
 
 // Help or the version: what standard output is asked for, so a text that
@@ -315,16 +367,30 @@ int act(const Options& options, platform::Platform& platform,
 
 int run(const std::vector<std::string>& arguments, platform::Platform& platform,
         Consoles consoles) {
-  const Options options = parse_options(arguments);
-  if (options.action != Options::Action::kShowHelp &&
-      options.action != Options::Action::kShowVersion &&
-      (options.view_file || writes_to_standard_output(options))) {
-    // Standard output carries the report or the viewed file: every other
-    // byte goes aside, so that a pipe reads nothing but the data.
-    Consoles aside{consoles.errors, consoles.errors, true};
-    return act(options, platform, aside);
+  // Where the run's console text goes, for the message should memory run out.
+  platform::Console* console = &consoles.out;
+  try {
+    const Options options = parse_options(arguments);
+    if (takes_standard_output(options)) {
+      // Standard output carries the report or the viewed file: every other
+      // byte goes aside, so that a pipe reads nothing but the data.
+      console = &consoles.errors;
+      Consoles aside{consoles.errors, consoles.errors, true};
+      return act(options, platform, aside);
+    }
+    return act(options, platform, consoles);
+  } catch (const std::bad_alloc&) {
+    // Everything the run held is freed by now.
+    return tell_out_of_memory({*console, consoles.errors});
   }
-  return act(options, platform, consoles);
+}
+
+int tell_out_of_memory(Consoles consoles) {
+  consoles.out.write(kOutOfMemory);
+  consoles.out.flush();
+  consoles.errors.write(kOutOfMemoryReason);
+  consoles.errors.flush();
+  return status(ExitStatus::kOutOfMemory);
 }
 
 }  // namespace vavuveve

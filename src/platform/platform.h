@@ -131,7 +131,4 @@ class Platform {
 std::size_t read_fully(InputFile& file, unsigned char* buffer,
                        std::size_t size);
 
-// Reads what is left of the file.
-std::string read_to_end(InputFile& file);
-
 }  // namespace platform

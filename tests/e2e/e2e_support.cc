@@ -92,6 +92,12 @@ void set_stdout(const RunOptions& options, int out_fd,
   dup2(target, STDOUT_FILENO);
 }
 
+void set_limit(int resource, long value) {
+  const rlim_t bytes = static_cast<rlim_t>(value);
+  const rlimit limit{bytes, bytes};
+  setrlimit(resource, &limit);
+}
+
 void set_environment(const RunOptions& options) {
   if (options.tz.empty()) {
     unsetenv("TZ");
@@ -102,9 +108,11 @@ void set_environment(const RunOptions& options) {
     setenv(name.c_str(), value.c_str(), 1);
   }
   if (options.file_size_limit > 0) {
-    const rlim_t bytes = static_cast<rlim_t>(options.file_size_limit);
-    const rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    set_limit(RLIMIT_FSIZE, options.file_size_limit);
+  }
+  if (options.address_space_limit > 0) {
+    set_limit(RLIMIT_AS, options.address_space_limit);
+    set_limit(RLIMIT_CORE, 0);
   }
 }
 
@@ -137,16 +145,21 @@ void set_environment(const RunOptions& options) {
   _exit(127);
 }
 
-std::string read_all(int fd) {
-  std::string text;
+void read_pieces(int fd, const std::function<void(std::string_view)>& take) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got <= 0) {
-      return text;  // end, or EIO once a pseudo-terminal's last user is gone
+      return;  // end, or EIO once a pseudo-terminal's last user is gone
     }
-    text.append(buffer, static_cast<std::size_t>(got));
+    take(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  read_pieces(fd, [&text](std::string_view piece) { text += piece; });
+  return text;
 }
 
 // The exit status and the ending signal of a finished child, into `result`.
@@ -214,7 +227,12 @@ void StartedApp::send_signal(int signal_number) {
 }
 
 RunResult StartedApp::finish() {
-  result_.console += read_all(out_fd_);
+  return finish([this](std::string_view piece) { result_.console += piece; });
+}
+
+RunResult StartedApp::finish(
+    const std::function<void(std::string_view)>& take) {
+  read_pieces(out_fd_, take);
   result_.errors = read_all(err_fd_);  // a few lines: no pipe fills up
   close(out_fd_);
   close(err_fd_);
@@ -231,6 +249,15 @@ RunResult run_app(const std::string& dir, const std::vector<std::string>& args,
 bool app_is_windows() {
   const char* windows = std::getenv("VAVUVEVE_APP_WINDOWS");
   return windows != nullptr && *windows != '\0';
+}
+
+bool app_runs_alone() {
+#ifdef E2E_APP_SANITIZED
+  return false;
+#else
+  const char* custom = std::getenv("VAVUVEVE_APP");
+  return custom == nullptr || *custom == '\0';
+#endif
 }
 
 std::string console_text(const std::string& text) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbs_builder.h"
@@ -41,6 +43,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // The largest file the child may write (ulimit -f), in bytes; 0: no limit.
   long file_size_limit = 0;
+  // The child's address space (ulimit -v, RLIMIT_AS), in bytes; 0: no limit.
+  // When set, a crash of the child leaves no core file either.
+  long address_space_limit = 0;
   // Runs the program this suite was built with, even where VAVUVEVE_APP
   // names another.
   bool this_build = false;
@@ -77,6 +82,10 @@ class StartedApp {
   void send_signal(int signal_number);
   // Reads the rest and waits for the program to end.
   RunResult finish();
+  // The same, but hands standard output to `take`, piece by piece as it is
+  // read, instead of keeping it: the result's console holds only what
+  // read_console_until() read.
+  RunResult finish(const std::function<void(std::string_view)>& take);
 
  private:
   int pid_ = -1;
@@ -89,6 +98,12 @@ class StartedApp {
 // variable VAVUVEVE_APP_WINDOWS is set), for the few cases that cannot
 // arise there.
 bool app_is_windows();
+
+// True when the program under test is this build's own and runs alone: not
+// under a sanitizer, valgrind or Wine (VAVUVEVE_APP unset), which need far
+// more address space than the program itself and cannot run under
+// RunOptions::address_space_limit.
+bool app_runs_alone();
 
 // The console text the program prints for `text` written with \n line ends:
 // the same on POSIX, CR LF where VAVUVEVE_CONSOLE_CRLF is set (Windows).

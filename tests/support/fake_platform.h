@@ -53,6 +53,8 @@ class FakePlatform : public platform::Platform {
   // When set, the input of that name fails to read past this many bytes,
   // with this reason.
   std::map<std::string, std::size_t> read_limit;
+  // Called at each read of an input, before it: a test can throw from it.
+  std::function<void()> before_read;
   bool fail_report_open = false;
   // Called as the report is opened, before anything else happens.
   std::function<void()> before_report_open;
