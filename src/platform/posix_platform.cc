@@ -598,8 +598,7 @@ Opened<ReportFile> PosixPlatform::open_standard_output(bool) {
   // A copy of the descriptor, so that closing the report leaves standard
   // output open; never cut, since it may be a file opened for appending.
   const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  return {std::make_unique<InPlaceReportFile>(fd < 0 ? STDOUT_FILENO : fd),
-          {}};
+  return {std::make_unique<InPlaceReportFile>(fd < 0 ? STDOUT_FILENO : fd), {}};
 }
 
 PosixConsole::PosixConsole(StandardStream stream)
