@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "charset/cp437.h"
 #include "platform/civil_date.h"
 #include "platform/report_file_base.h"
 
@@ -345,7 +346,17 @@ std::optional<std::string> WindowsNames::environment(
 }
 
 Opened<InputFile> WindowsPlatform::open_input_file(const std::string& path) {
-  const std::string host = host_path(path, Needs::kFile, names_);
+  return open_host_input(host_path(path, Needs::kFile, names_));
+}
+
+// Decoded before the name rules join it to a drive's root, which is in UTF-8
+// as the variable or the current folder gives it: the whole path is UTF-8.
+Opened<InputFile> WindowsPlatform::open_board_input(const std::string& path) {
+  return open_host_input(
+      host_path(charset::cp437_to_utf8(path), Needs::kFile, names_));
+}
+
+Opened<InputFile> WindowsPlatform::open_host_input(const std::string& host) {
   const HANDLE file =
       CreateFileW(to_wide(host).c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "render/cp437.h"
+#include "charset/cp437.h"
 
 namespace render {
 namespace {
@@ -23,7 +23,7 @@ class LineBuilder {
   void select(int digit) { digit_ = digit; }
 
   void add_character(unsigned char byte) {
-    append_cp437_as_utf8(current_run().text, byte);
+    charset::append_cp437_as_utf8(current_run().text, byte);
     ++column_;
   }
 
