@@ -24,7 +24,9 @@ std::vector<Bytes> config_seeds() {
   return {bbs_builder::config_record("DATA\\", "Fuzz BBS"),
           bbs_builder::config_record("", "100% %s %n ANSI"),
           bbs_builder::config_record("bbs/Data/", "Nested"),
-          bbs_builder::config_record("\\..\\DATA\\\\", ""), cut_in_the_name};
+          bbs_builder::config_record("\\..\\DATA\\\\", ""),
+          bbs_builder::config_record("daten\\M\x9ALL\\", "CP437"),
+          cut_in_the_name};
 }
 
 std::vector<Bytes> user_list_seeds() {
