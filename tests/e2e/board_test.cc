@@ -27,6 +27,18 @@ void write_board(const TempDir& dir, const std::string& board,
   dir.write(user_list, three_users());
 }
 
+// A run that found no user list: it fails, and both the message and the
+// reason line show the list's path as formed from Config.dat.
+void expect_no_user_list(const RunResult& result,
+                         const std::string& path_as_formed) {
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open user list " +
+                         path_as_formed + ".\n"),
+            result.console);
+  EXPECT_EQ(0u, result.errors.find("VAVUveve: " + path_as_formed + ": "))
+      << result.errors;
+}
+
 TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
   struct Case {
     const char* how;
@@ -71,13 +83,8 @@ TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
   RunOptions options;
   options.environment = {{"VAVUVEVE_DRIVE_C", dir / "srv/c/BBS/DATA"}};
   for (const RunOptions& run : {RunOptions{}, options}) {
-    const RunResult result = run_app(dir / "srv/c/BBS", {"STATS.ANS"}, run);
-    EXPECT_EQ(1, result.exit_status);
-    EXPECT_EQ(console_text(kBanner + "  Error: could not open user list "
-                                     "C:\\BBS\\NODATA\\USER.LST.\n"),
-              result.console);
-    EXPECT_EQ(0u, result.errors.find("VAVUveve: C:\\BBS\\NODATA\\USER.LST: "))
-        << result.errors;
+    expect_no_user_list(run_app(dir / "srv/c/BBS", {"STATS.ANS"}, run),
+                        "C:\\BBS\\NODATA\\USER.LST");
     EXPECT_FALSE(dir.exists("srv/c/BBS/STATS.ANS"));
   }
 }
@@ -157,13 +164,8 @@ TEST(Cp437Names, NotFoundTheDataFolderShowsAsConfigDatHoldsIt) {
   dir.write("Config.dat",
             bbs_builder::config_record("DATEN\\M\x9ALL\\", "Drive BBS"));
   dir.write("DATEN/MUELL/USER.LST", three_users());
-  const RunResult result = run_app(dir.path(), {"STATS.ANS"});
-  EXPECT_EQ(1, result.exit_status);
-  EXPECT_EQ(console_text(kBanner + "  Error: could not open user list "
-                                   "DATEN\\M\x9ALL\\USER.LST.\n"),
-            result.console);
-  EXPECT_EQ(0u, result.errors.find("VAVUveve: DATEN\\M\x9ALL\\USER.LST: "))
-      << result.errors;
+  expect_no_user_list(run_app(dir.path(), {"STATS.ANS"}),
+                      "DATEN\\M\x9ALL\\USER.LST");
   EXPECT_FALSE(dir.exists("STATS.ANS"));
 }
 
