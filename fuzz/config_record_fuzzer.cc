@@ -39,9 +39,10 @@ void remove_sandbox() {
 }
 
 // A folder of its own to look relative paths up in, with names in several
-// letter cases; the lookup only reads, so paths that climb out of it or start
-// at the root are harmless. The process stays in its own folder, where
-// libFuzzer keeps its corpus.
+// letter cases and a CP437 name as its bytes and as its characters; the
+// lookup only reads, so paths that climb out of it or start at the root are
+// harmless. The process stays in its own folder, where libFuzzer keeps its
+// corpus.
 void make_sandbox() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "vavuveve-fuzz-XXXXXX");
@@ -49,7 +50,9 @@ void make_sandbox() {
   sandbox = pattern;
   std::atexit(remove_sandbox);
   const Bytes list = bbs_builder::user_list({bbs_builder::User{}});
-  for (const char* file : {"DATA/USER.LST", "bbs/Data/User.Lst"}) {
+  for (const char* file :
+       {"DATA/USER.LST", "bbs/Data/User.Lst", "DATEN/M\u00DCLL/USER.LST",
+        "daten/m\x9All/user.lst"}) {
     const std::filesystem::path path = sandbox / file;
     std::filesystem::create_directories(path.parent_path());
     require(bbs_builder::write_file(path.string(), list),
@@ -93,10 +96,6 @@ bbsfiles::ConfigRecord check_decoding(const Bytes& bytes) {
   return config;
 }
 
-char fold(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The non-empty parts of `path` between any of `separators`.
 std::vector<std::string> parts(std::string_view path,
                                std::string_view separators) {
@@ -104,7 +103,7 @@ std::vector<std::string> parts(std::string_view path,
   std::string part;
   for (const char c : path) {
     if (separators.find(c) == std::string_view::npos) {
-      part += fold(c);
+      part += c;
     } else if (!part.empty()) {
       found.push_back(part);
       part.clear();
@@ -116,16 +115,33 @@ std::vector<std::string> parts(std::string_view path,
   return found;
 }
 
+// Whether the lookup may have put `host_part` for `dos_part`.
+bool may_stand_for(const std::string& host_part, const std::string& dos_part,
+                   platform::NameEncoding encoding) {
+  return platform::equal_ignoring_ascii_case(host_part, dos_part) ||
+         (encoding == platform::NameEncoding::kCp437 &&
+          platform::equal_as_cp437_text(host_part, dos_part));
+}
+
 // The lookup, run from the sandbox, may change only letter case and
-// separators, part for part.
+// separators, part for part, and a board's part into its CP437 characters.
 void check_lookup(const std::string& dos_path) {
   const bool absolute =
       !dos_path.empty() && (dos_path[0] == '/' || dos_path[0] == '\\');
   const std::string from_sandbox =
       absolute ? dos_path : sandbox.string() + "/" + dos_path;
-  const std::string host_path = platform::find_path(from_sandbox);
-  require(parts(from_sandbox, "/\\") == parts(host_path, "/"),
-          "the host path has the DOS path's parts");
+  const std::vector<std::string> dos_parts = parts(from_sandbox, "/\\");
+  for (const platform::NameEncoding encoding :
+       {platform::NameEncoding::kHost, platform::NameEncoding::kCp437}) {
+    const std::vector<std::string> host_parts =
+        parts(platform::find_path(from_sandbox, encoding), "/");
+    require(host_parts.size() == dos_parts.size(),
+            "the host path has as many parts as the DOS path");
+    for (std::size_t i = 0; i < dos_parts.size(); ++i) {
+      require(may_stand_for(host_parts[i], dos_parts[i], encoding),
+              "each part of the host path stands for the DOS path's");
+    }
+  }
 }
 
 std::string report_title(const std::string& system_name) {

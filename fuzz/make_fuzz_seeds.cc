@@ -26,6 +26,7 @@ std::vector<Bytes> config_seeds() {
           bbs_builder::config_record("", "100% %s %n ANSI"),
           bbs_builder::config_record("bbs/Data/", "Nested"),
           bbs_builder::config_record("\\..\\DATA\\\\", ""), cut_in_the_name,
+          bbs_builder::config_record("daten\\M\x9ALL\\", "CP437"),
           // Data folders that would drive a terminal: control bytes, and UTF-8
           // text with a C1 character.
           bbs_builder::config_record("A\x1b]0;t\aB\x1b[2J\r\n\x9b'$\\", "T"),

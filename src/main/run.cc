@@ -179,7 +179,7 @@ bool open_list_and_report(RunFiles& files, const Options& options,
                           platform::Platform& platform, Consoles& consoles) {
   const std::string& report_name = *options.report_name;
   platform::Opened<platform::InputFile> user_list =
-      platform.open_input_file(files.user_list_path);
+      platform.open_board_input(files.user_list_path);
   if (!user_list.file) {
     consoles.out.write(
         user_list_open_error(shown(consoles, files.user_list_path)));

@@ -98,8 +98,14 @@ class Platform {
   virtual ~Platform() = default;
   // Opens an existing regular file for reading. `path` is a DOS-style path
   // (see dos_path.h): found whatever its letter case, its drive letter placed
-  // on the host.
+  // on the host. Its bytes are a name of the system's own, as typed on the
+  // command line.
   virtual Opened<InputFile> open_input_file(const std::string& path) = 0;
+  // As open_input_file, for a path the board's own files give (the user list
+  // in Config.dat's data directory), whose bytes are CP437 text. Windows
+  // looks it up by its characters; POSIX by its bytes, else by its
+  // characters in UTF-8 (see find_path).
+  virtual Opened<InputFile> open_board_input(const std::string& path) = 0;
   // Opens the report for writing and takes it for this run alone, from now
   // until after the new report is in place, whether or not there is an old
   // one: a name held by another run is refused, and so is one of the inputs

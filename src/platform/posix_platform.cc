@@ -490,7 +490,7 @@ LocalMidnight PosixPlatform::local_midnight() const {
 }
 
 std::string PosixNames::find(std::string_view path) const {
-  return find_path(path);
+  return find_path(path, encoding_);
 }
 
 bool PosixNames::is_file(const std::string& host_path) const {
@@ -524,8 +524,15 @@ std::optional<std::string> PosixNames::environment(
 }
 
 Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
+  return open_host_input(host_path(path, Needs::kFile, names_));
+}
+
+Opened<InputFile> PosixPlatform::open_board_input(const std::string& path) {
+  return open_host_input(host_path(path, Needs::kFile, board_names_));
+}
+
+Opened<InputFile> PosixPlatform::open_host_input(const HostPath& host) {
   // O_NONBLOCK keeps a FIFO from stalling the open; only regular files pass.
-  const HostPath host = host_path(path, Needs::kFile, names_);
   const int fd =
       ::open(host.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/local_time_cache.h"
 #include "platform/opened_inputs.h"
+#include "platform/path_lookup.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -27,15 +28,20 @@ std::int64_t mktime_midnight(int year, int month, int day);
 // local-midnight cache.
 std::optional<std::int64_t> localtime_offset(std::int64_t instant);
 
-// Names on the host's file system as the DOS name rules see them.
+// Names on the host's file system as the DOS name rules see them, their
+// bytes read in `encoding` (see find_path).
 class PosixNames : public HostNames {
  public:
+  explicit PosixNames(NameEncoding encoding) : encoding_(encoding) {}
   std::string find(std::string_view path) const override;
   bool is_file(const std::string& host_path) const override;
   bool is_folder(const std::string& host_path) const override;
   std::string current_folder() const override;
   std::optional<std::string> environment(
       const std::string& name) const override;
+
+ private:
+  NameEncoding encoding_;
 };
 
 // Whether TZ names a zone file (TZif) that the C library reads its rules
@@ -59,6 +65,7 @@ class PosixPlatform : public Platform {
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
+  Opened<InputFile> open_board_input(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
 
  private:
@@ -81,8 +88,12 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  // Opens the input at a host path.
+  Opened<InputFile> open_host_input(const HostPath& host);
+
   PosixClock clock_;
-  PosixNames names_;
+  PosixNames names_{NameEncoding::kHost};
+  PosixNames board_names_{NameEncoding::kCp437};
   // Present only when the zone is a file; shared with the functions handed
   // out, so each answers from one cache.
   std::shared_ptr<LocalMidnightCache> midnights_;

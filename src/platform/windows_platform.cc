@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "charset/cp437.h"
 #include "platform/civil_date.h"
 #include "platform/report_file_base.h"
 
@@ -566,7 +567,17 @@ std::optional<std::string> WindowsNames::environment(
 }
 
 Opened<InputFile> WindowsPlatform::open_input_file(const std::string& path) {
-  const HostPath host = host_path(path, Needs::kFile, names_);
+  return open_host_input(host_path(path, Needs::kFile, names_));
+}
+
+// Decoded before the name rules join it to a drive's root, which is in UTF-8
+// as the variable or the current folder gives it: the whole path is UTF-8.
+Opened<InputFile> WindowsPlatform::open_board_input(const std::string& path) {
+  return open_host_input(
+      host_path(charset::cp437_to_utf8(path), Needs::kFile, names_));
+}
+
+Opened<InputFile> WindowsPlatform::open_host_input(const HostPath& host) {
   const HANDLE file =
       CreateFileW(to_wide(host.path).c_str(), GENERIC_READ, kShareAll, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

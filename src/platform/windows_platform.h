@@ -53,6 +53,7 @@ class WindowsPlatform : public Platform {
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
+  Opened<InputFile> open_board_input(const std::string& path) override;
   // While the report is open others may do anything with the old report
   // (callers read it) and read the new file but not write it; a report
   // another run holds is refused. A board that holds the old report open
@@ -78,6 +79,9 @@ class WindowsPlatform : public Platform {
   }
 
  private:
+  // Opens the input at a host path, in UTF-8 (or the ANSI code page).
+  Opened<InputFile> open_host_input(const HostPath& host);
+
   WindowsClock clock_;
   WindowsNames names_;
   OpenedInputs inputs_;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/cp437.h"
+#include "charset/cp437.h"
 
 namespace render {
 namespace {
@@ -73,7 +73,7 @@ void CodedTextReader::read_tab() {
 
 void CodedTextReader::read_high(unsigned char byte) {
   std::string utf8;  // three bytes at most: held in the string itself
-  append_cp437_as_utf8(utf8, byte);
+  charset::append_cp437_as_utf8(utf8, byte);
   sink_.add_text(digit_, utf8);
   ++column_;
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "charset/cp437.h"
 #include "platform/civil_date.h"
-#include "render/cp437.h"
 #include "report/report.h"
 
 namespace report {
@@ -77,7 +77,7 @@ void write_json_report(std::ostream& out, const JsonReport& report) {
   const nlohmann::ordered_json document = {
       {"program", "VAVUveve"},
       {"version", VAVUVEVE_VERSION},
-      {"system_name", render::cp437_to_utf8(report.system_name)},
+      {"system_name", charset::cp437_to_utf8(report.system_name)},
       {"generated_at", report.generated_at},
       {"user_count", report.user_count},
       {"statistics", statistics},

@@ -31,6 +31,20 @@ void write_board(const TempDir& dir, const std::string& board,
   dir.write(user_list, three_users());
 }
 
+// A run that found no user list: it fails, and both the message and the
+// reason line show the list's path as formed from Config.dat, the reason
+// line quoted as `quoted`.
+void expect_no_user_list(const RunResult& result,
+                         const std::string& path_as_formed,
+                         const std::string& quoted) {
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open user list " +
+                         path_as_formed + ".\n"),
+            result.console);
+  EXPECT_EQ(0u, result.errors.find("VAVUveve: " + quoted + ": "))
+      << result.errors;
+}
+
 TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
   struct Case {
     const char* how;
@@ -213,6 +227,109 @@ TEST(DriveLetters, AReportThatCannotBeOpenedTellsWhereTheVariableLed) {
   expect_missing_file_line(
       result.errors, "VAVUveve: 'C:\\NOWHERE\\STATS.ANS': ",
       " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')");
+}
+
+TEST(Cp437Names, TheDataFolderIsFoundAsItsBytesOrAsItsCharacters) {
+  struct Case {
+    const char* how;
+    std::string data_directory;  // CP437: 0x9A is Ü, 0x81 ü
+    // Below the test's folder; only the first counts a user, so the report
+    // tells which was read.
+    std::vector<std::string> user_lists;
+    std::string drive_c;  // below the test's folder; empty: unset
+    bool raw_bytes;       // a host name holds 0x9A itself: not on Windows
+  };
+  const Case cases[] = {
+      {"its characters in UTF-8, as an emulator that maps code pages names it",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/DATEN/M\u00DCLL/USER.LST"},
+       "",
+       false},
+      {"its bytes",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/DATEN/M\x9ALL/USER.LST"},
+       "",
+       true},
+      {"its bytes before its characters",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/DATEN/M\x9ALL/USER.LST", "BBS/DATEN/M\u00DCLL/USER.LST"},
+       "",
+       true},
+      {"its characters in another case",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/daten/m\u00FCll/user.lst"},
+       "",
+       false},
+      {"its bytes in another ASCII case",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/daten/m\x9All/user.lst"},
+       "",
+       true},
+      {"a small letter in Config.dat, a capital on the host",
+       "daten\\m\x81ll\\",
+       {"BBS/DATEN/M\u00DCLL/USER.LST"},
+       "",
+       false},
+      {"below a drive whose folder is named in UTF-8",
+       "C:\\DATEN\\M\x9ALL\\",
+       {"Laufwerk-\u00FC/DATEN/M\u00DCLL/USER.LST"},
+       "Laufwerk-\u00FC",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.raw_bytes && app_is_windows()) {
+      continue;
+    }
+    TempDir dir;
+    dir.write("BBS/Config.dat",
+              bbs_builder::config_record(c.data_directory, "Drive BBS"));
+    for (const std::string& list : c.user_lists) {
+      dir.write(list, list == c.user_lists.front() ? three_users() : Bytes{});
+    }
+    RunOptions options;
+    if (!c.drive_c.empty()) {
+      options.environment = {{"VAVUVEVE_DRIVE_C", dir / c.drive_c}};
+    }
+    const RunResult result = run_app(dir / "BBS", {"STATS.ANS"}, options);
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + progress_lines(0, 2, 2)), result.console);
+    EXPECT_EQ("", result.errors);
+    EXPECT_NE(std::string::npos, dir.read("BBS/STATS.ANS").find(kUserCounted));
+  }
+}
+
+TEST(Cp437Names, NotFoundTheDataFolderShowsAsConfigDatHoldsIt) {
+  TempDir dir;
+  dir.write("Config.dat",
+            bbs_builder::config_record("DATEN\\M\x9ALL\\", "Drive BBS"));
+  dir.write("DATEN/MUELL/USER.LST", three_users());
+  expect_no_user_list(run_app(dir.path(), {"STATS.ANS"}),
+                      "DATEN\\M\x9ALL\\USER.LST",
+                      "'DATEN\\M'$'\\232''LL\\USER.LST'");
+  EXPECT_FALSE(dir.exists("STATS.ANS"));
+}
+
+TEST(Cp437Names, NamesTypedOnTheCommandLineAreTakenAsTheirBytes) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "Wine reads a command line's bytes as UTF-8";
+  }
+  TempDir dir;
+  write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+  dir.write("M\u00DCLL.ANS", std::string("old"));
+  const RunResult typed_as_cp437 =
+      run_app(dir.path(), {"--view", "M\x9ALL.ANS"});
+  EXPECT_EQ(1, typed_as_cp437.exit_status);
+  EXPECT_EQ("", typed_as_cp437.console);
+  const RunResult typed_as_utf8 =
+      run_app(dir.path(), {"--view", "m\u00DCll.ans"});
+  EXPECT_EQ(0, typed_as_utf8.exit_status);
+  EXPECT_NE(std::string::npos, typed_as_utf8.console.find("old"));
+
+  const RunResult report = run_app(dir.path(), {"M\x9ALL.ANS"});
+  EXPECT_EQ(0, report.exit_status);
+  EXPECT_NE(std::string::npos, dir.read("M\x9ALL.ANS").find(kUserCounted));
+  EXPECT_EQ("old", dir.read("M\u00DCLL.ANS"));
 }
 
 TEST(ReportNames, AreTakenAsTheBoardsOwnNames) {

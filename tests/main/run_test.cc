@@ -48,6 +48,25 @@ TEST(Run, OpensTheFilesInOrderAndClosesTheReport) {
   EXPECT_EQ(expected, fake.events);
 }
 
+TEST(Run, OnlyTheUserListIsOpenedAsANameTheBoardGave) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> board_inputs;
+  };
+  const Case cases[] = {
+      {{"out.ans"}, {"DATA\\USER.LST"}},
+      {{"--view", "DATA\\USER.LST"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    FakePlatform fake = board({User{}, User{}, User{}});
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.board_inputs, fake.board_inputs);
+  }
+}
+
 TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
   struct Case {
     const char* name;

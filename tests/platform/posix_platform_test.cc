@@ -96,6 +96,18 @@ TEST_F(PosixPlatformTest, OpenInputFileFindsCaseVariantsAndReadsThem) {
   EXPECT_EQ("", read_all(*empty));
 }
 
+TEST_F(PosixPlatformTest, OnlyABoardsNameIsAlsoLookedUpAsCp437Text) {
+  write("DATEN/M\u00DCLL/USER.LST", "list");
+  PosixPlatform platform;
+  EXPECT_NE(nullptr,
+            platform.open_board_input("DATEN\\M\x9ALL\\USER.LST").file);
+  const Opened<InputFile> typed =
+      platform.open_input_file("DATEN\\M\x9ALL\\USER.LST");
+  EXPECT_EQ(nullptr, typed.file);
+  EXPECT_EQ("No such file or directory", typed.error);
+  EXPECT_NE(nullptr, platform.open_input_file("daten/M\u00DCLL/user.lst").file);
+}
+
 TEST_F(PosixPlatformTest, TheReportIsReplacedOnlyWhenItIsClosed) {
   struct Case {
     const char* name;

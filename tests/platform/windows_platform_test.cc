@@ -270,6 +270,26 @@ TEST(WindowsPlatform, NamesThatAreNotUtf8AreReadInTheAnsiCodePage) {
   EXPECT_EQ(std::wstring(), to_wide(""));
 }
 
+TEST(WindowsPlatform, ABoardsNameIsLookedUpByItsCp437Characters) {
+  TempDir folder;
+  ASSERT_TRUE(CreateDirectoryW(wide(folder, L"M\u00DCLL").c_str(), nullptr));
+  const HANDLE file =
+      CreateFileW(wide(folder, L"M\u00DCLL\\USER.LST").c_str(), GENERIC_WRITE,
+                  0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  CloseHandle(file);
+  WindowsPlatform host;
+  // 0x9A is Ü in CP437, and 0x81 ü.
+  for (const std::string name : {"M\x9ALL\\USER.LST", "m\x81ll\\user.lst"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(host.open_board_input(folder / name).file);
+  }
+  // Typed, the same bytes are a name in the ANSI code page, where 0x9A is
+  // no Ü; the name typed in UTF-8 is.
+  EXPECT_FALSE(host.open_input_file(folder / "M\x9ALL\\USER.LST").file);
+  EXPECT_TRUE(host.open_input_file(folder / "M\xC3\x9CLL\\USER.LST").file);
+}
+
 // Sets the C runtime's TZ for the life of the object.
 class ScopedTz {
  public:

@@ -109,6 +109,12 @@ platform::Opened<platform::InputFile> FakePlatform::open_input_file(
           {}};
 }
 
+platform::Opened<platform::InputFile> FakePlatform::open_board_input(
+    const std::string& path) {
+  board_inputs.push_back(path);
+  return open_input_file(path);
+}
+
 platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
     const std::string& name) {
   events.push_back("open-report " + name);

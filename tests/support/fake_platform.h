@@ -73,10 +73,16 @@ class FakePlatform : public platform::Platform {
   static constexpr const char* kOpenRefused = "Permission denied";
   static constexpr const char* kWriteFailed = "No space left on device";
   std::vector<std::string> events;
+  // The names opened with open_board_input, in order (their events are
+  // "open-input NAME" too).
+  std::vector<std::string> board_inputs;
   // The report's bytes, per name, as written.
   std::map<std::string, std::string> reports;
 
   platform::Opened<platform::InputFile> open_input_file(
+      const std::string& path) override;
+  // Found by exact name, as open_input_file finds it.
+  platform::Opened<platform::InputFile> open_board_input(
       const std::string& path) override;
   platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;

@@ -1,6 +1,6 @@
 // Code page 437 into UTF-8: the table of the high bytes, checked against the
 // C library's converter where there is one, and whole texts.
-#include "render/cp437.h"
+#include "charset/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@
 
 namespace {
 
-using render::append_cp437_as_utf8;
-using render::cp437_to_utf8;
+using charset::append_cp437_as_utf8;
+using charset::cp437_character;
+using charset::cp437_to_utf8;
 
 std::string utf8_of(unsigned char byte) {
   std::string out;
@@ -46,6 +47,43 @@ TEST(Cp437, LowBytesStayAsTheyAre) {
     SCOPED_TRACE(byte);
     EXPECT_EQ(std::string(1, static_cast<char>(byte)),
               utf8_of(static_cast<unsigned char>(byte)));
+  }
+}
+
+TEST(Cp437, EachByteStandsForItsCharacter) {
+  // The umlauts of a folder's name (0x9A, 0x81), a letter, a control byte and
+  // the last byte.
+  struct Case {
+    unsigned char byte;
+    char32_t character;
+  };
+  const Case cases[] = {{0x9A, U'\u00DC'},
+                        {0x81, U'\u00FC'},
+                        {0x41, U'A'},
+                        {0x1B, U'\x1B'},
+                        {0xFF, U'\u00A0'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(c.character, cp437_character(c.byte));
+  }
+}
+
+TEST(Utf8, SpellsEachCodePointInTheFewestBytes) {
+  struct Case {
+    char32_t code_point;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {0x00, std::string(1, '\0')}, {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},           {0xDC, "\xC3\x9C"},
+      {0x7FF, "\xDF\xBF"},          {0x800, "\xE0\xA0\x80"},
+      {0x2261, "\xE2\x89\xA1"},     {0xFFFF, "\xEF\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.code_point));
+    std::string out = "x";
+    charset::append_utf8(out, c.code_point);
+    EXPECT_EQ("x" + c.utf8, out);
   }
 }
 
