@@ -79,13 +79,24 @@ def time_commands(commands, rounds):
     return times
 
 
+def percentile(samples, percent):
+    """The nearest-rank percentile: the smallest sample that at least
+    `percent` per cent of the samples do not exceed."""
+    ordered = sorted(samples)
+    rank = max(1, -(-len(ordered) * percent // 100))
+    return ordered[rank - 1]
+
+
 def print_times(title, times, rounds):
     cat = statistics.median(times["cat USER.LST"])
     print(f"{title}, {rounds} interleaved rounds, {os.cpu_count()} cores")
-    print(f"{'command':<28}{'median ms':>10}{'min ms':>9}{'max ms':>9}{'x cat':>8}")
+    print(f"{'command':<28}{'median ms':>10}{'p99 ms':>9}{'min ms':>9}"
+          f"{'max ms':>9}{'x cat':>8}")
     for name, samples in times.items():
         median = statistics.median(samples)
-        print(f"{name:<28}{median * 1e3:>10.2f}{min(samples) * 1e3:>9.2f}"
+        p99 = percentile(samples, 99)
+        print(f"{name:<28}{median * 1e3:>10.2f}{p99 * 1e3:>9.2f}"
+              f"{min(samples) * 1e3:>9.2f}"
               f"{max(samples) * 1e3:>9.2f}{median / cat:>8.2f}")
 
 

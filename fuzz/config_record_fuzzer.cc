@@ -17,6 +17,7 @@
 #include "main/messages.h"
 #include "main/run.h"
 #include "platform/path_lookup.h"
+#include "render/utf8.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -38,9 +39,10 @@ void remove_sandbox() {
 }
 
 // A folder of its own to look relative paths up in, with names in several
-// letter cases; the lookup only reads, so paths that climb out of it or start
-// at the root are harmless. The process stays in its own folder, where
-// libFuzzer keeps its corpus.
+// letter cases and a CP437 name as its bytes and as its characters; the
+// lookup only reads, so paths that climb out of it or start at the root are
+// harmless. The process stays in its own folder, where libFuzzer keeps its
+// corpus.
 void make_sandbox() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "vavuveve-fuzz-XXXXXX");
@@ -48,7 +50,9 @@ void make_sandbox() {
   sandbox = pattern;
   std::atexit(remove_sandbox);
   const Bytes list = bbs_builder::user_list({bbs_builder::User{}});
-  for (const char* file : {"DATA/USER.LST", "bbs/Data/User.Lst"}) {
+  for (const char* file :
+       {"DATA/USER.LST", "bbs/Data/User.Lst", "DATEN/M\u00DCLL/USER.LST",
+        "daten/m\x9All/user.lst"}) {
     const std::filesystem::path path = sandbox / file;
     std::filesystem::create_directories(path.parent_path());
     require(bbs_builder::write_file(path.string(), list),
@@ -92,10 +96,6 @@ bbsfiles::ConfigRecord check_decoding(const Bytes& bytes) {
   return config;
 }
 
-char fold(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The non-empty parts of `path` between any of `separators`.
 std::vector<std::string> parts(std::string_view path,
                                std::string_view separators) {
@@ -103,7 +103,7 @@ std::vector<std::string> parts(std::string_view path,
   std::string part;
   for (const char c : path) {
     if (separators.find(c) == std::string_view::npos) {
-      part += fold(c);
+      part += c;
     } else if (!part.empty()) {
       found.push_back(part);
       part.clear();
@@ -115,16 +115,33 @@ std::vector<std::string> parts(std::string_view path,
   return found;
 }
 
+// Whether the lookup may have put `host_part` for `dos_part`.
+bool may_stand_for(const std::string& host_part, const std::string& dos_part,
+                   platform::NameEncoding encoding) {
+  return platform::equal_ignoring_ascii_case(host_part, dos_part) ||
+         (encoding == platform::NameEncoding::kCp437 &&
+          platform::equal_as_cp437_text(host_part, dos_part));
+}
+
 // The lookup, run from the sandbox, may change only letter case and
-// separators, part for part.
+// separators, part for part, and a board's part into its CP437 characters.
 void check_lookup(const std::string& dos_path) {
   const bool absolute =
       !dos_path.empty() && (dos_path[0] == '/' || dos_path[0] == '\\');
   const std::string from_sandbox =
       absolute ? dos_path : sandbox.string() + "/" + dos_path;
-  const std::string host_path = platform::find_path(from_sandbox);
-  require(parts(from_sandbox, "/\\") == parts(host_path, "/"),
-          "the host path has the DOS path's parts");
+  const std::vector<std::string> dos_parts = parts(from_sandbox, "/\\");
+  for (const platform::NameEncoding encoding :
+       {platform::NameEncoding::kHost, platform::NameEncoding::kCp437}) {
+    const std::vector<std::string> host_parts =
+        parts(platform::find_path(from_sandbox, encoding), "/");
+    require(host_parts.size() == dos_parts.size(),
+            "the host path has as many parts as the DOS path");
+    for (std::size_t i = 0; i < dos_parts.size(); ++i) {
+      require(may_stand_for(host_parts[i], dos_parts[i], encoding),
+              "each part of the host path stands for the DOS path's");
+    }
+  }
 }
 
 std::string report_title(const std::string& system_name) {
@@ -138,32 +155,80 @@ std::string report_title(const std::string& system_name) {
          "0\r\n";
 }
 
+// Standard error holds `count` lines, each "VAVUveve: " and then valid
+// UTF-8 without a control character: whatever the name, nothing on it can
+// split the line or drive a terminal.
+void check_reason_lines(const std::string& errors, std::size_t count) {
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < errors.size(); ++lines) {
+    const std::size_t end = errors.find('\n', start);
+    require(end != std::string::npos, "a reason line ends with a line end");
+    const std::string line = errors.substr(start, end - start);
+    require(line.rfind("VAVUveve: ", 0) == 0,
+            "a reason line starts with the program's name");
+    require(render::safe_utf8(line) == line,
+            "a reason line holds no control character and no stray byte");
+    start = end + 1;
+  }
+  require(lines == count, "one reason line per failure");
+}
+
+// Nothing in `text` that a terminal takes for a command: no control
+// character but the line ends, no byte 0x80-0x9F outside UTF-8.
+void check_shows_no_controls(std::string_view text) {
+  while (!text.empty()) {
+    const render::Utf8Sequence sequence = render::utf8_sequence_at(text);
+    const auto byte = static_cast<unsigned char>(text[0]);
+    const bool control = sequence.length > 0
+                             ? render::is_control(sequence.code_point) &&
+                                   byte != '\n' && byte != '\r'
+                             : byte >= 0x80 && byte <= 0x9F;
+    require(!control, "a terminal is shown no control character");
+    text.remove_prefix(sequence.length > 0 ? sequence.length : 1);
+  }
+}
+
 // A run with the user list where the texts say succeeds and shows the name
-// byte for byte; without it, the run fails with the path as formed.
-void check_runs(const Bytes& bytes, const bbsfiles::ConfigRecord& config) {
+// byte for byte; without it, the run fails with the path as formed on a
+// pipe, without its control characters on a terminal, and with one clean
+// reason line on standard error.
+void check_run(const Bytes& bytes, const bbsfiles::ConfigRecord& config,
+               bool list_there, bool terminal) {
   const std::string user_list_path =
       config.data_directory + std::string(kUserListName);
+  FakePlatform fake;
+  fake.files["Config.dat"] = bytes;
+  if (list_there) {
+    fake.files[user_list_path] =
+        bbs_builder::user_list(std::vector<bbs_builder::User>(3));
+  }
+  StringConsole console(terminal);
+  StringConsole errors;
+  const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
+  check_reason_lines(errors.text(), list_there ? 0 : 1);
+  if (terminal) {
+    check_shows_no_controls(console.text());
+  }
+  if (list_there) {
+    require(status == 0, "a run with its user list succeeds");
+    require(
+        fake.reports["out.ans"].rfind(report_title(config.system_name), 0) == 0,
+        "the report's title holds the system name as stored");
+    return;
+  }
+  require(status == 1, "a run without its user list fails");
+  if (!terminal) {
+    require(
+        console.text() == std::string(vavuveve::kBanner) +
+                              vavuveve::user_list_open_error(user_list_path),
+        "on a pipe the user list message names the path as formed");
+  }
+}
+
+void check_runs(const Bytes& bytes, const bbsfiles::ConfigRecord& config) {
   for (const bool list_there : {true, false}) {
-    FakePlatform fake;
-    fake.files["Config.dat"] = bytes;
-    if (list_there) {
-      fake.files[user_list_path] =
-          bbs_builder::user_list(std::vector<bbs_builder::User>(3));
-    }
-    StringConsole console;
-    StringConsole errors;
-    const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
-    if (list_there) {
-      require(status == 0, "a run with its user list succeeds");
-      require(fake.reports["out.ans"].rfind(report_title(config.system_name),
-                                            0) == 0,
-              "the report's title holds the system name as stored");
-    } else {
-      require(status == 1, "a run without its user list fails");
-      require(
-          console.text() == std::string(vavuveve::kBanner) +
-                                vavuveve::user_list_open_error(user_list_path),
-          "the user list message names the path as formed");
+    for (const bool terminal : {false, true}) {
+      check_run(bytes, config, list_there, terminal);
     }
   }
 }

@@ -1,6 +1,6 @@
-// Writes the fuzz targets' first inputs, built from the record layouts:
-// make_fuzz_seeds DIR makes DIR/config_record, DIR/user_list and
-// DIR/date_text, one file an input.
+// Writes the fuzz targets' first inputs, built from the record layouts and
+// the coded-text input's layout: make_fuzz_seeds DIR makes DIR/config_record,
+// DIR/user_list, DIR/date_text and DIR/coded_text, one file an input.
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbs_builder.h"
+#include "coded_text_input.h"
 
 namespace {
 
@@ -24,7 +25,12 @@ std::vector<Bytes> config_seeds() {
   return {bbs_builder::config_record("DATA\\", "Fuzz BBS"),
           bbs_builder::config_record("", "100% %s %n ANSI"),
           bbs_builder::config_record("bbs/Data/", "Nested"),
-          bbs_builder::config_record("\\..\\DATA\\\\", ""), cut_in_the_name};
+          bbs_builder::config_record("\\..\\DATA\\\\", ""), cut_in_the_name,
+          bbs_builder::config_record("daten\\M\x9ALL\\", "CP437"),
+          // Data folders that would drive a terminal: control bytes, and UTF-8
+          // text with a C1 character.
+          bbs_builder::config_record("A\x1b]0;t\aB\x1b[2J\r\n\x9b'$\\", "T"),
+          bbs_builder::config_record("Bericht-\xC3\xBC\xC2\x9B\\", "U")};
 }
 
 std::vector<Bytes> user_list_seeds() {
@@ -67,6 +73,47 @@ std::vector<Bytes> date_seeds() {
   return seeds;
 }
 
+// The report's own palette (see render/palette.h) and one that shows digits
+// 0, 1 and 2 alike.
+const std::vector<unsigned char> kReportPalette = {7,  11, 14, 10, 15,
+                                                   13, 9,  12, 8,  3};
+const std::vector<unsigned char> kMergingPalette = {7,  7, 7,  10, 15,
+                                                    13, 9, 12, 8,  3};
+
+std::vector<Bytes> coded_text_seeds() {
+  // The report's title and a statistic line, as the report writes them.
+  const std::string report_lines =
+      "\x03"
+      "3System user statistics for \x03"
+      "6\xF0\x03"
+      "4 Caf\x82 & <Co> \x03"
+      "6\xF0\x03"
+      "0\r\n\r\n  \x03"
+      "1Age: \x03"
+      "214\x03"
+      "0/\x03"
+      "544\x03"
+      "0/\x03"
+      "771\x03"
+      "0\r\n";
+  // Stray codes, tabs after wide characters, ESC sequences, a lone CR and a
+  // last line without its end.
+  const std::string odd_bytes =
+      "\x03\x03"
+      "5\tab\x81\tc\x03:\x1b[2J\x1b]0;t\x07\r\r\n\x7F\"q'\x03"
+      "9end\r\x03";
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) {
+    every_byte += static_cast<char>(byte);
+  }
+  return {coded_text_input::encode(kReportPalette, {}, report_lines),
+          coded_text_input::encode(kReportPalette, {1, 2, 3, 5, 8, 13},
+                                   report_lines),
+          coded_text_input::encode(kMergingPalette, {2, 1, 1, 4, 7}, odd_bytes),
+          coded_text_input::encode(kReportPalette, {3, 200, 16}, every_byte),
+          coded_text_input::encode(kReportPalette, {}, "")};
+}
+
 bool write_all(const std::filesystem::path& folder,
                const std::vector<Bytes>& seeds) {
   std::filesystem::create_directories(folder);
@@ -90,6 +137,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   const bool written = write_all(dir / "config_record", config_seeds()) &&
                        write_all(dir / "user_list", user_list_seeds()) &&
-                       write_all(dir / "date_text", date_seeds());
+                       write_all(dir / "date_text", date_seeds()) &&
+                       write_all(dir / "coded_text", coded_text_seeds());
   return written ? 0 : 1;
 }

@@ -17,10 +17,11 @@ cmake --build build-fuzz -j"$(nproc)"
 build-fuzz/fuzz/make_fuzz_seeds build-fuzz/corpus
 mkdir -p build-fuzz/artifacts
 
-# Longest inputs: a Config.dat and a little more, twenty user records, and
-# sixty-four date texts.
-declare -A max_len=([config_record]=6000 [user_list]=20480 [date_text]=512)
-for target in config_record user_list date_text; do
+# Longest inputs: a Config.dat and a little more, twenty user records,
+# sixty-four date texts, and a few lines of coded text (each is rendered once
+# a byte at a time as well).
+declare -A max_len=([config_record]=6000 [user_list]=20480 [date_text]=512 [coded_text]=4096)
+for target in config_record user_list date_text coded_text; do
   printf -- '--- fuzz_%s for %s s\n' "$target" "$seconds"
   build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="${max_len[$target]}" -print_final_stats=1 \

@@ -1,4 +1,5 @@
 // VAVUveve: user statistics for a DOS BBS, written as a colour-coded report.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,18 @@
 
 int main(int argc, char** argv) {
   platform::prepare_standard_streams();
-  platform::HostPlatform host;
   platform::HostConsole out(platform::StandardStream::kOutput);
   platform::HostConsole errors(platform::StandardStream::kError);
-  const std::vector<std::string> arguments =
-      platform::command_line_arguments(argc, argv);
-  const int status = vavuveve::run(arguments, host, {out, errors});
+  int status = 0;
+  try {
+    platform::HostPlatform host;
+    const std::vector<std::string> arguments =
+        platform::command_line_arguments(argc, argv);
+    status = vavuveve::run(arguments, host, {out, errors});
+  } catch (const std::bad_alloc&) {
+    // Before the run could start: its arguments, or the platform.
+    status = vavuveve::tell_out_of_memory({out, errors});
+  }
   out.flush();
   errors.flush();
   return status;

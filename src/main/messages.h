@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "main/quoting.h"
+
 namespace vavuveve {
 
 enum class ExitStatus : int {
@@ -11,10 +13,18 @@ enum class ExitStatus : int {
   kFailure = 1,             // bad command line, or an input or the report
                             // could not be opened
   kReportNotWritten = 255,  // a write to the report or its close failed
+  kOutOfMemory = 255,       // an allocation failed: nothing was finished
 };
 
 inline constexpr std::string_view kProgramName = "VAVUveve";
 inline constexpr std::string_view kVersion = VAVUVEVE_VERSION;
+
+// How reason lines name standard output when it carries the viewed file or
+// the help.
+inline constexpr std::string_view kStandardOutputName = "standard output";
+
+// The reason for a report name that ends in a separator.
+inline constexpr std::string_view kNamesAFolder = "Is a directory";
 
 inline constexpr std::string_view kBanner = "\nVAVUveve program\n";
 inline constexpr std::string_view kUsage =
@@ -37,24 +47,43 @@ inline std::string output_write_error(std::string_view name) {
   return "\n  Error: could not write output file " + std::string(name) + ".\n";
 }
 
+// Starts on a line of its own, as memory may run out after the progress line.
+// Written, with the reason line after it, without allocating anything.
+inline constexpr std::string_view kOutOfMemory = "\n  Error: out of memory.\n";
+inline constexpr std::string_view kOutOfMemoryReason =
+    "VAVUveve: Cannot allocate memory\n";
+
 // A command line the program cannot follow: an unknown option, a missing or
 // bad value.
 inline std::string usage_error(std::string_view problem) {
   return "  Error: " + std::string(problem) + ".\n";
 }
 
-// On standard error, beside a file's message: why, in the system's words.
-inline std::string reason_line(std::string_view name, std::string_view reason) {
-  return std::string(kProgramName) + ": " + std::string(name) + ": " +
-         std::string(reason) + "\n";
+// On standard error, beside a file's message: why, in the system's words,
+// and `note`. The name is quoted as a shell word when it needs to be, so that
+// the line stays one line and can be pasted into a shell.
+inline std::string reason_line(std::string_view name, std::string_view reason,
+                               std::string_view note = {}) {
+  return std::string(kProgramName) + ": " + shell_quoted(name) + ": " +
+         one_line(reason) + std::string(note) + "\n";
+}
+
+// The note after a reason when a drive variable placed the name: where on the
+// host the file was looked for, and the variable's setting.
+inline std::string drive_variable_note(std::string_view host_path,
+                                       std::string_view variable,
+                                       std::string_view value) {
+  return " (tried " + shell_quoted(host_path) + "; " + std::string(variable) +
+         "=" + shell_quoted(value) + ")";
 }
 
 // On standard error after the banner, when the platform could not read TZ
-// and set it aside (see Platform::unreadable_time_zone).
+// and set it aside (see Platform::unreadable_time_zone). The setting is
+// quoted as a drive variable's is, so that the line stays one line.
 inline std::string unreadable_time_zone_line(std::string_view tz) {
-  return reason_line(
-      "TZ=" + std::string(tz),
-      "not a time zone this system can read; using the Windows time zone");
+  return std::string(kProgramName) + ": TZ=" + shell_quoted(tz) +
+         ": not a time zone this system can read; using the Windows time "
+         "zone\n";
 }
 
 inline std::string version_text() {
@@ -117,5 +146,9 @@ inline constexpr std::string_view kManualPointer =
 #else
 inline constexpr std::string_view kManualPointer = "More: man VAVUveve\n";
 #endif
+
+inline std::string help_text() {
+  return std::string(kHelp) + std::string(kManualPointer);
+}
 
 }  // namespace vavuveve

@@ -20,6 +20,10 @@ constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
     {"json", Format::kJson},
 }};
 
+bool takes_value(std::string_view name) {
+  return name == "--format" || name == "--view" || name == "--colors";
+}
+
 char lower_case(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -73,6 +77,9 @@ class Parser {
     if (options_.action == Action::kView && options_.format == Format::kJson) {
       refuse("--view shows a colour-coded file, not json");
     }
+    if (options_.action == Action::kBadUsage) {
+      note_the_rest(options_ended);
+    }
     return options_;
   }
 
@@ -81,6 +88,30 @@ class Parser {
     return options_.action == Action::kShowHelp ||
            options_.action == Action::kShowVersion ||
            options_.action == Action::kBadUsage;
+  }
+
+  // After a faulty option, the rest is only read for where the report or
+  // the viewed file would have gone, so that the error and the usage keep off
+  // a standard output that a pipe reads as data.
+  void note_the_rest(bool options_ended) {
+    for (; next_ < arguments_.size(); ++next_) {
+      const std::string& argument = arguments_[next_];
+      if (!options_ended && argument == "--") {
+        options_ended = true;
+      } else if (!options_ended && is_option(argument)) {
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (!takes_value(name)) {
+          continue;
+        }
+        std::optional<std::string> value = value_of(argument, equals);
+        if (name == "--view" && value) {
+          options_.view_file = std::move(value);
+        }
+      } else if (!options_.report_name) {
+        options_.report_name = argument;
+      }
+    }
   }
 
   void refuse(std::string problem) {
@@ -95,7 +126,7 @@ class Parser {
       options_.action = Action::kShowHelp;
     } else if (name == "--version") {
       options_.action = Action::kShowVersion;
-    } else if (name == "--format" || name == "--view" || name == "--colors") {
+    } else if (takes_value(name)) {
       if (std::optional<std::string> value = value_of(argument, equals)) {
         take_value(name, *value);
       } else {

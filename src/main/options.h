@@ -31,7 +31,9 @@ struct Options {
   std::string problem;
 };
 
-// The first of --help, --version and a faulty option decides the action;
+// The first of --help, --version and a faulty option decides the action
+// (after a faulty one the rest is still read for the report's name and
+// --view, so that the run knows whether standard output carries data);
 // arguments after the report's name are ignored unless they are options. A
 // lone "-" is a name (standard output), not an option; so is a lone "/".
 Options parse_options(const std::vector<std::string>& arguments);

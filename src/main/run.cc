@@ -1,17 +1,19 @@
 #include "main/run.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "bbsfiles/config_record.h"
 #include "main/messages.h"
 #include "main/options.h"
 #include "main/progress_line.h"
+#include "main/quoting.h"
 #include "main/scan.h"
 #include "render/render.h"
-#include "render/utf8.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "stats/statistics.h"
@@ -33,21 +35,37 @@ void tell(Consoles& consoles, const std::string& line) {
   consoles.errors.flush();
 }
 
-// The reason line for a file.
+// The reason line for a file; it tells where the file was looked for when a
+// drive variable placed it, since the variable may be what is wrong.
 void tell_reason(Consoles& consoles, std::string_view name,
-                 const std::string& reason) {
-  if (!reason.empty()) {
-    tell(consoles, reason_line(name, reason));
+                 const std::string& reason,
+                 const platform::HostPath& host = {}) {
+  if (reason.empty()) {
+    return;
   }
+  const std::string note =
+      host.variable.empty()
+          ? std::string()
+          : drive_variable_note(host.path, host.variable, host.value);
+  tell(consoles, reason_line(name, reason, note));
 }
 
 // Day counts follow another zone than TZ names: the sysop is told.
 void warn_of_unreadable_time_zone(const platform::Platform& platform,
                                   Consoles& consoles) {
   if (const std::optional<std::string> tz = platform.unreadable_time_zone()) {
-    // TZ may hold anything; its line stays one line on a terminal.
-    tell(consoles, unreadable_time_zone_line(render::safe_utf8(*tz)));
+    tell(consoles, unreadable_time_zone_line(*tz));
   }
+}
+
+// A name as a message shows it: byte for byte in a file or a pipe, which
+// logs and callers read as they are; with its control characters as '?'
+// where a terminal would take them for commands, or on standard error.
+std::string shown(const Consoles& consoles, std::string_view name) {
+  if (consoles.out.is_terminal() || consoles.out_is_errors) {
+    return controls_as_question_marks(name);
+  }
+  return std::string(name);
 }
 
 std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
@@ -57,7 +75,7 @@ std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
   if (!opened.file) {
     consoles.out.write(kConfigNotFound);
     consoles.out.write(kRunFromBbsDirectory);
-    tell_reason(consoles, kConfigFileName, opened.error);
+    tell_reason(consoles, kConfigFileName, opened.error, opened.host);
     return std::nullopt;
   }
   bbsfiles::ConfigRecord config = bbsfiles::read_config_record(*opened.file);
@@ -75,18 +93,27 @@ std::string coded_report(const std::string& system_name,
   return text.str();
 }
 
+render::Form render_form(Format format) {
+  switch (format) {
+    case Format::kAnsi:
+      return render::Form::kAnsi;
+    case Format::kHtml:
+      return render::Form::kHtml;
+    case Format::kText:
+      return render::Form::kText;
+    case Format::kBbs:
+    case Format::kJson:
+      break;
+  }
+  return render::Form::kBbs;
+}
+
 // Colour-coded text in one of the forms that carry the text itself; `title`
 // (UTF-8) is the web page's.
 std::string in_form(Format format, const std::string& coded,
                     const render::Palette& palette, std::string_view title) {
-  if (format == Format::kBbs) {
-    return coded;
-  }
-  const render::Form form = format == Format::kAnsi   ? render::Form::kAnsi
-                            : format == Format::kHtml ? render::Form::kHtml
-                                                      : render::Form::kText;
   std::ostringstream text;
-  render::write_form(text, form, coded, palette, title);
+  render::write_form(text, render_form(format), coded, palette, title);
   return text.str();
 }
 
@@ -120,6 +147,15 @@ bool writes_to_standard_output(const Options& options) {
   return options.report_name && *options.report_name == "-";
 }
 
+// Ends the progress line on a terminal, so that what follows starts a line
+// of its own.
+void end_progress_line(Consoles& consoles) {
+  if (consoles.out.is_terminal()) {
+    consoles.out.write("\n");
+    consoles.out.flush();
+  }
+}
+
 // What the form's bytes stand for, for a console to show them.
 platform::OutputText output_text(Format format) {
   switch (format) {
@@ -143,29 +179,44 @@ struct RunFiles {
   std::unique_ptr<platform::ReportFile> report;
 };
 
+// A name that ends in a separator names a folder, whatever is there.
+bool names_a_folder(std::string_view name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+platform::Opened<platform::ReportFile> open_report(
+    const Options& options, platform::Platform& platform) {
+  const std::string& name = *options.report_name;
+  if (writes_to_standard_output(options)) {
+    return platform.open_standard_output(
+        output_text(options.format.value_or(Format::kBbs)));
+  }
+  if (names_a_folder(name)) {
+    return {nullptr, std::string(kNamesAFolder)};
+  }
+  return platform.open_report_file(name);
+}
+
 // Opens the user list and the report, or says why not.
 bool open_list_and_report(RunFiles& files, const Options& options,
                           platform::Platform& platform, Consoles& consoles) {
   const std::string& report_name = *options.report_name;
   platform::Opened<platform::InputFile> user_list =
-      platform.open_input_file(files.user_list_path);
+      platform.open_board_input(files.user_list_path);
   if (!user_list.file) {
-    consoles.out.write(user_list_open_error(files.user_list_path));
-    tell_reason(consoles, files.user_list_path, user_list.error);
+    consoles.out.write(
+        user_list_open_error(shown(consoles, files.user_list_path)));
+    tell_reason(consoles, files.user_list_path, user_list.error,
+                user_list.host);
     return false;
   }
   files.user_list = std::move(user_list.file);
-  if (writes_to_standard_output(options)) {
-    files.report = platform.open_standard_output(
-        output_text(options.format.value_or(Format::kBbs)));
-    return true;
-  }
   consoles.out.flush();  // opening a FIFO waits for its reader
   platform::Opened<platform::ReportFile> report =
-      platform.open_report_file(report_name);
+      open_report(options, platform);
   if (!report.file) {
-    consoles.out.write(output_open_error(report_name));
-    tell_reason(consoles, report_name, report.error);
+    consoles.out.write(output_open_error(shown(consoles, report_name)));
+    tell_reason(consoles, report_name, report.error, report.host);
     return false;
   }
   files.report = std::move(report.file);
@@ -187,16 +238,21 @@ int scan_and_write(RunFiles& files, const Options& options,
   tell_reason(consoles, files.user_list_path, files.user_list->error());
   files.user_list.reset();
 
+  // On standard output the report shares the terminal with the console.
+  const bool shares_terminal = writes_to_standard_output(options);
+  if (shares_terminal) {
+    end_progress_line(consoles);
+  }
   files.report->write(report_bytes(
       options, {files.config.system_name, statistics, user_count, now},
       platform));
   if (!files.report->close()) {
-    consoles.out.write(output_write_error(report_name));
+    consoles.out.write(output_write_error(shown(consoles, report_name)));
     tell_reason(consoles, report_name, files.report->error());
     return status(ExitStatus::kReportNotWritten);
   }
-  if (consoles.out.is_terminal()) {
-    consoles.out.write("\n");  // the progress line, ended for the prompt
+  if (!shares_terminal) {
+    end_progress_line(consoles);  // for the prompt
   }
   return status(ExitStatus::kSuccess);
 }
@@ -225,46 +281,99 @@ int write_report(const Options& options, platform::Platform& platform,
   return scan_and_write(files, options, platform, consoles);
 }
 
-// --view: a colour-coded file shown on standard output.
+// --view reads its file in pieces of this size, so that the memory it takes
+// is the same whatever the file's length.
+constexpr std::size_t kViewPieceSize = 64 * 1024;
+
+// Puts `file` out on `out` as `writer` writes it into `shown`, a piece at a
+// time. Stops at the end of the file, at a failed read, or once `out` has
+// failed: no one reads what would follow. False when a read failed.
+bool show_piece_by_piece(platform::InputFile& file, render::FormWriter& writer,
+                         std::string& shown, platform::ReportFile& out) {
+  std::vector<unsigned char> piece(kViewPieceSize);
+  while (out.error().empty()) {
+    const std::size_t got = file.read(piece.data(), piece.size());
+    if (got == 0) {
+      return file.error().empty();
+    }
+    writer.write(
+        std::string_view(reinterpret_cast<const char*>(piece.data()), got));
+    out.write(shown);
+    shown.clear();
+  }
+  return true;
+}
+
+// --view: a colour-coded file shown on standard output. A read that fails
+// leaves what was shown before it, cut short.
 int view_file(const Options& options, platform::Platform& platform,
               Consoles& consoles) {
   const std::string& name = *options.view_file;
   const platform::Opened<platform::InputFile> opened =
       platform.open_input_file(name);
   if (!opened.file) {
-    tell_reason(consoles, name, opened.error);
+    tell_reason(consoles, name, opened.error, opened.host);
     return status(ExitStatus::kFailure);
   }
-  const std::string coded = platform::read_to_end(*opened.file);
-  if (!opened.file->error().empty()) {
+  const platform::Opened<platform::ReportFile> out =
+      platform.open_standard_output(
+          output_text(options.format.value_or(Format::kAnsi)));
+  if (!out.file) {
+    tell_reason(consoles, kStandardOutputName, out.error);
+    return status(ExitStatus::kFailure);
+  }
+  std::string shown;
+  const std::unique_ptr<render::FormWriter> writer =
+      render::form_writer(render_form(options.format.value_or(Format::kAnsi)),
+                          options.palette, name, shown);
+  const bool read_whole =
+      show_piece_by_piece(*opened.file, *writer, shown, *out.file);
+  if (read_whole) {
+    writer->finish();
+    out.file->write(shown);
+  }
+  const bool written = out.file->close();
+  if (!read_whole) {
     tell_reason(consoles, name, opened.file->error());
     return status(ExitStatus::kFailure);
   }
-  const std::unique_ptr<platform::ReportFile> out =
-      platform.open_standard_output(
-          output_text(options.format.value_or(Format::kAnsi)));
-  out->write(in_form(options.format.value_or(Format::kAnsi), coded,
-                     options.palette, name));
-  if (!out->close()) {
-    tell_reason(consoles, "standard output", out->error());
+  if (!written) {
+    tell_reason(consoles, kStandardOutputName, out.file->error());
     return status(ExitStatus::kReportNotWritten);
   }
   return status(ExitStatus::kSuccess);
 }
 
-}  // namespace
+// True when standard output carries a report or a view: the console's text
+// then goes to standard error. After a faulty option the parser still noted
+// where the report or the view would have gone.
+bool takes_standard_output(const Options& options) {
+  return options.action != Options::Action::kShowHelp &&
+         options.action != Options::Action::kShowVersion &&
+         (options.view_file || writes_to_standard_output(options));
+}
 
-int run(const std::vector<std::string>& arguments, platform::Platform& platform,
-        Consoles consoles) {
-  const Options options = parse_options(arguments);
+// Help or the version: what standard output is asked for, so a text that
+// cannot be written there fails the run.
+int show(std::string_view text, Consoles& consoles) {
+  consoles.out.write(text);
+  consoles.out.flush();
+  const std::string failure = consoles.out.error();
+  if (failure.empty()) {
+    return status(ExitStatus::kSuccess);
+  }
+  consoles.errors.write(reason_line(kStandardOutputName, failure));
+  consoles.errors.flush();
+  return status(ExitStatus::kFailure);
+}
+
+int act(const Options& options, platform::Platform& platform,
+        Consoles& consoles) {
   switch (options.action) {
     case Options::Action::kShowHelp:
-      consoles.out.write(kHelp);
-      consoles.out.write(kManualPointer);
-      return status(ExitStatus::kSuccess);
+      return show(help_text(), consoles);
     case Options::Action::kShowVersion:
-      consoles.out.write(version_text());
-      return status(ExitStatus::kSuccess);
+      return show(version_text(), consoles);
     case Options::Action::kBadUsage:
       consoles.out.write(kBanner);
       consoles.out.write(usage_error(options.problem));
@@ -275,12 +384,37 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
     case Options::Action::kWriteReport:
       break;
   }
-  if (writes_to_standard_output(options)) {
-    // The report takes standard output; the console's text goes aside.
-    Consoles aside{consoles.errors, consoles.errors};
-    return write_report(options, platform, aside);
-  }
   return write_report(options, platform, consoles);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, platform::Platform& platform,
+        Consoles consoles) {
+  // Where the run's console text goes, for the message should memory run out.
+  platform::Console* console = &consoles.out;
+  try {
+    const Options options = parse_options(arguments);
+    if (takes_standard_output(options)) {
+      // Standard output carries the report or the viewed file: every other
+      // byte goes aside, so that a pipe reads nothing but the data.
+      console = &consoles.errors;
+      Consoles aside{consoles.errors, consoles.errors, true};
+      return act(options, platform, aside);
+    }
+    return act(options, platform, consoles);
+  } catch (const std::bad_alloc&) {
+    // Everything the run held is freed by now.
+    return tell_out_of_memory({*console, consoles.errors});
+  }
+}
+
+int tell_out_of_memory(Consoles consoles) {
+  consoles.out.write(kOutOfMemory);
+  consoles.out.flush();
+  consoles.errors.write(kOutOfMemoryReason);
+  consoles.errors.flush();
+  return status(ExitStatus::kOutOfMemory);
 }
 
 }  // namespace vavuveve

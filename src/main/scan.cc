@@ -17,7 +17,10 @@ constexpr std::int64_t kRecordSize = bbsfiles::kUserRecordSize;
 // Records are read 128 at a time into one buffer, reused for the whole list:
 // reads as large as cat's keep the system's share of the work as small. The
 // buffer lives in the scan's frame; allocated, a block this size would get a
-// mapping of its own, which proved slower to read into.
+// mapping of its own, which proved slower to read into. It is aligned to a
+// cache line: the kernel's copy into a buffer that starts a few bytes past a
+// page boundary is several times slower, and where the frame put it was a
+// matter of chance (bench/run.sh's 99th percentile shows the tail).
 constexpr std::size_t kReadSize = 128 * bbsfiles::kUserRecordSize;
 
 // Hands out the list's records in order. Once a read comes back empty it
@@ -60,8 +63,8 @@ class RecordReader {
     }
   }
 
+  alignas(64) std::array<unsigned char, kReadSize> buffer_;
   platform::InputFile& file_;
-  std::array<unsigned char, kReadSize> buffer_;
   std::size_t filled_ = 0;
   std::size_t used_ = 0;
   std::int64_t bytes_wanted_;

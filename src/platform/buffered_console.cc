@@ -7,7 +7,7 @@ void BufferedConsole::write(std::string_view text) {
     flush();
   }
   if (text.size() >= buffer_.size()) {
-    deliver(text);
+    hand_on(text);
   } else {
     text.copy(buffer_.data() + used_, text.size());
     used_ += text.size();
@@ -16,8 +16,15 @@ void BufferedConsole::write(std::string_view text) {
 
 void BufferedConsole::flush() {
   if (used_ > 0) {
-    deliver(std::string_view(buffer_.data(), used_));
+    hand_on(std::string_view(buffer_.data(), used_));
     used_ = 0;
+  }
+}
+
+void BufferedConsole::hand_on(std::string_view text) {
+  std::optional<std::string> failure = deliver(text);
+  if (failure && error_.empty()) {
+    error_ = std::move(*failure);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -23,19 +25,24 @@ class BufferedConsole : public Console {
   void write(std::string_view text) final;
   void flush() final;
   bool is_terminal() const final { return is_terminal_; }
+  std::string error() const final { return error_; }
 
  protected:
   // Derived consoles call flush() in their destructors: by the time this
   // class's own destructor runs, deliver() is gone.
   ~BufferedConsole() override = default;
 
-  // Hands text to the device. A console that cannot be written to is no
-  // reason to stop the run, so failures are not reported.
-  virtual void deliver(std::string_view text) = 0;
+  // Hands text to the device; on failure, says why. A console that cannot be
+  // written to is no reason to stop the run: the text is dropped and the
+  // first reason kept for error().
+  virtual std::optional<std::string> deliver(std::string_view text) = 0;
 
  private:
+  void hand_on(std::string_view text);
+
   bool is_terminal_;
-  std::array<char, 16 * 1024> buffer_;
+  std::string error_;
+  std::array<char, std::size_t{16} * 1024> buffer_;
   std::size_t used_ = 0;
 };
 

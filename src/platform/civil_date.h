@@ -66,8 +66,8 @@ constexpr std::int64_t days_from_fields(std::int64_t year, std::int64_t month,
 // the clock's offset from UTC.
 constexpr std::int64_t seconds_from_civil(std::int64_t year, int month, int day,
                                           int hour, int minute, int second) {
-  return days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 +
-         minute * 60 + second;
+  return days_from_civil(year, month, day) * kSecondsPerDay +
+         std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
 }
 
 static_assert(days_from_civil(1970, 1, 1) == 0);

@@ -1,5 +1,7 @@
 #include "platform/dos_path.h"
 
+#include <algorithm>
+
 namespace platform {
 
 bool is_ascii_letter(char c) {
@@ -18,6 +20,11 @@ char upper_case(char c) {
 
 bool has_drive(std::string_view name) {
   return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':';
+}
+
+std::string unplaced_drive(char letter, const std::string& variable) {
+  return std::string("no folder stands for drive ") + upper_case(letter) +
+         ": (set " + variable + " to the host folder that does)";
 }
 
 // A root ("/", "C:\") keeps its separator; any other folder gets one.
@@ -56,31 +63,57 @@ bool holds(const std::string& host_path, Needs needs, const HostNames& host) {
   return host.is_folder(std::string(folder_of(host_path)));
 }
 
-std::string_view without_leading_separators(std::string_view path) {
-  while (!path.empty() && is_separator(path.front())) {
-    path.remove_prefix(1);
+// The parts of a path below a drive's root with "." and ".." taken as DOS
+// takes them: ".." at the root stays there. Joined by slashes.
+std::string below_root(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !is_separator(rest[end])) {
+      ++end;
+    }
+    const std::string_view part = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (part == ".." && !parts.empty()) {
+      parts.pop_back();
+    } else if (!part.empty() && part != "." && part != "..") {
+      parts.push_back(part);
+    }
+  }
+  std::string path;
+  for (const std::string_view part : parts) {
+    path += path.empty() ? "" : "/";
+    path += part;
   }
   return path;
 }
 
-std::string place_on_drive(std::string_view dos_name, Needs needs,
-                           const HostNames& host) {
-  const std::string_view rest = without_leading_separators(dos_name.substr(2));
-  if (const std::optional<std::string> root =
-          host.environment(drive_variable(dos_name[0]))) {
-    return host.find(join(*root, rest));
+// The board's own folders come first: the current folder and its parents,
+// nearest first; the path as written only when none holds the name. A report
+// directly at the drive's root fits every folder, so none of them is taken
+// by guess there.
+HostPath place_on_drive(std::string_view dos_name, Needs needs,
+                        const HostNames& host) {
+  const std::string rest = below_root(dos_name.substr(2));
+  const std::string variable = drive_variable(dos_name[0]);
+  if (const std::optional<std::string> root = host.environment(variable)) {
+    return {host.find(join(*root, rest)), variable, *root};
   }
-  const std::string as_written = host.find(dos_name);
-  if (holds(as_written, needs, host)) {
-    return as_written;
-  }
-  for (const std::string& folder : folder_and_parents(host.current_folder())) {
-    const std::string candidate = host.find(join(folder, rest));
-    if (holds(candidate, needs, host)) {
-      return candidate;
+  const bool at_root = rest.find('/') == std::string::npos;
+  if (needs == Needs::kFile || !at_root) {
+    for (const std::string& folder :
+         folder_and_parents(host.current_folder())) {
+      std::string candidate = host.find(join(folder, rest));
+      if (holds(candidate, needs, host)) {
+        return {candidate};
+      }
     }
   }
-  return as_written;
+  std::string as_written = host.find(join(dos_name.substr(0, 3), rest));
+  if (needs == Needs::kFolder && at_root && !holds(as_written, needs, host)) {
+    return {as_written, {}, {}, unplaced_drive(dos_name[0], variable)};
+  }
+  return {as_written};
 }
 
 }  // namespace
@@ -102,13 +135,13 @@ std::vector<std::string> folder_and_parents(std::string_view folder) {
   return folders;
 }
 
-std::string host_path(std::string_view dos_name, Needs needs,
-                      const HostNames& host) {
+HostPath host_path(std::string_view dos_name, Needs needs,
+                   const HostNames& host) {
   if (!has_drive(dos_name)) {
-    return host.find(dos_name);
+    return {host.find(dos_name)};
   }
   if (dos_name.size() == 2 || !is_separator(dos_name[2])) {
-    return host.find(dos_name.substr(2));  // "C:DATA\": the current folder's
+    return {host.find(dos_name.substr(2))};  // "C:DATA\": the current folder's
   }
   return place_on_drive(dos_name, needs, host);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // What the host offers the name rules.
@@ -47,14 +49,18 @@ std::vector<std::string> folder_and_parents(std::string_view folder);
 
 // The host path for a DOS name. A name that starts with a letter and a colon
 // names a drive. Its root is the folder in the drive's variable when that is
-// set; else the path as written when it holds what `needs` asks (on Windows
-// the real drive, on POSIX a folder named like "C:"); else the first of the
-// current folder and its parents under which the rest of the path does. With
-// no separator after the colon ("C:DATA\") the rest is relative to the
-// current folder. When nothing fits, the path as written is returned, so that
-// opening it fails as it should. Other names are only found (see
-// HostNames::find).
-std::string host_path(std::string_view dos_name, Needs needs,
-                      const HostNames& host);
+// set; else the first of the current folder and its parents under which the
+// rest of the path holds what `needs` asks, so that a board always finds its
+// own folders first; else the path as written (on Windows the real drive, on
+// POSIX a folder named like "C:"). In the rest, ".." at the drive's root
+// stays at the root, as on DOS. A report directly at a drive's root is
+// placed only by the variable or the path as written: when neither holds its
+// folder the answer says why (HostPath::problem). With no separator after the
+// colon ("C:DATA\") the rest is relative to the current folder. When nothing
+// fits, the path as written is returned, so that opening it fails as it
+// should. Other names are only found (see HostNames::find). The answer names
+// the drive's variable when it placed the name.
+HostPath host_path(std::string_view dos_name, Needs needs,
+                   const HostNames& host);
 
 }  // namespace platform

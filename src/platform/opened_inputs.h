@@ -23,6 +23,12 @@ class OpenedInputs {
       return input.volume == id.volume && input.index == id.index;
     });
   }
+  // For a file whose volume cannot be told: any input with its number.
+  bool contains_index(std::uint64_t index) const {
+    return std::any_of(ids_.begin(), ids_.end(), [&](const FileId& input) {
+      return input.index == index;
+    });
+  }
 
  private:
   std::vector<FileId> ids_;

@@ -7,15 +7,32 @@
 
 namespace platform {
 
+// What the bytes of a name stand for.
+enum class NameEncoding {
+  kHost,   // the host's own names, such as one typed on the command line
+  kCp437,  // CP437 text: a name from the board's own files
+};
+
 // True when the two names are equal after folding ASCII letters to one case;
 // other bytes must match exactly. Locale-independent on purpose.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+// True when `host_name`, in UTF-8, spells the characters of `cp437_name`,
+// each in either letter case where the other case is one simple step away:
+// the ASCII letters, the Latin-1 letters (Ü and ü) and the Greek ones (Σ and
+// σ). Locale-independent on purpose.
+bool equal_as_cp437_text(std::string_view host_name,
+                         std::string_view cp437_name);
+
 // The host path for a DOS-style path: backslashes and slashes both separate
 // its parts, and each part that does not exist under its exact name is
 // replaced by an entry of its directory that matches it ignoring ASCII case
-// (the first such entry in byte order, when several do). Parts that match
-// nothing are kept as they are, so opening the result fails as it should.
-std::string find_path(std::string_view dos_path);
+// (the first such entry in byte order, when several do). A part in CP437
+// that matches nothing so is looked for as its characters in UTF-8, as a DOS
+// emulator that maps code pages names it on the host: under that name, else
+// as equal_as_cp437_text() matches. Parts that match nothing are kept as
+// they are, so opening the result fails as it should.
+std::string find_path(std::string_view dos_path,
+                      NameEncoding encoding = NameEncoding::kHost);
 
 }  // namespace platform

@@ -15,13 +15,4 @@ std::size_t read_fully(InputFile& file, unsigned char* buffer,
   return done;
 }
 
-std::string read_to_end(InputFile& file) {
-  std::string bytes;
-  unsigned char buffer[64 * 1024];
-  while (const std::size_t got = file.read(buffer, sizeof buffer)) {
-    bytes.append(buffer, buffer + got);
-  }
-  return bytes;
-}
-
 }  // namespace platform

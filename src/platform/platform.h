@@ -27,15 +27,19 @@ class InputFile {
   virtual std::string error() const = 0;
 };
 
-// The report, opened for writing. Bytes are written as given, from the start
-// of the file over what it held: the caller writes its own CR LF line ends.
-// Until the first write the file keeps its old contents.
+// The report, opened for writing. Bytes are written as given: the caller
+// writes its own CR LF line ends. A report that is a file is written to a new
+// file beside it (see report_file_base.h), which takes its place only when
+// close() succeeds: until then, and for good after any failure, a stop or a
+// report never closed, the old report stays byte for byte (or there is
+// none), and the new file is removed. Anything else (standard output, a
+// FIFO, a device) gets the bytes as they are written.
 class ReportFile {
  public:
   virtual ~ReportFile() = default;
   virtual void write(std::string_view bytes) = 0;
-  // Ends the file where the writing ended, and closes it; true only when every
-  // write and the close succeeded.
+  // Makes what was written the report, and closes it; true only when every
+  // write, the flush to the disk and the replacing succeeded.
   virtual bool close() = 0;
   // Why a write or the close failed, in the system's words; empty when none
   // did.
@@ -50,6 +54,10 @@ class Console {
   virtual void flush() = 0;
   // True when the text goes to a terminal that a person watches.
   virtual bool is_terminal() const = 0;
+  // Why the first text that could not be handed on failed, in the system's
+  // words; empty when all went. Only what the console alone carries (help,
+  // version) makes this a failure of the run.
+  virtual std::string error() const = 0;
 };
 
 // What time it is, in seconds from 1970-01-01 00:00:00 UTC.
@@ -59,11 +67,23 @@ class Clock {
   virtual std::int64_t now() const = 0;
 };
 
+// Where a DOS name was placed on the host, and by which drive variable (see
+// dos_path.h), if one placed it; {path} alone says that none did.
+struct HostPath {
+  std::string path;
+  std::string variable = {};  // e.g. VAVUVEVE_DRIVE_C; empty when none did
+  std::string value = {};     // then: the variable's value
+  // Why the name may not be placed at all (a report at the root of a drive
+  // nothing places); empty when it may.
+  std::string problem = {};
+};
+
 // What an open gives: the file, or why there is none.
 template <typename File>
 struct Opened {
   std::unique_ptr<File> file;  // null when the open failed
   std::string error;           // then: why, in the system's words
+  HostPath host = {};          // where the name was looked for
 };
 
 // What a report on standard output holds, so that a console can show it as
@@ -86,19 +106,33 @@ class Platform {
   virtual ~Platform() = default;
   // Opens an existing regular file for reading. `path` is a DOS-style path
   // (see dos_path.h): found whatever its letter case, its drive letter placed
-  // on the host.
+  // on the host. Its bytes are a name of the system's own, as typed on the
+  // command line.
   virtual Opened<InputFile> open_input_file(const std::string& path) = 0;
-  // Opens the report for writing, creating it if it is missing, and takes it
-  // for this run alone: a name held by another run is refused, and so is one
-  // of the inputs this platform has opened, so that a report can never
-  // overwrite the BBS's own files. The name is found as the inputs' names
-  // are, with its folder standing for the file when placing a drive letter.
-  // Opening may wait (a FIFO waits for its reader).
+  // As open_input_file, for a path the board's own files give (the user list
+  // in Config.dat's data directory), whose bytes are CP437 text. Windows
+  // looks it up by its characters; POSIX by its bytes, else by its
+  // characters in UTF-8 (see find_path).
+  virtual Opened<InputFile> open_board_input(const std::string& path) = 0;
+  // Opens the report for writing and takes it for this run alone, from now
+  // until after the new report is in place, whether or not there is an old
+  // one: a name held by another run is refused, and so is one of the inputs
+  // this platform has opened (under any name), so that a report can never
+  // overwrite the BBS's own files; an old report this run may not write is
+  // refused too. A report reached through a symbolic link replaces the
+  // link's target. The name is found as the inputs' names are, with its
+  // folder standing for the file when placing a drive letter. Opening may
+  // wait (a FIFO waits for its reader). A stop signal (POSIX) or console
+  // stop (Windows) from now on removes the new file before the process
+  // ends.
   virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
   // Standard output as a report: the bytes as given, no line end translated,
   // nothing cut; a Windows console is written the characters `text` says the
-  // bytes stand for.
-  virtual std::unique_ptr<ReportFile> open_standard_output(OutputText text) = 0;
+  // bytes stand for, and follows the ANSI colour sequences of
+  // OutputText::kUtf8WithColours. Refused when it is one of the inputs,
+  // however it was opened (`1<>Config.dat`, `>>DATA/USER.LST`); a standard
+  // output that was closed when the program started fails every write.
+  virtual Opened<ReportFile> open_standard_output(OutputText text) = 0;
   virtual const Clock& clock() const = 0;
   // The local clock's offset from UTC at an instant, in seconds (east
   // positive); 0 when it cannot be told.
@@ -115,8 +149,5 @@ class Platform {
 // count read.
 std::size_t read_fully(InputFile& file, unsigned char* buffer,
                        std::size_t size);
-
-// Reads what is left of the file.
-std::string read_to_end(InputFile& file);
 
 }  // namespace platform

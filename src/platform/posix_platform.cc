@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/civil_date.h"
 #include "platform/path_lookup.h"
@@ -21,6 +24,11 @@ namespace {
 std::string system_reason() {
   return std::strerror(errno);
 }
+
+// Set by prepare_standard_streams(): standard output was closed when the
+// program started, and the /dev/null now behind descriptor 1 only keeps its
+// number taken.
+bool standard_output_was_closed = false;
 
 class PosixInputFile : public InputFile {
  public:
@@ -72,37 +80,174 @@ std::optional<std::string> write_to_fd(int fd, std::string_view bytes) {
   return std::nullopt;
 }
 
-class PosixReportFile : public ReportFileBase {
+// A report written as the bytes come: standard output, a FIFO, a device.
+class InPlaceReportFile : public ReportFileBase {
  public:
-  PosixReportFile(int fd, bool regular) : fd_(fd), regular_(regular) {}
-  // A report that was never closed keeps what it held.
-  ~PosixReportFile() override {
+  explicit InPlaceReportFile(int fd) : fd_(fd) {}
+  ~InPlaceReportFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
     }
   }
-  PosixReportFile(const PosixReportFile&) = delete;
-  PosixReportFile& operator=(const PosixReportFile&) = delete;
+  InPlaceReportFile(const InPlaceReportFile&) = delete;
+  InPlaceReportFile& operator=(const InPlaceReportFile&) = delete;
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
     return write_to_fd(fd_, bytes);
   }
 
-  std::optional<std::string> end_and_close(std::uint64_t length) override {
-    std::optional<std::string> failure;
-    if (regular_ && ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-      failure = system_reason();
+  std::optional<std::string> finish(bool) override {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
+      return system_reason();
     }
-    if (::close(fd_) != 0 && !failure) {
-      failure = system_reason();
-    }
-    fd_ = -1;
-    return failure;
+    return std::nullopt;
   }
 
   int fd_;
-  bool regular_;
+};
+
+// The signals that stop a run from outside: Ctrl-C, kill's default, a closed
+// terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The new report's path while this run holds the file, for the signal
+// handler; null otherwise. Read and cleared in the handler, so it must be
+// lock-free.
+std::atomic<const char*> new_report_to_remove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// Removes the new report and ends the process as the signal would have:
+// async-signal-safe calls only. The signal is blocked while the handler runs,
+// so the one raised here arrives, with the default action, as it returns.
+void remove_new_report_and_stop(int signal_number) {
+  if (const char* path = new_report_to_remove.exchange(nullptr)) {
+    unlink(path);
+  }
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &default_action, nullptr);
+  raise(signal_number);
+}
+
+sigset_t stop_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kStopSignals) {
+    sigaddset(&set, signal_number);
+  }
+  return set;
+}
+
+// Installs the handler, once, for each stop signal the process does not
+// ignore: a job started with SIGINT ignored (by nohup, or in the background
+// of a shell) keeps it ignored.
+void catch_stop_signals() {
+  static bool caught = false;
+  if (caught) {
+    return;
+  }
+  caught = true;
+  for (int signal_number : kStopSignals) {
+    struct sigaction old_action {};
+    if (sigaction(signal_number, nullptr, &old_action) != 0 ||
+        old_action.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = remove_new_report_and_stop;
+    action.sa_mask = stop_signal_set();
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// Holds the stop signals back for its life. Taking the new file, renaming it
+// and removing it happen under one, so that the handler never removes a name
+// that is not, or no longer, this run's.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    const sigset_t set = stop_signal_set();
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// The folder part of a path, with its slash; empty for a bare name.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Hands a folder's entries (a rename in it) on to the disk. A folder that
+// cannot be synced (some file systems refuse) is left to the system: the new
+// report is in place by then either way.
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The report on a disk, written to its new file (see ReplacingReportFile).
+// The new file's lock is this run's hold on the report, from before the scan
+// until after the rename.
+class PosixReplacingReportFile : public ReplacingReportFile {
+ public:
+  // `fd` is the new file at `new_path`, locked; `target` the report's path
+  // with every link followed.
+  PosixReplacingReportFile(int fd, std::string new_path, std::string target)
+      : fd_(fd), new_path_(std::move(new_path)), target_(std::move(target)) {
+    new_report_to_remove = new_path_.c_str();
+  }
+  ~PosixReplacingReportFile() override { abandon_unless_finished(); }
+  PosixReplacingReportFile(const PosixReplacingReportFile&) = delete;
+  PosixReplacingReportFile& operator=(const PosixReplacingReportFile&) = delete;
+
+ private:
+  std::optional<std::string> write_all(std::string_view bytes) override {
+    return write_to_fd(fd_, bytes);
+  }
+
+  std::optional<std::string> flush_new() override {
+    if (fsync(fd_) != 0) {
+      return system_reason();
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> put_in_place() override {
+    {
+      const StopSignalsHeld held;
+      if (rename(new_path_.c_str(), target_.c_str()) != 0) {
+        return system_reason();
+      }
+      new_report_to_remove = nullptr;
+    }
+    sync_folder(folder_of(target_));
+    return std::nullopt;
+  }
+
+  void remove_new() override {
+    const StopSignalsHeld held;
+    unlink(new_path_.c_str());
+    new_report_to_remove = nullptr;
+  }
+
+  // Nothing is left to fail: the bytes were synced before the rename.
+  void release() override { ::close(fd_); }
+
+  int fd_;
+  std::string new_path_;
+  std::string target_;
 };
 
 FileId file_id(const struct stat& info) {
@@ -125,9 +270,92 @@ std::optional<std::string> lock_for_this_run(int fd) {
   return system_reason();
 }
 
-// Nothing when `fd` is a report this run may write, or why not.
-std::optional<std::string> check_report(int fd, const OpenedInputs& inputs,
-                                        bool& regular) {
+// Where a report name leads: the path itself, or the file its chain of
+// symbolic links ends at (which need not exist yet). Read link by link
+// rather than by realpath(), so that a link to a missing file leads to where
+// that file is to be.
+std::optional<std::string> follow_links(std::string path, std::string& reason) {
+  constexpr int kMostLinks = 40;  // as the kernel allows, then ELOOP
+  std::vector<char> text(PATH_MAX);
+  for (int links = 0; links < kMostLinks; ++links) {
+    const ssize_t size = readlink(path.c_str(), text.data(), text.size());
+    if (size < 0) {
+      if (errno == EINVAL || errno == ENOENT) {
+        return path;  // not a link, or nothing there yet
+      }
+      reason = system_reason();
+      return std::nullopt;
+    }
+    const std::string link(text.data(), static_cast<std::size_t>(size));
+    path = !link.empty() && link[0] == '/' ? link : folder_of(path) + link;
+  }
+  reason = std::strerror(ELOOP);
+  return std::nullopt;
+}
+
+// Whether `path` still names the file open as `fd`.
+bool still_named(const std::string& path, int fd) {
+  struct stat named;
+  struct stat opened;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Opens and locks the new file at `path`: created, or left by a run that
+// was killed. Another run may rename or remove the file between our open and
+// our lock, in which case the name is opened again.
+std::optional<int> open_and_lock(const std::string& path, std::string& reason) {
+  constexpr int kMostOpens = 10;
+  for (int opens = 0; opens < kMostOpens; ++opens) {
+    // O_NONBLOCK: something other than a file put under this name (a FIFO)
+    // must not stall the open; it is refused below.
+    const int fd = ::open(
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+        0600);
+    if (fd < 0) {
+      reason = system_reason();
+      return std::nullopt;
+    }
+    if (std::optional<std::string> failure = lock_for_this_run(fd)) {
+      ::close(fd);
+      reason = *failure;
+      return std::nullopt;
+    }
+    if (still_named(path, fd)) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  reason = kReportInUse;
+  return std::nullopt;
+}
+
+mode_t current_umask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// Gives the new file the old report's permission bits and, as far as this
+// process may, its owner and group (a sysop's run as root keeps the board's
+// user; another user keeps at least a group it belongs to); a first report
+// gets the bits a new file gets. What the file system refuses is left as it
+// is: the report is written either way.
+void keep_owner_and_mode(int fd, const struct stat* old) {
+  if (old == nullptr) {
+    fchmod(fd, 0666 & ~current_umask());
+    return;
+  }
+  if (fchown(fd, old->st_uid, old->st_gid) != 0 && errno == EPERM) {
+    static_cast<void>(fchown(fd, static_cast<uid_t>(-1), old->st_gid));
+  }
+  fchmod(fd, old->st_mode & 07777);
+}
+
+// Nothing when the new file open as `fd` may be emptied and written, or why
+// not: it must be a file, and not one of the inputs under this name.
+std::optional<std::string> check_new_file(int fd, const OpenedInputs& inputs) {
   struct stat info;
   if (fstat(fd, &info) != 0) {
     return system_reason();
@@ -135,8 +363,47 @@ std::optional<std::string> check_report(int fd, const OpenedInputs& inputs,
   if (inputs.contains(file_id(info))) {
     return std::string(kReportIsAnInput);
   }
-  regular = S_ISREG(info.st_mode);
-  return regular ? lock_for_this_run(fd) : std::nullopt;
+  if (!S_ISREG(info.st_mode)) {
+    return std::string("not a regular file");
+  }
+  return std::nullopt;
+}
+
+// The report at `target` (links followed), written to its new file; `old`
+// describes the old report, null when there is none.
+Opened<ReportFile> open_replacing(const std::string& target,
+                                  const struct stat* old,
+                                  const OpenedInputs& inputs) {
+  const std::string new_path = new_report_path(target, "/");
+  // Held from before the file is this run's until the handler knows it.
+  const StopSignalsHeld held;
+  catch_stop_signals();
+  std::string reason;
+  const std::optional<int> fd = open_and_lock(new_path, reason);
+  if (!fd) {
+    return {nullptr, reason};
+  }
+  std::optional<std::string> failure = check_new_file(*fd, inputs);
+  if (!failure && ftruncate(*fd, 0) != 0) {  // what a killed run left
+    failure = system_reason();
+    unlink(new_path.c_str());  // this run's, locked
+  }
+  if (failure) {
+    ::close(*fd);
+    return {nullptr, *failure};
+  }
+  keep_owner_and_mode(*fd, old);
+  return {std::make_unique<PosixReplacingReportFile>(*fd, new_path, target),
+          {}};
+}
+
+// A report that is not a file on a disk, opened as it is.
+Opened<ReportFile> open_in_place(const std::string& host) {
+  const int fd = ::open(host.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return {nullptr, system_reason()};
+  }
+  return {std::make_unique<InPlaceReportFile>(fd), {}};
 }
 
 }  // namespace
@@ -223,7 +490,7 @@ LocalMidnight PosixPlatform::local_midnight() const {
 }
 
 std::string PosixNames::find(std::string_view path) const {
-  return find_path(path);
+  return find_path(path, encoding_);
 }
 
 bool PosixNames::is_file(const std::string& host_path) const {
@@ -257,15 +524,24 @@ std::optional<std::string> PosixNames::environment(
 }
 
 Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
+  return open_host_input(host_path(path, Needs::kFile, names_));
+}
+
+Opened<InputFile> PosixPlatform::open_board_input(const std::string& path) {
+  return open_host_input(host_path(path, Needs::kFile, board_names_));
+}
+
+Opened<InputFile> PosixPlatform::open_host_input(const HostPath& host) {
   // O_NONBLOCK keeps a FIFO from stalling the open; only regular files pass.
-  const std::string host = host_path(path, Needs::kFile, names_);
   const int fd =
-      ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      ::open(host.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return {nullptr, system_reason()};
+    return {nullptr, system_reason(), host};
   }
   struct stat info;
   std::string failure;
+  // Two branches alike: each says why its own call failed.
+  // NOLINTNEXTLINE(bugprone-branch-clone)
   if (fstat(fd, &info) != 0) {
     failure = system_reason();
   } else if (!S_ISREG(info.st_mode)) {
@@ -276,38 +552,65 @@ Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
   }
   if (!failure.empty()) {
     ::close(fd);
-    return {nullptr, failure};
+    return {nullptr, failure, host};
   }
   inputs_.add(file_id(info));
   return {std::make_unique<PosixInputFile>(fd), {}};
 }
 
 Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
-  // Opened without O_TRUNC: the old report stays whole until the new one is
-  // written, and an input is never emptied.
-  const std::string host = host_path(name, Needs::kFolder, names_);
-  const int fd =
-      ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    return {nullptr, system_reason()};
+  const HostPath placed = host_path(name, Needs::kFolder, names_);
+  if (!placed.problem.empty()) {
+    return {nullptr, placed.problem, placed};
   }
-  bool regular = false;
-  if (std::optional<std::string> failure = check_report(fd, inputs_, regular)) {
-    ::close(fd);
-    return {nullptr, *failure};
-  }
-  return {std::make_unique<PosixReportFile>(fd, regular), {}};
+  Opened<ReportFile> opened = open_report_at(placed.path);
+  opened.host = placed;
+  return opened;
 }
 
-std::unique_ptr<ReportFile> PosixPlatform::open_standard_output(OutputText) {
+Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
+  struct stat old;
+  const bool exists = stat(host.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) {
+    return {nullptr, system_reason()};
+  }
+  if (exists && !S_ISREG(old.st_mode)) {
+    return open_in_place(host);  // a folder fails here, as it should
+  }
+  if (exists && inputs_.contains(file_id(old))) {
+    return {nullptr, kReportIsAnInput};
+  }
+  // Replacing is writing: a report this process could not write stays, as
+  // it would have stayed before the report was replaced whole.
+  if (exists && faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
+    return {nullptr, system_reason()};
+  }
+  std::string reason;
+  const std::optional<std::string> target = follow_links(host, reason);
+  if (!target) {
+    return {nullptr, reason};
+  }
+  return open_replacing(*target, exists ? &old : nullptr, inputs_);
+}
+
+Opened<ReportFile> PosixPlatform::open_standard_output(OutputText) {
+  if (standard_output_was_closed) {
+    // Every write fails as a write to a closed descriptor does.
+    return {std::make_unique<InPlaceReportFile>(-1), {}};
+  }
+  struct stat info;
+  if (fstat(STDOUT_FILENO, &info) == 0 && inputs_.contains(file_id(info))) {
+    return {nullptr, kReportIsAnInput};
+  }
   // A copy of the descriptor, so that closing the report leaves standard
   // output open; never cut, since it may be a file opened for appending.
   const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  return std::make_unique<PosixReportFile>(fd < 0 ? STDOUT_FILENO : fd, false);
+  return {std::make_unique<InPlaceReportFile>(fd < 0 ? STDOUT_FILENO : fd), {}};
 }
 
 PosixConsole::PosixConsole(StandardStream stream)
     : PosixConsole(stream == StandardStream::kError ? STDERR_FILENO
+                   : standard_output_was_closed     ? -1
                                                     : STDOUT_FILENO) {}
 
 PosixConsole::PosixConsole(int fd)
@@ -317,20 +620,23 @@ PosixConsole::~PosixConsole() {
   flush();
 }
 
-void PosixConsole::deliver(std::string_view text) {
-  write_to_fd(fd_, text);
+std::optional<std::string> PosixConsole::deliver(std::string_view text) {
+  return write_to_fd(fd_, text);
 }
 
 void prepare_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     // The lower numbers are open by now, so the lowest free one is `fd`.
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
-        ::open("/dev/null", O_RDWR) < 0) {
-      break;
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      standard_output_was_closed |= fd == STDOUT_FILENO;
+      if (::open("/dev/null", O_RDWR) < 0) {
+        break;
+      }
     }
   }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  // signal() fails only for a signal number that does not exist.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {

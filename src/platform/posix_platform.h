@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/local_time_cache.h"
 #include "platform/opened_inputs.h"
+#include "platform/path_lookup.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -27,15 +28,20 @@ std::int64_t mktime_midnight(int year, int month, int day);
 // local-midnight cache.
 std::optional<std::int64_t> localtime_offset(std::int64_t instant);
 
-// Names on the host's file system as the DOS name rules see them.
+// Names on the host's file system as the DOS name rules see them, their
+// bytes read in `encoding` (see find_path).
 class PosixNames : public HostNames {
  public:
+  explicit PosixNames(NameEncoding encoding) : encoding_(encoding) {}
   std::string find(std::string_view path) const override;
   bool is_file(const std::string& host_path) const override;
   bool is_folder(const std::string& host_path) const override;
   std::string current_folder() const override;
   std::optional<std::string> environment(
       const std::string& name) const override;
+
+ private:
+  NameEncoding encoding_;
 };
 
 // Whether TZ names a zone file (TZif) that the C library reads its rules
@@ -59,9 +65,17 @@ class PosixPlatform : public Platform {
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
+  Opened<InputFile> open_board_input(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
+
+ private:
+  // The report at a host path already placed: replaced whole when it is a
+  // regular file (or none yet), else written in place.
+  Opened<ReportFile> open_report_at(const std::string& host);
+
+ public:
   // A terminal shows the bytes as its own settings say.
-  std::unique_ptr<ReportFile> open_standard_output(OutputText) override;
+  Opened<ReportFile> open_standard_output(OutputText) override;
   std::int64_t utc_offset_at(std::int64_t instant) const override {
     return localtime_offset(instant).value_or(0);
   }
@@ -80,8 +94,12 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  // Opens the input at a host path.
+  Opened<InputFile> open_host_input(const HostPath& host);
+
   PosixClock clock_;
-  PosixNames names_;
+  PosixNames names_{NameEncoding::kHost};
+  PosixNames board_names_{NameEncoding::kCp437};
   // Present only when the zone is a file; shared with the functions handed
   // out, so each answers from one cache.
   std::shared_ptr<LocalMidnightCache> midnights_;
@@ -96,14 +114,16 @@ class PosixConsole : public BufferedConsole {
 
  private:
   explicit PosixConsole(int fd);
-  void deliver(std::string_view text) override;
+  std::optional<std::string> deliver(std::string_view text) override;
 
   int fd_;
 };
 
 // Makes the process safe to run with odd standard streams: file descriptors
 // 0 to 2 that are closed are opened on /dev/null (so that no file the program
-// opens can take their place and receive console text); a closed pipe on
+// opens can take their place and receive console text), and a standard
+// output found closed stays one to the program: every write to it, console
+// or report, fails as a write to a closed descriptor does; a closed pipe on
 // standard output, and a file-size limit (SIGXFSZ), no longer kill the
 // process: the write fails instead, and the run reports it.
 void prepare_standard_streams();

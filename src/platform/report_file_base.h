@@ -1,8 +1,9 @@
 // What the report files of both platforms share: the first failure stops the
-// writing and is kept, and the close ends the file where the writing ended.
+// writing and is kept; a report on a disk is written to a new file beside the
+// old one, which takes the old one's place only once it is complete, and is
+// removed on any failure, so that the old report stays as it was.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,11 @@ class ReportFileBase : public ReportFile {
  protected:
   // Writes all of `bytes`; on failure, says why.
   virtual std::optional<std::string> write_all(std::string_view bytes) = 0;
-  // Cuts a file on a disk to `length` bytes (other files are left as they
-  // are) and closes the handle; on failure, says why. Called once.
-  virtual std::optional<std::string> end_and_close(std::uint64_t length) = 0;
+  // Ends the report and closes it: `complete` when every write succeeded.
+  // On failure, says why. Called once.
+  virtual std::optional<std::string> finish(bool complete) = 0;
 
  private:
-  std::uint64_t written_ = 0;
   bool closed_ = false;
   std::string error_;
 };
@@ -37,23 +37,85 @@ inline void ReportFileBase::write(std::string_view bytes) {
   }
   if (std::optional<std::string> failure = write_all(bytes)) {
     error_ = std::move(*failure);
-    return;
   }
-  written_ += bytes.size();
 }
 
-// A failed write still ends the file at what was written: the new text is
-// then cut short, but never followed by the rest of the old one.
 inline bool ReportFileBase::close() {
   if (closed_) {
     return false;
   }
   closed_ = true;
-  std::optional<std::string> failure = end_and_close(written_);
+  std::optional<std::string> failure = finish(error_.empty());
   if (failure && error_.empty()) {
     error_ = std::move(*failure);
   }
   return error_.empty();
+}
+
+// A report written to a new file that this run holds, in the old report's
+// folder under a name of its own (see new_report_path). The new file takes
+// the old one's place only when every write and the flush to the disk have
+// succeeded; on any failure, and when the report is never closed, it is
+// removed while the run still holds it, and the old report (or the lack of
+// one) stays.
+class ReplacingReportFile : public ReportFileBase {
+ protected:
+  // Flushes the new file's bytes to the disk; on failure, says why.
+  virtual std::optional<std::string> flush_new() = 0;
+  // Puts the new bytes where the old report was; on failure, says why and
+  // leaves the old report as it was.
+  virtual std::optional<std::string> put_in_place() = 0;
+  // Removes the new file. Called before release(), so that it cannot take a
+  // file another run has made meanwhile.
+  virtual void remove_new() = 0;
+  // Closes what the run holds, letting other runs at the report.
+  virtual void release() = 0;
+
+  // For the destructors of the classes below: a report never closed leaves
+  // the old one as it was.
+  void abandon_unless_finished() {
+    if (!finished_) {
+      finished_ = true;
+      remove_new();
+      release();
+    }
+  }
+
+ private:
+  std::optional<std::string> finish(bool complete) final {
+    finished_ = true;
+    std::optional<std::string> failure;
+    if (complete) {
+      failure = flush_new();
+    }
+    if (complete && !failure) {
+      failure = put_in_place();
+    }
+    if (!complete || failure) {
+      remove_new();
+    }
+    release();
+    return failure;
+  }
+
+  bool finished_ = false;
+};
+
+// What follows a report's own name in the name of its new file.
+inline constexpr std::string_view kNewReportSuffix = ".VAVUveve-new";
+
+// The new file for the report at `path`: in its folder, named after it, e.g.
+// GFILES/.STATS.ANS.VAVUveve-new. The name is the same on every run, so that
+// at most one is ever left behind (by a run that was killed) and the next run
+// takes it over; the leading dot keeps it out of a POSIX listing.
+// `separators` are the characters that end a folder's name.
+inline std::string new_report_path(std::string_view path,
+                                   std::string_view separators) {
+  const std::size_t slash = path.find_last_of(separators);
+  const std::size_t name_start =
+      slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(path.substr(0, name_start)) + "." +
+         std::string(path.substr(name_start)) + std::string(kNewReportSuffix);
 }
 
 }  // namespace platform

@@ -5,29 +5,33 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "charset/cp437.h"
 #include "platform/civil_date.h"
 #include "platform/report_file_base.h"
-#include "render/cp437.h"
 #include "render/utf8.h"
 
 namespace platform {
 namespace {
 
 // _write takes an unsigned count; text goes to it in pieces of this size.
-constexpr std::size_t kLargestStdoutWrite = 64 * 1024;
+constexpr std::size_t kLargestStdoutWrite = std::size_t{64} * 1024;
 // WriteConsoleW is given at most this many UTF-16 units (32 KiB) at a time:
 // consoles before Windows 8 held a call's text in a shared 64 KiB heap and
 // failed a write that did not fit.
-constexpr std::size_t kLargestConsoleWrite = 16 * 1024;
+constexpr std::size_t kLargestConsoleWrite = std::size_t{16} * 1024;
 // ReadFile and WriteFile take a 32-bit count; a gigabyte at a time is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The runtime's mktime() refuses times before the epoch and years after
 // 3000. From 1971 on, a local midnight is after the epoch even far east of
 // UTC, so stand-in dates are taken from 1971 to 2370.
@@ -79,6 +83,27 @@ std::optional<FileId> disk_file_id(HANDLE file) {
   }
   return FileId{info.dwVolumeSerialNumber,
                 std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+// Whether standard output is one of `inputs`. A handle the program was given
+// may not describe itself as fully as one it opened (Wine answers only
+// FileIdInfo for it, with no volume): the file's number then decides.
+bool standard_output_is_an_input(HANDLE out, const OpenedInputs& inputs) {
+  if (GetFileType(out) != FILE_TYPE_DISK) {
+    return false;
+  }
+  if (const std::optional<FileId> id = disk_file_id(out)) {
+    return inputs.contains(*id);
+  }
+  FILE_ID_INFO info;
+  if (GetFileInformationByHandleEx(out, FileIdInfo, &info, sizeof info) == 0) {
+    return false;
+  }
+  std::uint64_t index = 0;
+  std::memcpy(&index, info.FileId.Identifier, sizeof index);
+  return info.VolumeSerialNumber == 0
+             ? inputs.contains_index(index)
+             : inputs.contains({info.VolumeSerialNumber, index});
 }
 
 // The system's words for an error code, on one line.
@@ -153,39 +178,236 @@ std::optional<std::string> write_to_handle(HANDLE file,
   return std::nullopt;
 }
 
-class WindowsReportFile : public ReportFileBase {
+// A report written as the bytes come: standard output, a device, a pipe.
+class InPlaceReportFile : public ReportFileBase {
  public:
-  WindowsReportFile(HANDLE file, bool on_disk)
-      : file_(file), on_disk_(on_disk) {}
-  // A report that was never closed keeps what it held.
-  ~WindowsReportFile() override {
+  explicit InPlaceReportFile(HANDLE file) : file_(file) {}
+  ~InPlaceReportFile() override {
     if (file_ != INVALID_HANDLE_VALUE) {
       CloseHandle(file_);
     }
   }
-  WindowsReportFile(const WindowsReportFile&) = delete;
-  WindowsReportFile& operator=(const WindowsReportFile&) = delete;
+  InPlaceReportFile(const InPlaceReportFile&) = delete;
+  InPlaceReportFile& operator=(const InPlaceReportFile&) = delete;
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
     return write_to_handle(file_, bytes);
   }
 
-  // The handle stands where the writing ended.
-  std::optional<std::string> end_and_close(std::uint64_t) override {
-    std::optional<std::string> failure;
-    if (on_disk_ && SetEndOfFile(file_) == 0) {
-      failure = last_reason();
+  std::optional<std::string> finish(bool) override {
+    const HANDLE file = std::exchange(file_, INVALID_HANDLE_VALUE);
+    if (CloseHandle(file) == 0) {
+      return last_reason();
     }
-    if (CloseHandle(file_) == 0 && !failure) {
-      failure = last_reason();
-    }
-    file_ = INVALID_HANDLE_VALUE;
-    return failure;
+    return std::nullopt;
   }
 
   HANDLE file_;
-  bool on_disk_;
+};
+
+// The console's stops (Ctrl-C, Ctrl-Break, its window closed) and the new
+// report: the handler runs on a thread of its own, so the name it removes is
+// kept under a lock, which the run also holds while it takes the new file and
+// while it puts it in place.
+SRWLOCK stop_lock = SRWLOCK_INIT;
+// Under stop_lock: the new report's path while this run holds the file, and
+// whether a stop has removed it.
+const wchar_t* new_report_to_remove = nullptr;
+bool stopped = false;
+
+// Removes the new report, then leaves the stop to the default handler, which
+// ends the process.
+BOOL WINAPI remove_new_report_on_stop(DWORD) {
+  AcquireSRWLockExclusive(&stop_lock);
+  if (new_report_to_remove != nullptr) {
+    DeleteFileW(new_report_to_remove);  // gone once our handle closes
+    new_report_to_remove = nullptr;
+    stopped = true;
+  }
+  ReleaseSRWLockExclusive(&stop_lock);
+  return FALSE;
+}
+
+void catch_console_stops() {
+  static bool caught = false;
+  if (!caught) {
+    caught = true;
+    SetConsoleCtrlHandler(remove_new_report_on_stop, TRUE);
+  }
+}
+
+// Holds stop_lock for its life.
+class StopsHeld {
+ public:
+  StopsHeld() { AcquireSRWLockExclusive(&stop_lock); }
+  ~StopsHeld() { ReleaseSRWLockExclusive(&stop_lock); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+};
+
+// Whether a program holds the file open without letting it be deleted or
+// renamed, as a board may hold the bulletin it shows.
+bool held_against_replacing(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+  }
+  CloseHandle(file);
+  return false;
+}
+
+// Writes what `from` holds, from its start, to `to`; on failure, says why.
+std::optional<std::string> copy_file_bytes(HANDLE from, HANDLE to) {
+  if (SetFilePointerEx(from, LARGE_INTEGER{}, nullptr, FILE_BEGIN) == 0) {
+    return last_reason();
+  }
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                 nullptr) == 0) {
+      return last_reason();
+    }
+    if (got == 0) {
+      return std::nullopt;
+    }
+    if (std::optional<std::string> failure =
+            write_to_handle(to, std::string_view(buffer.data(), got))) {
+      return failure;
+    }
+  }
+}
+
+// The board holds the old report open and lets it be written but not
+// replaced: the new bytes go over the old ones, from the start, and the file
+// ends where they end, as every report was written before reports were
+// replaced whole. A board that lets it be neither replaced nor written gets
+// the system's reason for now; waiting for it to let go would go here.
+std::optional<std::string> write_over_held_report(const std::wstring& target,
+                                                  HANDLE new_file) {
+  const HANDLE old =
+      CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (old == INVALID_HANDLE_VALUE) {
+    return last_reason();
+  }
+  std::optional<std::string> failure = copy_file_bytes(new_file, old);
+  if (!failure && (SetEndOfFile(old) == 0 || FlushFileBuffers(old) == 0)) {
+    failure = last_reason();
+  }
+  if (CloseHandle(old) == 0 && !failure) {
+    failure = last_reason();
+  }
+  return failure;
+}
+
+// The report on a disk, written to its new file (see ReplacingReportFile).
+// The run holds the new file without sharing writes from before the scan;
+// over an old report it also holds a lock on that (see lock_old_report),
+// which keeps other runs off while ReplaceFileW, which must open the new
+// file alone, puts it in place.
+class WindowsReplacingReportFile : public ReplacingReportFile {
+ public:
+  // Made with the stops held (see StopsHeld). `old_lock` is the old report's
+  // locked handle, or INVALID_HANDLE_VALUE; `old_exists` whether there is an
+  // old report at `target` to replace.
+  WindowsReplacingReportFile(HANDLE new_file, std::wstring new_path,
+                             std::wstring target, bool old_exists,
+                             HANDLE old_lock)
+      : new_file_(new_file),
+        new_path_(std::move(new_path)),
+        target_(std::move(target)),
+        old_exists_(old_exists),
+        old_lock_(old_lock) {
+    new_report_to_remove = new_path_.c_str();
+  }
+  ~WindowsReplacingReportFile() override { abandon_unless_finished(); }
+  WindowsReplacingReportFile(const WindowsReplacingReportFile&) = delete;
+  WindowsReplacingReportFile& operator=(const WindowsReplacingReportFile&) =
+      delete;
+
+ private:
+  std::optional<std::string> write_all(std::string_view bytes) override {
+    return write_to_handle(new_file_, bytes);
+  }
+
+  std::optional<std::string> flush_new() override {
+    if (FlushFileBuffers(new_file_) == 0) {
+      return last_reason();
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> put_in_place() override {
+    const StopsHeld held;
+    if (stopped) {
+      return system_reason(ERROR_OPERATION_ABORTED);
+    }
+    if (!old_exists_) {
+      return move_into_place();
+    }
+    if (held_against_replacing(target_)) {
+      std::optional<std::string> failure =
+          write_over_held_report(target_, new_file_);
+      if (!failure) {
+        delete_new_file();
+      }
+      return failure;
+    }
+    CloseHandle(std::exchange(new_file_, INVALID_HANDLE_VALUE));
+    // Attributes and security are the old report's; a volume that keeps no
+    // such things does not stop the report.
+    if (ReplaceFileW(
+            target_.c_str(), new_path_.c_str(), nullptr,
+            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+            nullptr, nullptr) == 0) {
+      return last_reason();
+    }
+    new_report_to_remove = nullptr;
+    return std::nullopt;
+  }
+
+  // A first report: renamed while the run still holds it, which its sharing
+  // allows.
+  std::optional<std::string> move_into_place() {
+    if (MoveFileExW(new_path_.c_str(), target_.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+      return last_reason();
+    }
+    new_report_to_remove = nullptr;
+    return std::nullopt;
+  }
+
+  void remove_new() override {
+    const StopsHeld held;
+    delete_new_file();
+  }
+
+  // With the stops held. Unless a stop already has, removes the new file:
+  // at once, or once the handle is closed.
+  void delete_new_file() {
+    if (new_report_to_remove != nullptr) {
+      DeleteFileW(new_path_.c_str());
+      new_report_to_remove = nullptr;
+    }
+  }
+
+  void release() override {
+    for (HANDLE* handle : {&new_file_, &old_lock_}) {
+      if (*handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(std::exchange(*handle, INVALID_HANDLE_VALUE));
+      }
+    }
+  }
+
+  HANDLE new_file_;
+  std::wstring new_path_;
+  std::wstring target_;
+  bool old_exists_;
+  HANDLE old_lock_;
 };
 
 // Local midnight as the runtime's mktime() gives it, or nothing when it
@@ -255,21 +477,26 @@ DWORD console_write_size(std::wstring_view text) {
   return static_cast<DWORD>(size);
 }
 
-// Writes all of `text`; false when the console takes no more.
-bool write_wide_to_console(HANDLE console, std::wstring_view text) {
+// Writes all of `text`: nothing, or why not.
+std::optional<std::string> write_wide_to_console(HANDLE console,
+                                                 std::wstring_view text) {
   while (!text.empty()) {
     DWORD done = 0;
     if (WriteConsoleW(console, text.data(), console_write_size(text), &done,
-                      nullptr) == 0 ||
-        done == 0) {
-      return false;
+                      nullptr) == 0) {
+      return last_reason();
+    }
+    if (done == 0) {
+      return system_reason(ERROR_WRITE_FAULT);
     }
     text.remove_prefix(done);
   }
-  return true;
+  return std::nullopt;
 }
 
-void write_to_console(HANDLE console, std::string_view text) {
+// UTF-8 text with "\n" line ends: nothing, or why not.
+std::optional<std::string> write_to_console(HANDLE console,
+                                            std::string_view text) {
   std::wstring wide;
   for (wchar_t c : to_wide(text)) {
     if (c == L'\n') {
@@ -277,20 +504,26 @@ void write_to_console(HANDLE console, std::string_view text) {
     }
     wide += c;
   }
-  write_wide_to_console(console, wide);
+  return write_wide_to_console(console, wide);
 }
 
 // Through the runtime's text mode, which turns each "\n" into CR LF.
-void write_to_stream(std::FILE* stream, std::string_view text) {
+// Nothing, or why not.
+std::optional<std::string> write_to_stream(std::FILE* stream,
+                                           std::string_view text) {
   while (!text.empty()) {
     const unsigned size = static_cast<unsigned>(
         std::min<std::size_t>(text.size(), kLargestStdoutWrite));
     const int done = _write(_fileno(stream), text.data(), size);
-    if (done <= 0) {
-      return;
+    if (done < 0) {
+      return std::string(std::strerror(errno));
+    }
+    if (done == 0) {
+      return system_reason(ERROR_WRITE_FAULT);
     }
     text.remove_prefix(static_cast<std::size_t>(done));
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -400,46 +633,229 @@ std::optional<std::string> WindowsNames::environment(
 }
 
 Opened<InputFile> WindowsPlatform::open_input_file(const std::string& path) {
-  const std::string host = host_path(path, Needs::kFile, names_);
+  return open_host_input(host_path(path, Needs::kFile, names_));
+}
+
+// Decoded before the name rules join it to a drive's root, which is in UTF-8
+// as the variable or the current folder gives it: the whole path is UTF-8.
+Opened<InputFile> WindowsPlatform::open_board_input(const std::string& path) {
+  return open_host_input(
+      host_path(charset::cp437_to_utf8(path), Needs::kFile, names_));
+}
+
+Opened<InputFile> WindowsPlatform::open_host_input(const HostPath& host) {
   const HANDLE file =
-      CreateFileW(to_wide(host).c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(to_wide(host.path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return {nullptr, last_reason()};
+    return {nullptr, last_reason(), host};
   }
   const std::optional<FileId> id = disk_file_id(file);
   if (!id) {
     CloseHandle(file);
-    return {nullptr, "not a file on a disk"};
+    return {nullptr, "not a file on a disk", host};
   }
   inputs_.add(*id);
   return {std::make_unique<WindowsInputFile>(file), {}};
 }
 
-Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
-  // OPEN_ALWAYS, not CREATE_ALWAYS: the old report stays whole until the new
-  // one is written. The inputs were opened sharing writes, so this open
-  // succeeds on them and the check below can refuse them; another run's
-  // report shares no writes, so that open fails here.
-  const std::string host = host_path(name, Needs::kFolder, names_);
+namespace {
+
+// Where the lock on an old report lies: far beyond the end of any report,
+// so that it never stands in the way of a program reading or writing one.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+// The old report, opened to be looked at and locked, and letting others do
+// anything meanwhile. A board that holds it without sharing reads leaves it
+// to be looked at only: `lockable` is then false.
+HANDLE open_old_report(const std::wstring& path, bool& lockable) {
+  lockable = true;
   const HANDLE file =
-      CreateFileW(to_wide(host).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE ||
+      GetLastError() != ERROR_SHARING_VIOLATION) {
+    return file;
+  }
+  lockable = false;
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Locks a byte of the old report that no report reaches, for this run: the
+// lock outlives the moment the new file is closed for ReplaceFileW, so every
+// run takes it before it opens the new file.
+std::optional<std::string> lock_old_report(HANDLE old) {
+  OVERLAPPED where{};
+  where.OffsetHigh = kLockOffsetHigh;
+  if (LockFileEx(old, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                 0, &where) != 0) {
+    return std::nullopt;
+  }
+  const DWORD code = GetLastError();
+  return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING
+             ? std::string(kReportInUse)
+             : system_reason(code);
+}
+
+// The path a handle's file has with every link followed, in its own letter
+// case; `fallback` when the system cannot say.
+std::wstring final_path(HANDLE file, const std::wstring& fallback) {
+  const DWORD size = GetFinalPathNameByHandleW(file, nullptr, 0, 0);
+  if (size == 0) {
+    return fallback;
+  }
+  std::wstring path(size, L'\0');
+  const DWORD written = GetFinalPathNameByHandleW(file, path.data(), size, 0);
+  if (written == 0 || written >= size) {
+    return fallback;
+  }
+  path.resize(written);
+  return path;
+}
+
+// Nothing when the file open as `file` may be a report, or why not: it must
+// be a file on a disk, not one of the inputs.
+std::optional<std::string> check_report_file(HANDLE file,
+                                             const OpenedInputs& inputs) {
+  const std::optional<FileId> id = disk_file_id(file);
+  if (!id) {
+    return std::string("not a file on a disk");
+  }
+  if (inputs.contains(*id)) {
+    return std::string(kReportIsAnInput);
+  }
+  return std::nullopt;
+}
+
+// Cuts off what a killed run left in the new file. A new, empty file is left
+// alone: Wine fails even a cut to its present length on a full disk.
+std::optional<std::string> empty_new_file(HANDLE file) {
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) == 0) {
+    return last_reason();
+  }
+  if (size.QuadPart > 0 && SetEndOfFile(file) == 0) {
+    return last_reason();
+  }
+  return std::nullopt;
+}
+
+// The report at `target`, written to its new file. `old_lock` is the old
+// report's handle, locked, or INVALID_HANDLE_VALUE; it passes to the report,
+// or is closed on failure.
+Opened<ReportFile> open_replacing(const std::wstring& target, bool old_exists,
+                                  HANDLE old_lock, const OpenedInputs& inputs) {
+  const std::wstring new_path =
+      to_wide(new_report_path(to_utf8(target.c_str()), "\\/"));
+  // Held from before the file is this run's until the handler knows it.
+  const StopsHeld held;
+  catch_console_stops();
+  // Shared for reading, and for deleting, which the handler, the rename and
+  // the removal need while the file is open; another run's open, which asks
+  // to write, is refused.
+  const HANDLE file =
+      CreateFileW(new_path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::optional<std::string> failure;
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    return {nullptr, code == ERROR_SHARING_VIOLATION ? kReportInUse
-                                                     : system_reason(code)};
-  }
-  const bool on_disk = GetFileType(file) == FILE_TYPE_DISK;
-  if (on_disk) {
-    const std::optional<FileId> id = disk_file_id(file);
-    if (!id || inputs_.contains(*id)) {
-      CloseHandle(file);
-      return {nullptr, id ? kReportIsAnInput : "not a file on a disk"};
+    failure = code == ERROR_SHARING_VIOLATION ? std::string(kReportInUse)
+                                              : system_reason(code);
+  } else if (!(failure = check_report_file(file, inputs))) {
+    failure = empty_new_file(file);
+    if (failure) {
+      DeleteFileW(new_path.c_str());  // this run's, held
     }
   }
-  return {std::make_unique<WindowsReportFile>(file, on_disk), {}};
+  if (failure) {
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+    }
+    if (old_lock != INVALID_HANDLE_VALUE) {
+      CloseHandle(old_lock);
+    }
+    return {nullptr, *failure};
+  }
+  return {std::make_unique<WindowsReplacingReportFile>(file, new_path, target,
+                                                       old_exists, old_lock),
+          {}};
+}
+
+// A report that is not a file on a disk (NUL, a pipe), opened as it is.
+Opened<ReportFile> open_in_place(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    const std::string reason = code == ERROR_SHARING_VIOLATION
+                                   ? std::string(kReportInUse)
+                                   : system_reason(code);
+    return {nullptr, reason};
+  }
+  return {std::make_unique<InPlaceReportFile>(file), {}};
+}
+
+// Nothing when the old report open as `old` may be replaced, or why not.
+std::optional<std::string> check_old_report(HANDLE old,
+                                            const OpenedInputs& inputs) {
+  if (std::optional<std::string> failure = check_report_file(old, inputs)) {
+    return failure;
+  }
+  // Replacing is writing: a read-only report stays, as it always did.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(old, &info) == 0) {
+    return last_reason();
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return system_reason(ERROR_ACCESS_DENIED);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
+  const HostPath placed = host_path(name, Needs::kFolder, names_);
+  if (!placed.problem.empty()) {
+    return {nullptr, placed.problem, placed};
+  }
+  Opened<ReportFile> opened = open_report_at(to_wide(placed.path));
+  opened.host = placed;
+  return opened;
+}
+
+Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
+  bool lockable = false;
+  const HANDLE old = open_old_report(path, lockable);
+  if (old == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) {
+      return {nullptr, system_reason(code)};  // a folder, a missing folder
+    }
+    return open_replacing(path, false, INVALID_HANDLE_VALUE, inputs_);
+  }
+  if (GetFileType(old) != FILE_TYPE_DISK) {
+    CloseHandle(old);
+    return open_in_place(path);
+  }
+  std::optional<std::string> failure = check_old_report(old, inputs_);
+  if (!failure && lockable) {
+    failure = lock_old_report(old);
+  }
+  if (failure) {
+    CloseHandle(old);
+    return {nullptr, *failure};
+  }
+  const std::wstring target = final_path(old, path);
+  HANDLE old_lock = old;
+  if (!lockable) {
+    CloseHandle(old);
+    old_lock = INVALID_HANDLE_VALUE;
+  }
+  return open_replacing(target, true, old_lock, inputs_);
 }
 
 namespace {
@@ -454,20 +870,18 @@ class ConsoleReportFile : public ReportFileBase {
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
-    return write_units(cp437_ ? render::cp437_to_utf16(bytes)
+    return write_units(cp437_ ? charset::cp437_to_utf16(bytes)
                               : utf8_.convert(bytes));
   }
-  // A text cut inside a UTF-8 sequence ends with U+FFFD.
-  std::optional<std::string> end_and_close(std::uint64_t) override {
-    return write_units(utf8_.finish());
+  // A text cut inside a UTF-8 sequence ends with U+FFFD; after a failed
+  // write the console takes nothing more.
+  std::optional<std::string> finish(bool complete) override {
+    return complete ? write_units(utf8_.finish()) : std::nullopt;
   }
 
   std::optional<std::string> write_units(const std::u16string& units) {
-    if (!write_wide_to_console(console_,
-                               std::wstring(units.begin(), units.end()))) {
-      return last_reason();
-    }
-    return std::nullopt;
+    return write_wide_to_console(console_,
+                                 std::wstring(units.begin(), units.end()));
   }
 
   HANDLE console_;
@@ -477,23 +891,26 @@ class ConsoleReportFile : public ReportFileBase {
 
 }  // namespace
 
-std::unique_ptr<ReportFile> WindowsPlatform::open_standard_output(
-    OutputText text) {
+Opened<ReportFile> WindowsPlatform::open_standard_output(OutputText text) {
   if (const HANDLE console = console_output(StandardStream::kOutput)) {
     DWORD mode = 0;
     if (text == OutputText::kUtf8WithColours &&
         GetConsoleMode(console, &mode) != 0) {
       SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
-    return std::make_unique<ConsoleReportFile>(console, text);
+    return {std::make_unique<ConsoleReportFile>(console, text), {}};
+  }
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (standard_output_is_an_input(out, inputs_)) {
+    return {nullptr, kReportIsAnInput};
   }
   // A copy of the handle, so that closing the report leaves standard output
   // open.
   const HANDLE process = GetCurrentProcess();
   HANDLE copy = INVALID_HANDLE_VALUE;
-  DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &copy, 0,
-                  FALSE, DUPLICATE_SAME_ACCESS);
-  return std::make_unique<WindowsReportFile>(copy, false);
+  DuplicateHandle(process, out, process, &copy, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  return {std::make_unique<InPlaceReportFile>(copy), {}};
 }
 
 std::int64_t WindowsPlatform::utc_offset_at(std::int64_t instant) const {
@@ -515,14 +932,14 @@ WindowsConsole::~WindowsConsole() {
   flush();
 }
 
-void WindowsConsole::deliver(std::string_view text) {
+std::optional<std::string> WindowsConsole::deliver(std::string_view text) {
   // Texts come whole (see BufferedConsole), so no UTF-8 sequence is split.
   if (const HANDLE console =
           is_terminal() ? console_output(stream_) : nullptr) {
-    write_to_console(console, text);
-  } else {
-    write_to_stream(stream_ == StandardStream::kError ? stderr : stdout, text);
+    return write_to_console(console, text);
   }
+  return write_to_stream(stream_ == StandardStream::kError ? stderr : stdout,
+                         text);
 }
 
 void prepare_standard_streams() {

@@ -62,12 +62,22 @@ class WindowsPlatform : public Platform {
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
-  // While the report is open others may read it but not write it or delete
-  // it; a report another run holds is refused.
+  Opened<InputFile> open_board_input(const std::string& path) override;
+  // While the report is open others may do anything with the old report
+  // (callers read it) and read the new file but not write it; a report
+  // another run holds is refused. A board that holds the old report open
+  // against its replacing gets the new bytes written over it instead.
   Opened<ReportFile> open_report_file(const std::string& name) override;
+
+ private:
+  // The report at a host path already placed: replaced whole when it is a
+  // file on a disk (or none yet), else written in place.
+  Opened<ReportFile> open_report_at(const std::wstring& path);
+
+ public:
   // A console is written the characters the bytes stand for, and follows
   // colour sequences when they come; anything else gets the bytes.
-  std::unique_ptr<ReportFile> open_standard_output(OutputText text) override;
+  Opened<ReportFile> open_standard_output(OutputText text) override;
   const Clock& clock() const override { return clock_; }
   std::int64_t utc_offset_at(std::int64_t instant) const override;
   LocalMidnight local_midnight() const override {
@@ -81,6 +91,9 @@ class WindowsPlatform : public Platform {
   }
 
  private:
+  // Opens the input at a host path, in UTF-8 (or the ANSI code page).
+  Opened<InputFile> open_host_input(const HostPath& host);
+
   WindowsClock clock_;
   WindowsNames names_;
   OpenedInputs inputs_;
@@ -97,7 +110,7 @@ class WindowsConsole : public BufferedConsole {
   ~WindowsConsole() override;
 
  private:
-  void deliver(std::string_view text) override;
+  std::optional<std::string> deliver(std::string_view text) override;
 
   StandardStream stream_;
 };

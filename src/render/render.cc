@@ -1,8 +1,8 @@
 #include "render/render.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "render/coded_text.h"
 #include "render/utf8.h"
@@ -40,30 +40,9 @@ constexpr std::string_view kHtmlEnd =
     "</body>\n"
     "</html>\n";
 
-std::string ansi_colour(PcColour colour) {
-  return "\x1b[0;40;" + std::to_string(sgr_foreground(colour)) + "m";
-}
-
-void write_ansi_line(std::ostream& out, const Line& line,
-                     const Palette& palette) {
-  std::optional<PcColour> shown;
-  for (const Run& run : line.runs) {
-    const PcColour colour = colour_of_digit(palette, run.digit);
-    if (shown != colour) {
-      out << ansi_colour(colour);
-      shown = colour;
-    }
-    out << run.text;
-  }
-  if (line.ended) {
-    out << kAnsiReset << '\n';
-  }
-}
-
-// `text` (UTF-8) with the characters that HTML gives a meaning escaped.
-std::string html_escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends `text` (UTF-8) with the characters that HTML gives a meaning
+// escaped.
+void append_html_escaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '&':
@@ -85,87 +64,177 @@ std::string html_escaped(std::string_view text) {
         out += c;
     }
   }
-  return out;
 }
 
-// One span for each stretch of runs whose digits show in the same colour.
-void write_html_line(std::ostream& out, const Line& line,
-                     const Palette& palette) {
-  const std::vector<Run>& runs = line.runs;
-  for (std::size_t i = 0; i < runs.size();) {
-    const PcColour colour = colour_of_digit(palette, runs[i].digit);
-    out << "<span style=\"color:" << html_rgb(colour) << "\">";
-    for (; i < runs.size() && colour_of_digit(palette, runs[i].digit) == colour;
-         ++i) {
-      out << html_escaped(runs[i].text);
+// The board's own bytes, passed on as they come.
+class BbsForm : public FormWriter {
+ public:
+  explicit BbsForm(std::string& out) : out_(out) {}
+  void write(std::string_view coded) override { out_ += coded; }
+  void finish() override {}
+
+ private:
+  std::string& out_;
+};
+
+// A form made from what the coded text's reader finds.
+class RenderedForm : public FormWriter, protected CodedTextSink {
+ public:
+  explicit RenderedForm(std::string& out) : out_(out) {}
+  void write(std::string_view coded) final { reader_.read(coded); }
+
+ protected:
+  std::string& out_;
+
+ private:
+  CodedTextReader reader_{*this};
+};
+
+class TextForm : public RenderedForm {
+ public:
+  using RenderedForm::RenderedForm;
+  void finish() override {}
+
+ private:
+  void add_text(int, std::string_view utf8) override { out_ += utf8; }
+  void end_line() override { out_ += '\n'; }
+};
+
+// The colour is selected as a line's first text comes and again where it
+// changes, so that a code that no text follows puts out nothing.
+class AnsiForm : public RenderedForm {
+ public:
+  AnsiForm(const Palette& palette, std::string& out)
+      : RenderedForm(out), palette_(palette) {}
+
+  // A last line with text and no line end is reset too.
+  void finish() override {
+    if (shown_) {
+      out_ += kAnsiReset;
     }
-    out << "</span>";
   }
-  if (line.ended) {
-    out << '\n';
+
+ private:
+  void add_text(int digit, std::string_view utf8) override {
+    const PcColour colour = colour_of_digit(palette_, digit);
+    if (shown_ != colour) {
+      out_ += "\x1b[0;40;";
+      out_ += std::to_string(sgr_foreground(colour));
+      out_ += 'm';
+      shown_ = colour;
+    }
+    out_ += utf8;
   }
+
+  void end_line() override {
+    out_ += kAnsiReset;
+    out_ += '\n';
+    shown_.reset();
+  }
+
+  const Palette& palette_;
+  std::optional<PcColour> shown_;  // on the current line
+};
+
+// One span for each stretch of text whose digits show in the same colour,
+// closed at the line's end.
+class HtmlForm : public RenderedForm {
+ public:
+  HtmlForm(const Palette& palette, std::string_view title, std::string& out)
+      : RenderedForm(out), palette_(palette) {
+    out_ += kHtmlStart;
+    append_html_escaped(out_, safe_utf8(title));
+    out_ += kHtmlMiddle;
+  }
+
+  void finish() override {
+    close_span();
+    out_ += kHtmlEnd;
+  }
+
+ private:
+  void add_text(int digit, std::string_view utf8) override {
+    const PcColour colour = colour_of_digit(palette_, digit);
+    if (open_ != colour) {
+      close_span();
+      out_ += "<span style=\"color:";
+      out_ += html_rgb(colour);
+      out_ += "\">";
+      open_ = colour;
+    }
+    append_html_escaped(out_, utf8);
+  }
+
+  void end_line() override {
+    close_span();
+    out_ += '\n';
+  }
+
+  void close_span() {
+    if (open_) {
+      out_ += "</span>";
+      open_.reset();
+    }
+  }
+
+  const Palette& palette_;
+  std::optional<PcColour> open_;  // the colour of the open span
+};
+
+// The whole of `coded` in `form`.
+std::string whole_form(Form form, std::string_view coded,
+                       const Palette& palette, std::string_view title) {
+  std::string text;
+  const std::unique_ptr<FormWriter> writer =
+      form_writer(form, palette, title, text);
+  writer->write(coded);
+  writer->finish();
+  return text;
 }
 
 }  // namespace
 
-// A line end shows as a space.
-std::string plain_title(std::string_view coded) {
-  std::string out;
-  for (const Line& line : parse_coded_text(coded)) {
-    for (const Run& run : line.runs) {
-      out += run.text;
-    }
-    if (line.ended) {
-      out += ' ';
-    }
+std::unique_ptr<FormWriter> form_writer(Form form, const Palette& palette,
+                                        std::string_view title,
+                                        std::string& out) {
+  switch (form) {
+    case Form::kBbs:
+      return std::make_unique<BbsForm>(out);
+    case Form::kAnsi:
+      return std::make_unique<AnsiForm>(palette, out);
+    case Form::kHtml:
+      return std::make_unique<HtmlForm>(palette, title, out);
+    case Form::kText:
+      break;
   }
-  return out;
-}
-
-void write_text(std::ostream& out, std::string_view coded) {
-  for (const Line& line : parse_coded_text(coded)) {
-    for (const Run& run : line.runs) {
-      out << run.text;
-    }
-    if (line.ended) {
-      out << '\n';
-    }
-  }
-}
-
-void write_ansi(std::ostream& out, std::string_view coded,
-                const Palette& palette) {
-  const std::vector<Line> lines = parse_coded_text(coded);
-  for (const Line& line : lines) {
-    write_ansi_line(out, line, palette);
-  }
-  if (!lines.empty() && !lines.back().ended) {
-    out << kAnsiReset;
-  }
-}
-
-void write_html(std::ostream& out, std::string_view coded,
-                const Palette& palette, std::string_view title) {
-  out << kHtmlStart << html_escaped(safe_utf8(title)) << kHtmlMiddle;
-  for (const Line& line : parse_coded_text(coded)) {
-    write_html_line(out, line, palette);
-  }
-  out << kHtmlEnd;
+  return std::make_unique<TextForm>(out);
 }
 
 void write_form(std::ostream& out, Form form, std::string_view coded,
                 const Palette& palette, std::string_view title) {
-  switch (form) {
-    case Form::kAnsi:
-      write_ansi(out, coded, palette);
-      return;
-    case Form::kHtml:
-      write_html(out, coded, palette, title);
-      return;
-    case Form::kText:
-      write_text(out, coded);
-      return;
-  }
+  out << whole_form(form, coded, palette, title);
+}
+
+void write_text(std::ostream& out, std::string_view coded) {
+  write_form(out, Form::kText, coded, kDefaultPalette, {});
+}
+
+void write_ansi(std::ostream& out, std::string_view coded,
+                const Palette& palette) {
+  write_form(out, Form::kAnsi, coded, palette, {});
+}
+
+void write_html(std::ostream& out, std::string_view coded,
+                const Palette& palette, std::string_view title) {
+  write_form(out, Form::kHtml, coded, palette, title);
+}
+
+// The text form with each line end shown as a space: no other byte of that
+// form is LF, not even inside a character's UTF-8.
+std::string plain_title(std::string_view coded) {
+  std::string title = whole_form(Form::kText, coded, kDefaultPalette, {});
+  std::replace(title.begin(), title.end(), '\n', ' ');
+  return title;
 }
 
 }  // namespace render

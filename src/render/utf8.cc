@@ -1,7 +1,6 @@
 #include "render/utf8.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <utility>
 
 namespace render {
@@ -9,11 +8,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr char16_t kReplacementUnit = 0xFFFD;
-
-struct Sequence {
-  std::size_t length = 0;  // 0: no valid sequence
-  char32_t code_point = 0;
-};
 
 // How many bytes a sequence with this first byte has, and its smallest code
 // point (a smaller one is an overlong form); length 0 for a byte that starts
@@ -43,9 +37,27 @@ bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The valid UTF-8 sequence that `bytes` starts with: no overlong form, no
-// surrogate, nothing above U+10FFFF.
-Sequence sequence_at(std::string_view bytes) {
+// Whether `bytes` (not empty) are the start of a sequence that more bytes
+// could finish: a first byte and fewer continuation bytes than it needs.
+bool is_cut_short(std::string_view bytes) {
+  const Lead lead = lead_of(static_cast<unsigned char>(bytes[0]));
+  return bytes.size() < lead.length &&
+         std::all_of(bytes.begin() + 1, bytes.end(), is_continuation);
+}
+
+void append_utf16(std::u16string& out, char32_t code_point) {
+  if (code_point < 0x10000) {
+    out += static_cast<char16_t>(code_point);
+  } else {
+    const char32_t above = code_point - 0x10000;
+    out += static_cast<char16_t>(0xD800 + (above >> 10));
+    out += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+  }
+}
+
+}  // namespace
+
+Utf8Sequence utf8_sequence_at(std::string_view bytes) {
   const auto first = static_cast<unsigned char>(bytes[0]);
   const Lead lead = lead_of(first);
   if (lead.length == 0 || bytes.size() < lead.length) {
@@ -73,30 +85,10 @@ bool is_control(char32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
 }
 
-// Whether `bytes` (not empty) are the start of a sequence that more bytes
-// could finish: a first byte and fewer continuation bytes than it needs.
-bool is_cut_short(std::string_view bytes) {
-  const Lead lead = lead_of(static_cast<unsigned char>(bytes[0]));
-  return bytes.size() < lead.length &&
-         std::all_of(bytes.begin() + 1, bytes.end(), is_continuation);
-}
-
-void append_utf16(std::u16string& out, char32_t code_point) {
-  if (code_point < 0x10000) {
-    out += static_cast<char16_t>(code_point);
-  } else {
-    const char32_t above = code_point - 0x10000;
-    out += static_cast<char16_t>(0xD800 + (above >> 10));
-    out += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
-  }
-}
-
-}  // namespace
-
 std::string safe_utf8(std::string_view bytes) {
   std::string out;
   while (!bytes.empty()) {
-    const Sequence sequence = sequence_at(bytes);
+    const Utf8Sequence sequence = utf8_sequence_at(bytes);
     if (sequence.length == 0) {
       out += kReplacement;
       bytes.remove_prefix(1);
@@ -116,7 +108,7 @@ std::u16string Utf8ToUtf16::convert(std::string_view piece) {
   std::u16string out;
   std::string_view rest = text;
   while (!rest.empty()) {
-    const Sequence sequence = sequence_at(rest);
+    const Utf8Sequence sequence = utf8_sequence_at(rest);
     if (sequence.length > 0) {
       append_utf16(out, sequence.code_point);
       rest.remove_prefix(sequence.length);

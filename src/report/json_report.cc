@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "charset/cp437.h"
 #include "platform/civil_date.h"
-#include "render/cp437.h"
 #include "report/report.h"
 
 namespace report {
@@ -41,6 +41,11 @@ std::string_view json_name(stats::Quantity quantity) {
 }
 
 std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
+  if (utc_offset % 60 != 0) {
+    // RFC 3339 offsets stop at minutes: the local clock could not be shown
+    // with its own offset without naming another instant.
+    return iso_local_time(instant, 0).substr(0, 19) + "Z";
+  }
   const std::int64_t local = instant + utc_offset;
   const std::int64_t days = floor_div(local, kSecondsPerDay);
   const std::int64_t second_of_day = local - days * kSecondsPerDay;
@@ -48,15 +53,17 @@ std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
   const std::int64_t offset_minutes =
       (utc_offset < 0 ? -utc_offset : utc_offset) / 60;
   std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(),
-                "%04lld-%02d-%02dT%02lld:%02lld:%02lld%c%02lld:%02lld",
-                static_cast<long long>(date.year), date.month, date.day,
-                static_cast<long long>(second_of_day / 3600),
-                static_cast<long long>(second_of_day / 60 % 60),
-                static_cast<long long>(second_of_day % 60),
-                utc_offset < 0 ? '-' : '+',
-                static_cast<long long>(offset_minutes / 60),
-                static_cast<long long>(offset_minutes % 60));
+  // 64 bytes hold the text even with the widest year and offset, so the
+  // count snprintf() returns says nothing we need.
+  static_cast<void>(std::snprintf(
+      text.data(), text.size(),
+      "%04lld-%02d-%02dT%02lld:%02lld:%02lld%c%02lld:%02lld",
+      static_cast<long long>(date.year), date.month, date.day,
+      static_cast<long long>(second_of_day / 3600),
+      static_cast<long long>(second_of_day / 60 % 60),
+      static_cast<long long>(second_of_day % 60), utc_offset < 0 ? '-' : '+',
+      static_cast<long long>(offset_minutes / 60),
+      static_cast<long long>(offset_minutes % 60)));
   return text.data();
 }
 
@@ -70,7 +77,7 @@ void write_json_report(std::ostream& out, const JsonReport& report) {
   const nlohmann::ordered_json document = {
       {"program", "VAVUveve"},
       {"version", VAVUVEVE_VERSION},
-      {"system_name", render::cp437_to_utf8(report.system_name)},
+      {"system_name", charset::cp437_to_utf8(report.system_name)},
       {"generated_at", report.generated_at},
       {"user_count", report.user_count},
       {"statistics", statistics},

@@ -17,7 +17,9 @@ namespace report {
 std::string_view json_name(stats::Quantity quantity);
 
 // "2026-12-22T06:30:00+01:00": an instant as local time with its offset from
-// UTC (east positive), to the second.
+// UTC (east positive), to the second. An offset that is not a whole number
+// of minutes cannot be written so: the instant is then given in UTC,
+// "2026-12-22T05:30:00Z".
 std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset);
 
 struct JsonReport {

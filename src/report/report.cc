@@ -25,6 +25,9 @@ namespace {
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kKilobytesPerMegabyte = 1024.0;
 
+// C-style variadic, so that the format attribute has the compiler check
+// every format string against its arguments, as a parameter pack cannot.
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 __attribute__((format(printf, 2, 3))) void print(std::ostream& out,
                                                  const char* format, ...) {
   std::va_list args;
@@ -35,7 +38,8 @@ __attribute__((format(printf, 2, 3))) void print(std::ostream& out,
   va_end(measure);
   if (length > 0) {
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
+    // The same format and arguments: it writes the length just measured.
+    static_cast<void>(std::vsnprintf(text.data(), text.size(), format, args));
     out.write(text.data(), length);
   }
   va_end(args);

@@ -251,8 +251,9 @@ Bytes times_online() {
   return with_users({nan_user, plus_infinity, minus_infinity, three_hours});
 }
 
-// Waits until the program has opened its report, which it does just before
-// the scan, then appends records until the run is over.
+// Waits until the program has opened its report (made the new file that it
+// writes the report to), which it does just before the scan, then appends
+// records until the run is over.
 Bytes append_records(const TempDir& dir, const std::atomic<bool>& run_over) {
   const std::string list = dir / kListPath;
   const int fd = open(list.c_str(), O_WRONLY | O_APPEND);
@@ -260,7 +261,8 @@ Bytes append_records(const TempDir& dir, const std::atomic<bool>& run_over) {
     ADD_FAILURE() << "cannot open " << list;
     return {};
   }
-  while (!run_over && !std::filesystem::exists(dir / kReport)) {
+  while (!run_over &&
+         !std::filesystem::exists(dir / ("." + kReport + ".VAVUveve-new"))) {
     std::this_thread::yield();
   }
   User late;

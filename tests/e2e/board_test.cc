@@ -2,7 +2,10 @@
 // Config.dat, DOS report names, look-alike names, the command line, and the
 // habits of a program run from a terminal or a nightly job.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +29,20 @@ void write_board(const TempDir& dir, const std::string& board,
   dir.write(board + "/Config.dat",
             bbs_builder::config_record(data_directory, "Drive BBS"));
   dir.write(user_list, three_users());
+}
+
+// A run that found no user list: it fails, and both the message and the
+// reason line show the list's path as formed from Config.dat, the reason
+// line quoted as `quoted`.
+void expect_no_user_list(const RunResult& result,
+                         const std::string& path_as_formed,
+                         const std::string& quoted) {
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open user list " +
+                         path_as_formed + ".\n"),
+            result.console);
+  EXPECT_EQ(0u, result.errors.find("VAVUveve: " + quoted + ": "))
+      << result.errors;
 }
 
 TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
@@ -65,22 +82,254 @@ TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
   }
 }
 
+// The board's own folders come before the path as written, and ".." stops
+// at a drive's root: each run reads its own list, never the decoy of three
+// users beside it.
+TEST(DriveLetters, TheBoardsOwnFoldersComeFirst) {
+  struct Case {
+    const char* how;
+    std::string data_directory;
+    std::string user_list;  // the board's own, below the test's folder
+    std::string decoy;      // another list, where a wrong rule would look
+    std::string board;      // the folder the program runs in
+    std::string drive_c;    // below the test's folder; empty: unset
+  };
+  // Where the path as written leads: a folder named "C:" on POSIX, the Wine
+  // prefix's drive C: for the Windows build.
+  const char* prefix = std::getenv("WINEPREFIX");
+  const std::string drive_c_as_written = app_is_windows() && prefix != nullptr
+                                             ? std::string(prefix) + "/drive_c"
+                                             : "";
+  const std::string unique = "VV" + std::to_string(getpid());
+  const Case cases[] = {
+      {"an emulator's board beside a host folder named as written",
+       "C:\\" + unique + "\\DATA\\", "DOSC/" + unique + "/DATA/USER.LST",
+       drive_c_as_written.empty()
+           ? "DOSC/" + unique + "/C:/" + unique + "/DATA/USER.LST"
+           : "",
+       "DOSC/" + unique, ""},
+      {"\"..\" at the drive's root stays there", "C:\\..\\DATA\\",
+       "c/DATA/USER.LST", "DATA/USER.LST", "c/BBS", "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_board(dir, c.board, c.data_directory, c.user_list);
+    const bbs_builder::Bytes decoy =
+        bbs_builder::user_list(std::vector<User>(5));
+    std::string host_decoy;
+    if (!c.decoy.empty()) {
+      dir.write(c.decoy, decoy);
+    } else {
+      host_decoy = drive_c_as_written + "/" + unique + "/DATA/USER.LST";
+      testing_support::write_file(host_decoy, decoy);
+    }
+    RunOptions options;
+    if (!c.drive_c.empty()) {
+      options.environment = {{"VAVUVEVE_DRIVE_C", dir / c.drive_c}};
+    }
+    const RunResult result = run_app(dir / c.board, {"STATS.ANS"}, options);
+    if (!host_decoy.empty()) {
+      std::filesystem::remove_all(drive_c_as_written + "/" + unique);
+    }
+    EXPECT_EQ(0, result.exit_status) << result.errors;
+    EXPECT_NE(std::string::npos,
+              dir.read(c.board + "/STATS.ANS").find(kUserCounted));
+  }
+}
+
+TEST(DriveLetters, AReportAtTheRootOfAnUnplacedDriveIsRefused) {
+  TempDir dir;
+  write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+  const auto before = dir.snapshot();
+  const RunResult refused = run_app(dir.path(), {"Q:\\DRIVEQ.ANS"});
+  EXPECT_EQ(1, refused.exit_status);
+  EXPECT_EQ(
+      console_text(kBanner +
+                   "  Error: could not open output file Q:\\DRIVEQ.ANS.\n"),
+      refused.console);
+  EXPECT_EQ(console_text("VAVUveve: 'Q:\\DRIVEQ.ANS': no folder stands for "
+                         "drive Q: (set VAVUVEVE_DRIVE_Q to the host folder "
+                         "that does)\n"),
+            refused.errors);
+  EXPECT_EQ(before, dir.snapshot());
+
+  RunOptions placed;
+  placed.environment = {{"VAVUVEVE_DRIVE_Q", dir / "q"}};
+  dir.make_dir("q");
+  EXPECT_EQ(0, run_app(dir.path(), {"q:\\DRIVEQ.ANS"}, placed).exit_status);
+  EXPECT_NE(std::string::npos, dir.read("q/DRIVEQ.ANS").find(kUserCounted));
+}
+
+// Standard error holds one reason line for a missing file: `start`, the
+// system's words (known only on POSIX) and `note`.
+void expect_missing_file_line(const std::string& errors,
+                              const std::string& start,
+                              const std::string& note) {
+  if (!app_is_windows()) {
+    EXPECT_EQ(start + "No such file or directory" + note + "\n", errors);
+    return;
+  }
+  const std::string end = console_text(note + "\n");
+  ASSERT_GE(errors.size(), start.size() + end.size()) << errors;
+  EXPECT_EQ(start, errors.substr(0, start.size()));
+  EXPECT_EQ(end, errors.substr(errors.size() - end.size()));
+  EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+}
+
 TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
   TempDir dir;
   write_board(dir, "srv/c/BBS", "C:\\BBS\\NODATA\\", "srv/c/BBS/DATA/USER.LST");
-  // A variable that names the wrong folder is not second-guessed.
+  // A variable that names the wrong folder is not second-guessed, but the
+  // reason line tells where it led.
+  const std::string drive = dir / "srv/c/BBS/DATA";
   RunOptions options;
-  options.environment = {{"VAVUVEVE_DRIVE_C", dir / "srv/c/BBS/DATA"}};
-  for (const RunOptions& run : {RunOptions{}, options}) {
-    const RunResult result = run_app(dir / "srv/c/BBS", {"STATS.ANS"}, run);
+  options.environment = {{"VAVUVEVE_DRIVE_C", drive}};
+  // The part below the drive's root is joined by slashes on every host.
+  const std::string tried = drive + "/BBS/NODATA/USER.LST";
+  const std::string note =
+      " (tried " + tried + "; VAVUVEVE_DRIVE_C=" + drive + ")";
+  struct Case {
+    const char* how;
+    RunOptions options;
+    std::string note;
+  };
+  const Case cases[] = {{"by parent folders", RunOptions{}, ""},
+                        {"by the variable", options, note}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const RunResult result =
+        run_app(dir / "srv/c/BBS", {"STATS.ANS"}, c.options);
     EXPECT_EQ(1, result.exit_status);
     EXPECT_EQ(console_text(kBanner + "  Error: could not open user list "
                                      "C:\\BBS\\NODATA\\USER.LST.\n"),
               result.console);
-    EXPECT_EQ(0u, result.errors.find("VAVUveve: C:\\BBS\\NODATA\\USER.LST: "))
-        << result.errors;
+    expect_missing_file_line(result.errors,
+                             "VAVUveve: 'C:\\BBS\\NODATA\\USER.LST': ", c.note);
     EXPECT_FALSE(dir.exists("srv/c/BBS/STATS.ANS"));
   }
+}
+
+TEST(DriveLetters, AReportThatCannotBeOpenedTellsWhereTheVariableLed) {
+  TempDir dir;
+  write_board(dir, "BBS", "DATA\\", "BBS/DATA/USER.LST");
+  dir.make_dir("dos c");
+  const std::string drive = dir / "dos c";
+  RunOptions options;
+  options.environment = {{"VAVUVEVE_DRIVE_C", drive}};
+  const RunResult result =
+      run_app(dir / "BBS", {"C:\\NOWHERE\\STATS.ANS"}, options);
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open output file "
+                                   "C:\\NOWHERE\\STATS.ANS.\n"),
+            result.console);
+  const std::string tried = drive + "/NOWHERE/STATS.ANS";
+  expect_missing_file_line(
+      result.errors, "VAVUveve: 'C:\\NOWHERE\\STATS.ANS': ",
+      " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')");
+}
+
+TEST(Cp437Names, TheDataFolderIsFoundAsItsBytesOrAsItsCharacters) {
+  struct Case {
+    const char* how;
+    std::string data_directory;  // CP437: 0x9A is Ü, 0x81 ü
+    // Below the test's folder; only the first counts a user, so the report
+    // tells which was read.
+    std::vector<std::string> user_lists;
+    std::string drive_c;  // below the test's folder; empty: unset
+    bool raw_bytes;       // a host name holds 0x9A itself: not on Windows
+  };
+  const Case cases[] = {
+      {"its characters in UTF-8, as an emulator that maps code pages names it",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/DATEN/M\u00DCLL/USER.LST"},
+       "",
+       false},
+      {"its bytes",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/DATEN/M\x9ALL/USER.LST"},
+       "",
+       true},
+      {"its bytes before its characters",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/DATEN/M\x9ALL/USER.LST", "BBS/DATEN/M\u00DCLL/USER.LST"},
+       "",
+       true},
+      {"its characters in another case",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/daten/m\u00FCll/user.lst"},
+       "",
+       false},
+      {"its bytes in another ASCII case",
+       "DATEN\\M\x9ALL\\",
+       {"BBS/daten/m\x9All/user.lst"},
+       "",
+       true},
+      {"a small letter in Config.dat, a capital on the host",
+       "daten\\m\x81ll\\",
+       {"BBS/DATEN/M\u00DCLL/USER.LST"},
+       "",
+       false},
+      {"below a drive whose folder is named in UTF-8",
+       "C:\\DATEN\\M\x9ALL\\",
+       {"Laufwerk-\u00FC/DATEN/M\u00DCLL/USER.LST"},
+       "Laufwerk-\u00FC",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.raw_bytes && app_is_windows()) {
+      continue;
+    }
+    TempDir dir;
+    dir.write("BBS/Config.dat",
+              bbs_builder::config_record(c.data_directory, "Drive BBS"));
+    for (const std::string& list : c.user_lists) {
+      dir.write(list, list == c.user_lists.front() ? three_users() : Bytes{});
+    }
+    RunOptions options;
+    if (!c.drive_c.empty()) {
+      options.environment = {{"VAVUVEVE_DRIVE_C", dir / c.drive_c}};
+    }
+    const RunResult result = run_app(dir / "BBS", {"STATS.ANS"}, options);
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + progress_lines(0, 2, 2)), result.console);
+    EXPECT_EQ("", result.errors);
+    EXPECT_NE(std::string::npos, dir.read("BBS/STATS.ANS").find(kUserCounted));
+  }
+}
+
+TEST(Cp437Names, NotFoundTheDataFolderShowsAsConfigDatHoldsIt) {
+  TempDir dir;
+  dir.write("Config.dat",
+            bbs_builder::config_record("DATEN\\M\x9ALL\\", "Drive BBS"));
+  dir.write("DATEN/MUELL/USER.LST", three_users());
+  expect_no_user_list(run_app(dir.path(), {"STATS.ANS"}),
+                      "DATEN\\M\x9ALL\\USER.LST",
+                      "'DATEN\\M'$'\\232''LL\\USER.LST'");
+  EXPECT_FALSE(dir.exists("STATS.ANS"));
+}
+
+TEST(Cp437Names, NamesTypedOnTheCommandLineAreTakenAsTheirBytes) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "Wine reads a command line's bytes as UTF-8";
+  }
+  TempDir dir;
+  write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+  dir.write("M\u00DCLL.ANS", std::string("old"));
+  const RunResult typed_as_cp437 =
+      run_app(dir.path(), {"--view", "M\x9ALL.ANS"});
+  EXPECT_EQ(1, typed_as_cp437.exit_status);
+  EXPECT_EQ("", typed_as_cp437.console);
+  const RunResult typed_as_utf8 =
+      run_app(dir.path(), {"--view", "m\u00DCll.ans"});
+  EXPECT_EQ(0, typed_as_utf8.exit_status);
+  EXPECT_NE(std::string::npos, typed_as_utf8.console.find("old"));
+
+  const RunResult report = run_app(dir.path(), {"M\x9ALL.ANS"});
+  EXPECT_EQ(0, report.exit_status);
+  EXPECT_NE(std::string::npos, dir.read("M\x9ALL.ANS").find(kUserCounted));
+  EXPECT_EQ("old", dir.read("M\u00DCLL.ANS"));
 }
 
 TEST(ReportNames, AreTakenAsTheBoardsOwnNames) {
@@ -128,6 +377,36 @@ TEST(ReportNames, AreTakenAsTheBoardsOwnNames) {
   }
 }
 
+TEST(ReportNames, ANameEndingInASeparatorNamesAFolderAndIsRefused) {
+  struct Case {
+    std::string report;
+    std::string existing;  // a file there before the run; empty: none
+  };
+  const Case cases[] = {
+      {"rep.ans\\", "rep.ans"},
+      {"rep.ans/", "rep.ans"},
+      {"new/", ""},
+      {"GFILES\\", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    TempDir dir;
+    write_board(dir, ".", "DATA\\", "DATA/USER.LST");
+    if (!c.existing.empty()) {
+      dir.write(c.existing, std::string("old report"));
+    }
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir.path(), {c.report});
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
+                           c.report + ".\n"),
+              result.console);
+    EXPECT_NE(std::string::npos, result.errors.find(": Is a directory"))
+        << result.errors;
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
 TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
   if (app_is_windows()) {
     GTEST_SKIP() << "a Windows file system holds no names that differ only in "
@@ -138,14 +417,15 @@ TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
     std::string config_name;
     std::string user_list;
     std::string report;
+    std::string quoted_report;  // as the reason line names it
   };
   const Case cases[] = {
       {"Config.dat beside CONFIG.DAT", "CONFIG.DAT", "DATA/USER.LST",
-       "Config.dat"},
+       "Config.dat", "Config.dat"},
       {"DATA/USER.LST beside DATA/user.lst", "Config.dat", "DATA/user.lst",
-       "DATA/USER.LST"},
+       "DATA/USER.LST", "DATA/USER.LST"},
       {"a DOS name of the user list", "Config.dat", "data/user.lst",
-       "DATA\\USER.LST"},
+       "DATA\\USER.LST", "'DATA\\USER.LST'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -158,9 +438,9 @@ TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
                            c.report + ".\n"),
               result.console);
-    EXPECT_EQ(
-        "VAVUveve: " + c.report + ": it is one of the files this run reads\n",
-        result.errors);
+    EXPECT_EQ("VAVUveve: " + c.quoted_report +
+                  ": it is one of the files this run reads\n",
+              result.errors);
     EXPECT_EQ(before, dir.snapshot());
   }
 }
@@ -392,36 +672,49 @@ TEST(FileSizeLimit, OnTheConsoleLeavesTheReportWhole) {
 }
 
 TEST(TwoRuns, TheSecondIsRefusedWhileTheFirstHoldsTheReport) {
-  TempDir dir;
-  // Enough records that the first run's progress lines fill the pipe and
-  // hold it, mid-scan, until the test reads on.
-  ASSERT_TRUE(make_sample_board(dir.path(), 5000));
-  const std::string old_report = "last week's report\r\n";
-  dir.write("STATS.ANS", old_report);
+  // The first run holds the report from before its scan until after the new
+  // report is in place, whether there is an old one or not yet.
+  for (const bool old_report_exists : {true, false}) {
+    SCOPED_TRACE(old_report_exists ? "an old report" : "a first report");
+    TempDir dir;
+    // Enough records that the first run's progress lines fill the pipe and
+    // hold it, mid-scan, until the test reads on.
+    ASSERT_TRUE(make_sample_board(dir.path(), 5000));
+    const std::string old_report = "last week's report\r\n";
+    if (old_report_exists) {
+      dir.write("STATS.ANS", old_report);
+    }
 
-  StartedApp first(dir.path(), {"STATS.ANS"});
-  ASSERT_TRUE(first.read_console_until("Processing user #"));
-  // The report is open from before the scan until after it.
-  const RunResult second = run_app(dir.path(), {"STATS.ANS"});
-  EXPECT_EQ(1, second.exit_status);
-  EXPECT_EQ(console_text(kBanner +
-                         "  Error: could not open output file STATS.ANS.\n"),
-            second.console);
-  EXPECT_EQ(0u, second.errors.find("VAVUveve: STATS.ANS: ")) << second.errors;
-  if (!app_is_windows()) {
-    EXPECT_EQ(
-        "VAVUveve: STATS.ANS: in use by another run (the file is "
-        "locked)\n",
-        second.errors);
+    StartedApp first(dir.path(), {"STATS.ANS"});
+    ASSERT_TRUE(first.read_console_until("Processing user #"));
+    const auto held = dir.snapshot();
+    const RunResult second = run_app(dir.path(), {"STATS.ANS"});
+    EXPECT_EQ(1, second.exit_status);
+    EXPECT_EQ(console_text(kBanner +
+                           "  Error: could not open output file STATS.ANS.\n"),
+              second.console);
+    EXPECT_EQ(0u, second.errors.find("VAVUveve: STATS.ANS: ")) << second.errors;
+    if (!app_is_windows()) {
+      EXPECT_EQ(
+          "VAVUveve: STATS.ANS: in use by another run (the file is "
+          "locked)\n",
+          second.errors);
+    }
+    // A caller reading the bulletin meanwhile sees last week's, and the
+    // second run changed nothing of the first's.
+    if (old_report_exists) {
+      EXPECT_EQ(old_report, dir.read("STATS.ANS"));
+    } else {
+      EXPECT_FALSE(dir.exists("STATS.ANS"));
+    }
+    EXPECT_EQ(held, dir.snapshot());
+
+    const RunResult done = first.finish();
+    EXPECT_EQ(0, done.exit_status);
+    const std::string report = dir.read("STATS.ANS");
+    ASSERT_EQ(0, run_app(dir.path(), {"AGAIN.ANS"}).exit_status);
+    EXPECT_EQ(dir.read("AGAIN.ANS"), report);
   }
-  // A caller reading the bulletin meanwhile sees last week's.
-  EXPECT_EQ(old_report, dir.read("STATS.ANS"));
-
-  const RunResult done = first.finish();
-  EXPECT_EQ(0, done.exit_status);
-  const std::string report = dir.read("STATS.ANS");
-  ASSERT_EQ(0, run_app(dir.path(), {"AGAIN.ANS"}).exit_status);
-  EXPECT_EQ(dir.read("AGAIN.ANS"), report);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "e2e/e2e_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -81,8 +82,20 @@ void set_stdout(const RunOptions& options, int out_fd,
       target =
           open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       break;
+    case Stdout::kAppend:
+      target = open(options.stdout_file.c_str(), O_WRONLY | O_APPEND);
+      break;
+    case Stdout::kReadWrite:
+      target = open(options.stdout_file.c_str(), O_RDWR);
+      break;
   }
   dup2(target, STDOUT_FILENO);
+}
+
+void set_limit(int resource, long value) {
+  const rlim_t bytes = static_cast<rlim_t>(value);
+  const rlimit limit{bytes, bytes};
+  setrlimit(resource, &limit);
 }
 
 void set_environment(const RunOptions& options) {
@@ -95,9 +108,11 @@ void set_environment(const RunOptions& options) {
     setenv(name.c_str(), value.c_str(), 1);
   }
   if (options.file_size_limit > 0) {
-    const rlim_t bytes = static_cast<rlim_t>(options.file_size_limit);
-    const rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    set_limit(RLIMIT_FSIZE, options.file_size_limit);
+  }
+  if (options.address_space_limit > 0) {
+    set_limit(RLIMIT_AS, options.address_space_limit);
+    set_limit(RLIMIT_CORE, 0);
   }
 }
 
@@ -110,34 +125,49 @@ void set_environment(const RunOptions& options) {
     _exit(126);
   }
   set_stdout(options, out_fd, terminal);
-  dup2(err_fd, STDERR_FILENO);
+  dup2(options.errors_on_terminal ? STDOUT_FILENO : err_fd, STDERR_FILENO);
   for (int fd : {out_fd, err_fd}) {
     if (fd > STDERR_FILENO) {
       close(fd);
     }
   }
   set_environment(options);
+  // As from an interactive shell: the stop signals at their defaults, none
+  // held back, whatever the test runner ignores or blocks.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    signal(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   std::vector<char*> args = c_strings(argv);
   execvp(args[0], args.data());
   _exit(127);
 }
 
-std::string read_all(int fd) {
-  std::string text;
+void read_pieces(int fd, const std::function<void(std::string_view)>& take) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got <= 0) {
-      return text;  // end, or EIO once a pseudo-terminal's last user is gone
+      return;  // end, or EIO once a pseudo-terminal's last user is gone
     }
-    text.append(buffer, static_cast<std::size_t>(got));
+    take(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
 }
 
-int wait_for(int pid) {
+std::string read_all(int fd) {
+  std::string text;
+  read_pieces(fd, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+// The exit status and the ending signal of a finished child, into `result`.
+void wait_for(int pid, RunResult& result) {
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace
@@ -192,12 +222,21 @@ bool StartedApp::read_console_until(const std::string& text) {
   return true;
 }
 
+void StartedApp::send_signal(int signal_number) {
+  kill(pid_, signal_number);
+}
+
 RunResult StartedApp::finish() {
-  result_.console += read_all(out_fd_);
+  return finish([this](std::string_view piece) { result_.console += piece; });
+}
+
+RunResult StartedApp::finish(
+    const std::function<void(std::string_view)>& take) {
+  read_pieces(out_fd_, take);
   result_.errors = read_all(err_fd_);  // a few lines: no pipe fills up
   close(out_fd_);
   close(err_fd_);
-  result_.exit_status = wait_for(pid_);
+  wait_for(pid_, result_);
   pid_ = -1;
   return result_;
 }
@@ -210,6 +249,15 @@ RunResult run_app(const std::string& dir, const std::vector<std::string>& args,
 bool app_is_windows() {
   const char* windows = std::getenv("VAVUVEVE_APP_WINDOWS");
   return windows != nullptr && *windows != '\0';
+}
+
+bool app_runs_alone() {
+#ifdef E2E_APP_SANITIZED
+  return false;
+#else
+  const char* custom = std::getenv("VAVUVEVE_APP");
+  return custom == nullptr || *custom == '\0';
+#endif
 }
 
 std::string console_text(const std::string& text) {

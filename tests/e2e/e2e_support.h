@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbs_builder.h"
@@ -22,9 +24,11 @@ inline const std::string kBanner = "\nVAVUveve program\n";
 enum class Stdout {
   kCaptured,  // a pipe the test reads
   kClosed,
-  kFull,      // /dev/full
-  kTerminal,  // a pseudo-terminal in raw mode, read by the test
-  kFile,      // the file RunOptions::stdout_file
+  kFull,       // /dev/full
+  kTerminal,   // a pseudo-terminal in raw mode, read by the test
+  kFile,       // the file RunOptions::stdout_file, emptied
+  kAppend,     // the file RunOptions::stdout_file, opened to append (>>)
+  kReadWrite,  // the file RunOptions::stdout_file, opened read-write (1<>)
 };
 
 struct RunOptions {
@@ -32,11 +36,17 @@ struct RunOptions {
   // library and Windows' C runtime read.
   std::string tz = "UTC0";
   Stdout stdout_mode = Stdout::kCaptured;
-  std::string stdout_file;  // for Stdout::kFile
+  std::string stdout_file;  // for Stdout::kFile, kAppend and kReadWrite
+  // With Stdout::kTerminal: standard error on the same terminal, so that
+  // RunResult::console holds both as the terminal showed them.
+  bool errors_on_terminal = false;
   // Further environment variables of the child.
   std::vector<std::pair<std::string, std::string>> environment;
   // The largest file the child may write (ulimit -f), in bytes; 0: no limit.
   long file_size_limit = 0;
+  // The child's address space (ulimit -v, RLIMIT_AS), in bytes; 0: no limit.
+  // When set, a crash of the child leaves no core file either.
+  long address_space_limit = 0;
   // Runs the program this suite was built with, even where VAVUVEVE_APP
   // names another.
   bool this_build = false;
@@ -44,6 +54,7 @@ struct RunOptions {
 
 struct RunResult {
   int exit_status = -1;  // -1 when the program did not exit normally
+  int signal = 0;        // the signal that ended it, if one did
   std::string console;   // standard output, byte for byte
   std::string errors;    // standard error, byte for byte
 };
@@ -68,8 +79,14 @@ class StartedApp {
   // Reads standard output, a little at a time, until it holds `text`; false
   // when the output ends first.
   bool read_console_until(const std::string& text);
+  // Sends the program a signal (kill(2)).
+  void send_signal(int signal_number);
   // Reads the rest and waits for the program to end.
   RunResult finish();
+  // The same, but hands standard output to `take`, piece by piece as it is
+  // read, instead of keeping it: the result's console holds only what
+  // read_console_until() read.
+  RunResult finish(const std::function<void(std::string_view)>& take);
 
  private:
   int pid_ = -1;
@@ -82,6 +99,12 @@ class StartedApp {
 // variable VAVUVEVE_APP_WINDOWS is set), for the few cases that cannot
 // arise there.
 bool app_is_windows();
+
+// True when the program under test is this build's own and runs alone: not
+// under a sanitizer, valgrind or Wine (VAVUVEVE_APP unset), which need far
+// more address space than the program itself and cannot run under
+// RunOptions::address_space_limit.
+bool app_runs_alone();
 
 // The console text the program prints for `text` written with \n line ends:
 // the same on POSIX, CR LF where VAVUVEVE_CONSOLE_CRLF is set (Windows).

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "bbs_builder.h"
 #include "platform/civil_date.h"
+#include "render/render.h"
 #include "support/fake_platform.h"
 #include "support/report_notation.h"
 
@@ -12,6 +18,7 @@ namespace vavuveve {
 namespace {
 
 using bbs_builder::User;
+using testing_support::Bytes;
 using testing_support::FakePlatform;
 using testing_support::report_bytes;
 using testing_support::StringConsole;
@@ -41,6 +48,25 @@ TEST(Run, OpensTheFilesInOrderAndClosesTheReport) {
   EXPECT_EQ(expected, fake.events);
 }
 
+TEST(Run, OnlyTheUserListIsOpenedAsANameTheBoardGave) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> board_inputs;
+  };
+  const Case cases[] = {
+      {{"out.ans"}, {"DATA\\USER.LST"}},
+      {{"--view", "DATA\\USER.LST"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    FakePlatform fake = board({User{}, User{}, User{}});
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.board_inputs, fake.board_inputs);
+  }
+}
+
 TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
   struct Case {
     const char* name;
@@ -66,7 +92,7 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
        true,
        "  Error: could not open user list DATA\\USER.LST.\n",
        {"open-input Config.dat", "open-input DATA\\USER.LST"},
-       "VAVUveve: DATA\\USER.LST: No such file or directory\n"},
+       "VAVUveve: 'DATA\\USER.LST': No such file or directory\n"},
       {"no report",
        true,
        true,
@@ -158,7 +184,7 @@ TEST(Run, AListThatCannotBeReadToItsEndIsToldAndCountsWhatWasRead) {
   StringConsole console;
   StringConsole errors;
   EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
-  EXPECT_EQ("VAVUveve: DATA\\USER.LST: Input/output error\n", errors.text());
+  EXPECT_EQ("VAVUveve: 'DATA\\USER.LST': Input/output error\n", errors.text());
   EXPECT_NE(std::string::npos, fake.reports["out.ans"].find(
                                    report_bytes("Number of Users: ^51^0")));
 }
@@ -222,8 +248,8 @@ TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
 
 TEST(Run, AnUnreadableTimeZoneIsToldOnceAfterTheBannerOfAReportRun) {
   const std::string warning =
-      "VAVUveve: TZ=Europe/Berlin]0;x: not a time zone this system can read; "
-      "using the Windows time zone\n";
+      "VAVUveve: TZ='Europe/Berlin'$'\\033'']0;x'$'\\a\\n': not a time zone "
+      "this system can read; using the Windows time zone\n";
   const std::string progress =
       "\r  Processing user #0 of 2...\r  Processing user #1 of 2...\r  "
       "Processing user #2 of 2...";
@@ -320,6 +346,123 @@ TEST(Run, DayCountsUseFourDigitYearsAndSignedDifferences) {
       std::string::npos,
       report.find(report_bytes("Last Online: ^2-1^0/^54^0/^710 ^0days ago\n")))
       << testing_support::report_notation(report);
+}
+
+// A coded file of 12,000 lines, 204,000 bytes: its 64 KiB pieces end
+// between a code and its digit, and inside the next codes.
+Bytes long_coded_file() {
+  const std::string line =
+      "\x03"
+      "1Age:\t\x03"
+      "218\xF0<&>\r\n";
+  Bytes file;
+  for (int i = 0; i < 12000; ++i) {
+    file.insert(file.end(), line.begin(), line.end());
+  }
+  return file;
+}
+
+std::string whole_form(render::Form form, const Bytes& coded,
+                       const std::string& title) {
+  std::ostringstream out;
+  render::write_form(out, form, std::string(coded.begin(), coded.end()),
+                     render::kDefaultPalette, title);
+  return out.str();
+}
+
+TEST(Run, ViewShowsTheWholeFileInItsFormHoweverTheReadsCome) {
+  struct Case {
+    std::string format;
+    render::Form form;
+  };
+  const Case cases[] = {{"bbs", render::Form::kBbs},
+                        {"ansi", render::Form::kAnsi},
+                        {"html", render::Form::kHtml},
+                        {"text", render::Form::kText}};
+  const Bytes coded = long_coded_file();
+  for (const Case& c : cases) {
+    const std::string expected = whole_form(c.form, coded, "LONG.ANS");
+    for (const std::size_t read_chunk :
+         {std::size_t{1}, std::size_t{4099}, static_cast<std::size_t>(-1)}) {
+      SCOPED_TRACE(c.format + ", reads of " + std::to_string(read_chunk));
+      FakePlatform fake;
+      fake.files["LONG.ANS"] = coded;
+      fake.read_chunk = read_chunk;
+      StringConsole console;
+      StringConsole errors;
+      EXPECT_EQ(0, run({"--view", "LONG.ANS", "--format=" + c.format}, fake,
+                       {console, errors}));
+      EXPECT_TRUE(expected == fake.reports["-"]);
+      EXPECT_EQ("", console.text());
+      EXPECT_EQ("", errors.text());
+      const std::vector<std::string> events = {
+          "open-input LONG.ANS", "open-standard-output", "close-report"};
+      EXPECT_EQ(events, fake.events);
+    }
+  }
+}
+
+// What was shown stays, cut short where the reads stopped.
+TEST(Run, ViewEndsAtAFailedReadWithItsReasonAndStatus1) {
+  FakePlatform fake;
+  const Bytes coded = long_coded_file();
+  fake.files["LONG.ANS"] = coded;
+  fake.read_limit["LONG.ANS"] = 100000;
+  StringConsole console;
+  StringConsole errors;
+  EXPECT_EQ(
+      1, run({"--view", "LONG.ANS", "--format=text"}, fake, {console, errors}));
+  const Bytes read(coded.begin(), coded.begin() + 100000);
+  EXPECT_TRUE(whole_form(render::Form::kText, read, "") == fake.reports["-"]);
+  EXPECT_EQ("", console.text());
+  EXPECT_EQ("VAVUveve: LONG.ANS: Input/output error\n", errors.text());
+  EXPECT_EQ("close-report", fake.events.back());
+}
+
+TEST(Run, ViewThatCannotBeWrittenEndsWith255) {
+  FakePlatform fake;
+  fake.files["LONG.ANS"] = long_coded_file();
+  fake.fail_report_write = true;
+  StringConsole console;
+  StringConsole errors;
+  EXPECT_EQ(255, run({"--view", "LONG.ANS"}, fake, {console, errors}));
+  EXPECT_EQ("", console.text());
+  EXPECT_EQ("VAVUveve: 'standard output': No space left on device\n",
+            errors.text());
+}
+
+// The message goes where the run's console text goes: to standard error when
+// standard output carries the report or the view.
+TEST(Run, AnAllocationThatFailsEndsTheRunWithAMessageAnd255) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"out.ans"},
+       kBanner + "\n  Error: out of memory.\n",
+       "VAVUveve: Cannot allocate memory\n"},
+      {{"-"},
+       "",
+       kBanner + "\n  Error: out of memory.\n"
+                 "VAVUveve: Cannot allocate memory\n"},
+      {{"--view", "Config.dat"},
+       "",
+       "\n  Error: out of memory.\n"
+       "VAVUveve: Cannot allocate memory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    fake.before_read = [] { throw std::bad_alloc(); };
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(255, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.console, console.text());
+    EXPECT_EQ(c.errors, errors.text());
+    EXPECT_TRUE(fake.reports.empty());
+  }
 }
 
 }  // namespace

@@ -110,11 +110,26 @@ TEST(HostPath, PlacesADriveLetterByVariableAsWrittenOrByAncestor) {
        Needs::kFolder,
        {},
        "/srv/dos/c/BBS/GFILES/STATS.ANS"},
-      {"a report at the drive's root goes in the current folder",
+      {"a report at the drive's root is not put in a folder by guess",
        "C:\\STATS.ANS",
        Needs::kFolder,
        {},
-       "/srv/dos/c/BBS/STATS.ANS"},
+       "C:/STATS.ANS"},
+      {"a report at the drive's root, placed by the variable",
+       "C:\\STATS.ANS",
+       Needs::kFolder,
+       {{"VAVUVEVE_DRIVE_C", "/mnt/c"}},
+       "/mnt/c/STATS.ANS"},
+      {"\"..\" at the drive's root stays there",
+       "C:\\..\\..\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {{"VAVUVEVE_DRIVE_C", "/mnt/c"}},
+       "/mnt/c/BBS/DATA/USER.LST"},
+      {"\"..\" and \".\" below the root",
+       "C:\\BBS\\.\\GFILES\\..\\DATA\\USER.LST",
+       Needs::kFile,
+       {},
+       "/srv/dos/c/BBS/DATA/USER.LST"},
       {"no drive: only found",
        "DATA\\USER.LST",
        Needs::kFile,
@@ -133,15 +148,72 @@ TEST(HostPath, PlacesADriveLetterByVariableAsWrittenOrByAncestor) {
                    "/srv/dos/c/bbs/data/USER.LST", "/mnt/c/BBS/DATA/USER.LST"};
     names.folders = {"/srv/dos/c/BBS/GFILES", "/srv/dos/c/BBS", "/"};
     names.variables = c.variables;
-    EXPECT_EQ(c.expected, host_path(c.dos_name, c.needs, names));
+    EXPECT_EQ(c.expected, host_path(c.dos_name, c.needs, names).path);
   }
 }
 
-TEST(HostPath, ThePathAsWrittenWinsWhereItHoldsTheFile) {
+TEST(HostPath, NamesTheDriveVariableOnlyWhenItPlacedTheName) {
+  struct Case {
+    const char* how;
+    std::string dos_name;
+    HostPath expected;
+  };
+  const Case cases[] = {
+      {"the drive's variable",
+       "c:\\BBS\\NODATA\\USER.LST",
+       {"/mnt/c/BBS/NODATA/USER.LST", "VAVUVEVE_DRIVE_C", "/mnt/c"}},
+      {"a report's folder",
+       "C:\\GFILES\\STATS.ANS",
+       {"/mnt/c/GFILES/STATS.ANS", "VAVUVEVE_DRIVE_C", "/mnt/c"}},
+      {"another drive, found by parent folder",
+       "D:\\BBS\\DATA\\USER.LST",
+       {"/srv/dos/c/BBS/DATA/USER.LST", "", ""}},
+      {"no drive", "DATA\\USER.LST", {"DATA/USER.LST", "", ""}},
+      {"no separator after the colon",
+       "C:DATA\\USER.LST",
+       {"DATA/USER.LST", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    MadeUpNames names;
+    names.files = {"/srv/dos/c/BBS/DATA/USER.LST"};
+    names.variables = {{"VAVUVEVE_DRIVE_C", "/mnt/c"}};
+    const HostPath placed = host_path(c.dos_name, Needs::kFile, names);
+    EXPECT_EQ(c.expected.path, placed.path);
+    EXPECT_EQ(c.expected.variable, placed.variable);
+    EXPECT_EQ(c.expected.value, placed.value);
+  }
+}
+
+TEST(HostPath, TheBoardsOwnFoldersWinOverThePathAsWritten) {
   MadeUpNames names;
   names.files = {"C:/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"};
+  EXPECT_EQ("/srv/dos/c/BBS/DATA/USER.LST",
+            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names).path);
+  // Where no folder of the board's holds it, the path as written does.
+  names.files = {"C:/BBS/DATA/USER.LST"};
   EXPECT_EQ("C:/BBS/DATA/USER.LST",
-            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names));
+            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names).path);
+}
+
+TEST(HostPath, AReportAtAnUnplacedDrivesRootIsRefusedNamingTheVariable) {
+  MadeUpNames names;
+  names.folders = {"/srv/dos/c/BBS", "/"};
+  const HostPath refused = host_path("d:\\DRIVED.ANS", Needs::kFolder, names);
+  EXPECT_EQ(
+      "no folder stands for drive D: (set VAVUVEVE_DRIVE_D to the host folder "
+      "that does)",
+      refused.problem);
+  // A folder named like the drive places it, and so does the variable.
+  names.folders.insert("D:/");
+  EXPECT_EQ("", host_path("D:\\DRIVED.ANS", Needs::kFolder, names).problem);
+  names.folders.erase("D:/");
+  names.variables = {{"VAVUVEVE_DRIVE_D", "/mnt/d"}};
+  EXPECT_EQ("", host_path("D:\\DRIVED.ANS", Needs::kFolder, names).problem);
+  // Below the root the board's folders are searched as for any name.
+  names.variables.clear();
+  names.folders.insert("/srv/dos/c/BBS/GFILES");
+  EXPECT_EQ("", host_path("D:\\GFILES\\X.ANS", Needs::kFolder, names).problem);
 }
 
 TEST(HostPath, TheNearestParentWins) {
@@ -150,7 +222,7 @@ TEST(HostPath, TheNearestParentWins) {
   names.files = {"/srv/dos/c/BBS/DATA/USER.LST", "/srv/DATA/USER.LST",
                  "/srv/dos/c/BBS/DATA/DATA/USER.LST"};
   EXPECT_EQ("/srv/dos/c/BBS/DATA/DATA/USER.LST",
-            host_path("C:\\DATA\\USER.LST", Needs::kFile, names));
+            host_path("C:\\DATA\\USER.LST", Needs::kFile, names).path);
 }
 
 }  // namespace

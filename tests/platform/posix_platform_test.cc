@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,16 @@ class PosixPlatformTest : public testing_support::TempDirTest {
       bytes.append(buffer, buffer + got);
     }
     return bytes;
+  }
+
+  // The names in the current folder, sorted.
+  static std::vector<std::string> folder_entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 };
 
@@ -84,7 +96,19 @@ TEST_F(PosixPlatformTest, OpenInputFileFindsCaseVariantsAndReadsThem) {
   EXPECT_EQ("", read_all(*empty));
 }
 
-TEST_F(PosixPlatformTest, TheReportIsReplacedOnlyByItsFirstWrite) {
+TEST_F(PosixPlatformTest, OnlyABoardsNameIsAlsoLookedUpAsCp437Text) {
+  write("DATEN/M\u00DCLL/USER.LST", "list");
+  PosixPlatform platform;
+  EXPECT_NE(nullptr,
+            platform.open_board_input("DATEN\\M\x9ALL\\USER.LST").file);
+  const Opened<InputFile> typed =
+      platform.open_input_file("DATEN\\M\x9ALL\\USER.LST");
+  EXPECT_EQ(nullptr, typed.file);
+  EXPECT_EQ("No such file or directory", typed.error);
+  EXPECT_NE(nullptr, platform.open_input_file("daten/M\u00DCLL/user.lst").file);
+}
+
+TEST_F(PosixPlatformTest, TheReportIsReplacedOnlyWhenItIsClosed) {
   struct Case {
     const char* name;
     const char* old_contents;  // null: no file yet
@@ -106,8 +130,10 @@ TEST_F(PosixPlatformTest, TheReportIsReplacedOnlyByItsFirstWrite) {
     ASSERT_NE(nullptr, report);
     EXPECT_EQ(c.old_contents ? c.old_contents : "", contents(c.name));
     report->write(c.written);
+    EXPECT_EQ(c.old_contents ? c.old_contents : "", contents(c.name));
     EXPECT_TRUE(report->close());
     EXPECT_EQ(c.written, contents(c.name));
+    EXPECT_FALSE(fs::exists(std::string(".") + c.name + ".VAVUveve-new"));
   }
 }
 
@@ -165,6 +191,29 @@ TEST_F(PosixPlatformTest, OpenReportFileRefusesAnInputWithoutEmptyingIt) {
   }
 }
 
+TEST_F(PosixPlatformTest, AnOldReportThisProcessMayNotWriteIsKept) {
+  // The folder lets anyone make files in it: only the report's own bits
+  // stand in the way of a rename over it.
+  write("STATS.ANS", "old");
+  ASSERT_EQ(0, chmod(".", 0777));
+  ASSERT_EQ(0, chmod("STATS.ANS", 0444));
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(2);  // root could write it: run as nobody
+    }
+    PosixPlatform platform;
+    const Opened<ReportFile> refused = platform.open_report_file("STATS.ANS");
+    _exit(refused.file == nullptr && refused.error == "Permission denied" ? 0
+                                                                          : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ("old", contents("STATS.ANS"));
+  EXPECT_EQ(std::vector<std::string>{"STATS.ANS"}, folder_entries());
+}
+
 TEST_F(PosixPlatformTest, ReportCloseFailsAfterAFailedWrite) {
   if (!fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full here";
@@ -218,8 +267,69 @@ TEST_F(PosixPlatformTest, AReportPastTheFileSizeLimitIsAWriteFailure) {
   int status = -1;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  // The new text ends where the writing failed, with nothing old after it.
-  EXPECT_EQ("", contents("STATS.ANS"));
+  // The old report is kept whole, and the new file is gone.
+  EXPECT_EQ("old", contents("STATS.ANS"));
+  EXPECT_EQ(std::vector<std::string>{"STATS.ANS"}, folder_entries());
+}
+
+TEST_F(PosixPlatformTest, AStopSignalWhileWritingRemovesTheNewFile) {
+  struct Case {
+    int signal_number;
+    const char* old_report;  // null: none
+  };
+  const Case cases[] = {{SIGINT, "old\r\n"},
+                        {SIGTERM, "old\r\n"},
+                        {SIGHUP, "old\r\n"},
+                        {SIGINT, nullptr},
+                        {SIGTERM, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal_number) +
+                 (c.old_report ? "" : ", first report"));
+    fs::remove("STATS.ANS");
+    if (c.old_report != nullptr) {
+      write("STATS.ANS", c.old_report);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      PosixPlatform platform;
+      const std::unique_ptr<ReportFile> report =
+          platform.open_report_file("STATS.ANS").file;
+      report->write(std::string(5000, 'x'));
+      if (!fs::exists(".STATS.ANS.VAVUveve-new")) {
+        _exit(2);
+      }
+      raise(c.signal_number);
+      _exit(3);  // not reached when the signal ends the process
+    }
+    int status = -1;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(c.signal_number, WTERMSIG(status));
+    if (c.old_report != nullptr) {
+      EXPECT_EQ(c.old_report, contents("STATS.ANS"));
+      EXPECT_EQ(std::vector<std::string>{"STATS.ANS"}, folder_entries());
+    } else {
+      EXPECT_EQ(std::vector<std::string>{}, folder_entries());
+    }
+  }
+}
+
+TEST_F(PosixPlatformTest, AStopSignalTheProcessIgnoresStaysIgnored) {
+  write("STATS.ANS", "old");
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGINT, SIG_IGN);
+    PosixPlatform platform;
+    const std::unique_ptr<ReportFile> report =
+        platform.open_report_file("STATS.ANS").file;
+    report->write("new");
+    raise(SIGINT);
+    _exit(report->close() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ("new", contents("STATS.ANS"));
 }
 
 }  // namespace

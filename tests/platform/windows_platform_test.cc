@@ -54,21 +54,96 @@ const AccessCase kAccesses[] = {
     {"delete", DELETE},
 };
 
-TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadItButNotWriteIt) {
+// The file a run writes STATS.ANS to, until it takes the old one's place.
+const wchar_t kNewFile[] = L".STATS.ANS.VAVUveve-new";
+
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadTheOldOneButNotWrite) {
   TempDir folder;
+  folder.write("STATS.ANS", std::string("old"));
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
       host.open_report_file(folder / "STATS.ANS").file;
   ASSERT_TRUE(report);
-  const std::wstring path = wide(folder, L"STATS.ANS");
+  report->write("new");
+  // Callers read last week's bulletin; the new file is the run's alone to
+  // write.
+  EXPECT_TRUE(other_open_succeeds(wide(folder, L"STATS.ANS"), GENERIC_READ));
+  EXPECT_EQ("old", folder.read("STATS.ANS"));
+  const std::wstring new_file = wide(folder, kNewFile);
   for (const AccessCase& c : kAccesses) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.access == GENERIC_READ, other_open_succeeds(path, c.access));
+    EXPECT_EQ(c.access == GENERIC_READ || c.access == DELETE,
+              other_open_succeeds(new_file, c.access));
   }
   ASSERT_TRUE(report->close());
+  EXPECT_EQ("new", folder.read("STATS.ANS"));
+  EXPECT_FALSE(exists(new_file));
   for (const AccessCase& c : kAccesses) {
     SCOPED_TRACE(std::string("after close: ") + c.name);
-    EXPECT_TRUE(other_open_succeeds(path, c.access));
+    EXPECT_TRUE(other_open_succeeds(wide(folder, L"STATS.ANS"), c.access));
+  }
+}
+
+TEST(WindowsPlatform, AReportNeverClosedLeavesTheOldOneAndNoNewFile) {
+  for (const bool old_report : {true, false}) {
+    SCOPED_TRACE(old_report ? "an old report" : "a first report");
+    TempDir folder;
+    if (old_report) {
+      folder.write("STATS.ANS", std::string("old"));
+    }
+    {
+      WindowsPlatform host;
+      const std::unique_ptr<ReportFile> report =
+          host.open_report_file(folder / "STATS.ANS").file;
+      ASSERT_TRUE(report);
+      report->write("half a rep");
+      EXPECT_TRUE(exists(wide(folder, kNewFile)));
+    }
+    EXPECT_FALSE(exists(wide(folder, kNewFile)));
+    EXPECT_EQ(old_report, exists(wide(folder, L"STATS.ANS")));
+    if (old_report) {
+      EXPECT_EQ("old", folder.read("STATS.ANS"));
+    }
+  }
+}
+
+TEST(WindowsPlatform, ABulletinTheBoardHoldsOpenIsReplacedOrWrittenOver) {
+  struct Case {
+    const char* how;
+    DWORD board_shares;
+    bool written;
+  };
+  const Case cases[] = {
+      // Renamed away from under the board, which reads the old file on.
+      {"sharing deletes", kShareAll, true},
+      // Not to be replaced, but written: the new bytes go over the old.
+      {"sharing writes", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      // Neither: the run fails and the bulletin stays.
+      {"sharing reads only", FILE_SHARE_READ, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir folder;
+    const std::string old_report(5000, 'o');
+    folder.write("STATS.ANS", old_report);
+    const HANDLE board =
+        CreateFileW(wide(folder, L"STATS.ANS").c_str(), GENERIC_READ,
+                    c.board_shares, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, board);
+    WindowsPlatform host;
+    const std::unique_ptr<ReportFile> report =
+        host.open_report_file(folder / "STATS.ANS").file;
+    ASSERT_TRUE(report);
+    report->write("new report\r\n");
+    EXPECT_EQ(c.written, report->close()) << report->error();
+    EXPECT_EQ(c.written ? "new report\r\n" : old_report,
+              folder.read("STATS.ANS"));
+    EXPECT_FALSE(exists(wide(folder, kNewFile)));
+    CloseHandle(board);
   }
 }
 
@@ -99,6 +174,7 @@ TEST(WindowsPlatform, TheReportIsReplacedOnlyByTheBytesWritten) {
   EXPECT_EQ(std::string(5000, 'x'), folder.read("STATS.ANS"));
   const std::string bytes = "line\r\nbare LF\nbare CR\r\x1A\xF0 end\r\n";
   report->write(bytes);
+  EXPECT_EQ(std::string(5000, 'x'), folder.read("STATS.ANS"));
   ASSERT_TRUE(report->close());
   EXPECT_EQ(bytes, folder.read("STATS.ANS"));
 }
@@ -193,6 +269,26 @@ TEST(WindowsPlatform, NamesThatAreNotUtf8AreReadInTheAnsiCodePage) {
   EXPECT_EQ(std::wstring(expected), to_wide(name));
   EXPECT_EQ(std::wstring(L"DATEN-\u00FC"), to_wide("DATEN-\xC3\xBC"));
   EXPECT_EQ(std::wstring(), to_wide(""));
+}
+
+TEST(WindowsPlatform, ABoardsNameIsLookedUpByItsCp437Characters) {
+  TempDir folder;
+  ASSERT_TRUE(CreateDirectoryW(wide(folder, L"M\u00DCLL").c_str(), nullptr));
+  const HANDLE file =
+      CreateFileW(wide(folder, L"M\u00DCLL\\USER.LST").c_str(), GENERIC_WRITE,
+                  0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  CloseHandle(file);
+  WindowsPlatform host;
+  // 0x9A is Ü in CP437, and 0x81 ü.
+  for (const std::string name : {"M\x9ALL\\USER.LST", "m\x81ll\\user.lst"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(host.open_board_input(folder / name).file);
+  }
+  // Typed, the same bytes are a name in the ANSI code page, where 0x9A is
+  // no Ü; the name typed in UTF-8 is.
+  EXPECT_FALSE(host.open_input_file(folder / "M\x9ALL\\USER.LST").file);
+  EXPECT_TRUE(host.open_input_file(folder / "M\xC3\x9CLL\\USER.LST").file);
 }
 
 // Sets the C runtime's TZ for the life of the object.

@@ -1,30 +1,47 @@
-// Reading colour-coded text into lines of runs: the codes, stray code bytes,
-// line ends, dropped control bytes, tabs and CP437 characters.
+// Reading colour-coded text into runs of one digit and line ends: the codes,
+// stray code bytes, line ends, dropped control bytes, tabs and CP437
+// characters.
 #include "render/coded_text.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-using render::Line;
-using render::parse_coded_text;
-using render::Run;
+using render::CodedTextReader;
+using render::CodedTextSink;
 
-// Lines written as "{digit}text" for each run and "\n" for each line end.
-std::string notation(const std::vector<Line>& lines) {
-  std::string out;
-  for (const Line& line : lines) {
-    for (const Run& run : line.runs) {
-      out += "{" + std::to_string(run.digit) + "}" + run.text;
+// What the reader finds, written as "{digit}text" for each run of one digit
+// on a line and "\n" for each line end.
+class Notation : public CodedTextSink {
+ public:
+  void add_text(int digit, std::string_view utf8) override {
+    if (!run_digit_ || *run_digit_ != digit) {
+      text += "{" + std::to_string(digit) + "}";
+      run_digit_ = digit;
     }
-    if (line.ended) {
-      out += "\n";
-    }
+    text += utf8;
   }
-  return out;
+  void end_line() override {
+    text += "\n";
+    run_digit_.reset();
+  }
+
+  std::string text;
+
+ private:
+  std::optional<int> run_digit_;
+};
+
+std::string notation(std::string_view bytes) {
+  Notation found;
+  CodedTextReader reader(found);
+  reader.read(bytes);
+  return found.text;
 }
 
 struct Case {
@@ -35,7 +52,7 @@ struct Case {
 void expect_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    EXPECT_EQ(c.expected, notation(parse_coded_text(c.bytes)));
+    EXPECT_EQ(c.expected, notation(c.bytes));
   }
 }
 
@@ -111,7 +128,7 @@ TEST(ParseCodedText, DropsEscapeAndEveryOtherControlByte) {
     }
     SCOPED_TRACE(byte);
     const std::string bytes = std::string("a") + static_cast<char>(byte) + "b";
-    EXPECT_EQ("{0}ab", notation(parse_coded_text(bytes)));
+    EXPECT_EQ("{0}ab", notation(bytes));
   }
 }
 

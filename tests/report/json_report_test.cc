@@ -24,6 +24,9 @@ TEST(IsoLocalTime, ShowsTheLocalClockAndItsOffset) {
       {-5 * 3600, "2026-12-22T07:00:00-05:00"},
       {5 * 3600 + 1800, "2026-12-22T17:30:00+05:30"},
       {-13 * 3600, "2026-12-21T23:00:00-13:00"},
+      // Offsets of seconds (TZ=ABC-5:30:45) fall back to UTC.
+      {5 * 3600 + 1800 + 45, "2026-12-22T12:00:00Z"},
+      {-(3600 + 1), "2026-12-22T12:00:00Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

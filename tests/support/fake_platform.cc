@@ -1,6 +1,8 @@
 #include "support/fake_platform.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/civil_date.h"
 
@@ -10,13 +12,17 @@ namespace {
 class FakeInputFile : public platform::InputFile {
  public:
   FakeInputFile(const Bytes& bytes, std::size_t chunk, bool fail_length,
-                std::size_t readable)
+                std::size_t readable, std::function<void()> before_read)
       : bytes_(bytes),
         chunk_(chunk),
         fail_length_(fail_length),
-        readable_(std::min(readable, bytes.size())) {}
+        readable_(std::min(readable, bytes.size())),
+        before_read_(std::move(before_read)) {}
 
   std::size_t read(unsigned char* buffer, std::size_t size) override {
+    if (before_read_) {
+      before_read_();
+    }
     const std::size_t n = std::min({size, chunk_, readable_ - position_});
     if (n == 0 && readable_ < bytes_.size()) {
       error_ = FakePlatform::kReadFailed;
@@ -38,6 +44,7 @@ class FakeInputFile : public platform::InputFile {
   std::size_t chunk_;
   bool fail_length_;
   std::size_t readable_;
+  std::function<void()> before_read_;
   std::size_t position_ = 0;
   std::string error_;
 };
@@ -98,8 +105,14 @@ platform::Opened<platform::InputFile> FakePlatform::open_input_file(
   const std::size_t readable =
       limit == read_limit.end() ? found->second.size() : limit->second;
   return {std::make_unique<FakeInputFile>(found->second, read_chunk,
-                                          fail_length, readable),
+                                          fail_length, readable, before_read),
           {}};
+}
+
+platform::Opened<platform::InputFile> FakePlatform::open_board_input(
+    const std::string& path) {
+  board_inputs.push_back(path);
+  return open_input_file(path);
 }
 
 platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
@@ -114,11 +127,11 @@ platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
   return {std::make_unique<FakeReportFile>(*this, name), {}};
 }
 
-std::unique_ptr<platform::ReportFile> FakePlatform::open_standard_output(
+platform::Opened<platform::ReportFile> FakePlatform::open_standard_output(
     platform::OutputText text) {
   events.push_back("open-standard-output");
   standard_output_text = text;
-  return std::make_unique<FakeReportFile>(*this, "-");
+  return {std::make_unique<FakeReportFile>(*this, "-"), {}};
 }
 
 }  // namespace testing_support

@@ -54,6 +54,8 @@ class FakePlatform : public platform::Platform {
   // When set, the input of that name fails to read past this many bytes,
   // with this reason.
   std::map<std::string, std::size_t> read_limit;
+  // Called at each read of an input, before it: a test can throw from it.
+  std::function<void()> before_read;
   bool fail_report_open = false;
   // Called as the report is opened, before anything else happens.
   std::function<void()> before_report_open;
@@ -72,15 +74,21 @@ class FakePlatform : public platform::Platform {
   static constexpr const char* kOpenRefused = "Permission denied";
   static constexpr const char* kWriteFailed = "No space left on device";
   std::vector<std::string> events;
+  // The names opened with open_board_input, in order (their events are
+  // "open-input NAME" too).
+  std::vector<std::string> board_inputs;
   // The report's bytes, per name, as written.
   std::map<std::string, std::string> reports;
 
   platform::Opened<platform::InputFile> open_input_file(
       const std::string& path) override;
+  // Found by exact name, as open_input_file finds it.
+  platform::Opened<platform::InputFile> open_board_input(
+      const std::string& path) override;
   platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;
   // Standard output is the report named "-" in `reports`.
-  std::unique_ptr<platform::ReportFile> open_standard_output(
+  platform::Opened<platform::ReportFile> open_standard_output(
       platform::OutputText text) override;
   std::int64_t utc_offset_at(std::int64_t) const override {
     return utc_offset_seconds;
@@ -111,6 +119,7 @@ class StringConsole : public platform::Console {
     ++flushes_;
   }
   bool is_terminal() const override { return terminal_; }
+  std::string error() const override { return {}; }
 
   // Everything written, flushed or not.
   std::string text() const { return text_ + pending_; }

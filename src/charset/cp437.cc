@@ -1,9 +1,9 @@
-#include "render/cp437.h"
+#include "charset/cp437.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace render {
+namespace charset {
 
 // clang-format off
 const std::array<char32_t, 128> kCp437High = {
@@ -40,7 +40,17 @@ char utf8_byte(std::uint32_t bits) {
   return static_cast<char>(static_cast<unsigned char>(bits));
 }
 
-// Every code point of the table is below 0x10000, so three bytes suffice.
+// Every character of the table is below U+10000: one UTF-16 unit.
+char16_t cp437_utf16_unit(char c) {
+  return static_cast<char16_t>(cp437_character(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
+char32_t cp437_character(unsigned char byte) {
+  return byte < 0x80 ? char32_t{byte} : kCp437High[byte - 0x80u];
+}
+
 void append_utf8(std::string& out, char32_t code_point) {
   const std::uint32_t c = code_point;
   if (c < 0x80) {
@@ -55,21 +65,8 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
-// Every code point of the table is below 0x10000: one UTF-16 unit.
-char16_t cp437_utf16_unit(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x80 ? char16_t{byte}
-                     : static_cast<char16_t>(kCp437High[byte - 0x80u]);
-}
-
-}  // namespace
-
 void append_cp437_as_utf8(std::string& out, unsigned char byte) {
-  if (byte < 0x80) {
-    out += static_cast<char>(byte);
-  } else {
-    append_utf8(out, kCp437High[byte - 0x80u]);
-  }
+  append_utf8(out, cp437_character(byte));
 }
 
 std::string cp437_to_utf8(std::string_view text) {
@@ -87,4 +84,4 @@ std::u16string cp437_to_utf16(std::string_view text) {
   return out;
 }
 
-}  // namespace render
+}  // namespace charset

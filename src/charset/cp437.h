@@ -1,15 +1,25 @@
 // Code page 437, the PC's character set, read as Unicode: the bytes 0x80 to
-// 0xFF of the board's texts are its accented letters, box lines and symbols.
+// 0xFF of the board's texts and names are its accented letters, box lines and
+// symbols. Shared by the forms the report is written in, the lookup of the
+// folders the board names and the Windows console.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
 
-namespace render {
+namespace charset {
 
 // The code points of the bytes 0x80 to 0xFF, in byte order.
 extern const std::array<char32_t, 128> kCp437High;
+
+// The character `byte` stands for in CP437; a byte below 0x80 stands for
+// itself, control bytes included.
+char32_t cp437_character(unsigned char byte);
+
+// Appends `code_point`, which must be below U+10000 (as every character of
+// CP437 is), in UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
 
 // Appends `byte` read as CP437, in UTF-8. A byte below 0x80 is appended as
 // it is, control bytes included: callers that must not pass those on drop
@@ -23,4 +33,4 @@ std::string cp437_to_utf8(std::string_view text);
 // kept): the characters a Windows console is written in.
 std::u16string cp437_to_utf16(std::string_view text);
 
-}  // namespace render
+}  // namespace charset

@@ -1,6 +1,6 @@
 // Code page 437 into UTF-8 and UTF-16: the table of the high bytes, checked
 // against the C library's converter where there is one, and whole texts.
-#include "render/cp437.h"
+#include "charset/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@
 
 namespace {
 
-using render::append_cp437_as_utf8;
-using render::cp437_to_utf8;
+using charset::append_cp437_as_utf8;
+using charset::cp437_character;
+using charset::cp437_to_utf8;
 
 std::string utf8_of(unsigned char byte) {
   std::string out;
@@ -51,6 +52,43 @@ TEST(Cp437, LowBytesStayAsTheyAre) {
   }
 }
 
+TEST(Cp437, EachByteStandsForItsCharacter) {
+  // The umlauts of a folder's name (0x9A, 0x81), a letter, a control byte and
+  // the last byte.
+  struct Case {
+    unsigned char byte;
+    char32_t character;
+  };
+  const Case cases[] = {{0x9A, U'\u00DC'},
+                        {0x81, U'\u00FC'},
+                        {0x41, U'A'},
+                        {0x1B, U'\x1B'},
+                        {0xFF, U'\u00A0'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(c.character, cp437_character(c.byte));
+  }
+}
+
+TEST(Utf8, SpellsEachCodePointInTheFewestBytes) {
+  struct Case {
+    char32_t code_point;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {0x00, std::string(1, '\0')}, {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},           {0xDC, "\xC3\x9C"},
+      {0x7FF, "\xDF\xBF"},          {0x800, "\xE0\xA0\x80"},
+      {0x2261, "\xE2\x89\xA1"},     {0xFFFF, "\xEF\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.code_point));
+    std::string out = "x";
+    charset::append_utf8(out, c.code_point);
+    EXPECT_EQ("x" + c.utf8, out);
+  }
+}
+
 TEST(Cp437, ConvertsAWholeText) {
   EXPECT_EQ("", cp437_to_utf8(""));
   EXPECT_EQ("Caf\u00E9 \u2261 M\u00FCnchen\t<1>",
@@ -64,14 +102,14 @@ TEST(Cp437, InUtf16EachByteIsOneUnitOfTheCharacterItIsInUtf8) {
     const std::string one(1, static_cast<char>(byte));
     render::Utf8ToUtf16 from_utf8;
     EXPECT_EQ(from_utf8.convert(cp437_to_utf8(one)),
-              render::cp437_to_utf16(one));
+              charset::cp437_to_utf16(one));
   }
-  EXPECT_EQ(u"", render::cp437_to_utf16(""));
+  EXPECT_EQ(u"", charset::cp437_to_utf16(""));
   EXPECT_EQ(
       u"\x03"
       "3Caf\u00E9 \u2261 M\u00FCnchen\t\u2588\r\n",
-      render::cp437_to_utf16("\x03"
-                             "3Caf\x82 \xF0 M\x81nchen\t\xDB\r\n"));
+      charset::cp437_to_utf16("\x03"
+                              "3Caf\x82 \xF0 M\x81nchen\t\xDB\r\n"));
 }
 
 #ifndef _WIN32

@@ -1,0 +1,202 @@
+// Standard output as the data channel: with - or --view it carries the report
+// or the viewed file and nothing else, it is never one of the board's files,
+// and a standard output that cannot be written fails the run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "bbs_builder.h"
+#include "e2e/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::string kUsageLine = "  Usage: VAVUveve <output-filename>\n";
+
+void write_board(const TempDir& dir) {
+  dir.write("Config.dat", bbs_builder::config_record("DATA\\", "Pipe BBS"));
+  dir.write("DATA/USER.LST", three_users());
+  dir.write("BULLETIN.ANS", std::string("\x03"
+                                        "1Hello\r\n"));
+}
+
+TEST(DataChannel, EveryConsoleByteGoesToStandardErrorWithDashOrView) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;  // all of standard error
+  };
+  const Case cases[] = {
+      {{"-", "--format=jsn"},
+       1,
+       kBanner +
+           "  Error: unknown format jsn (bbs, ansi, html, text or json).\n" +
+           kUsageLine},
+      {{"--format=jsn", "-"},
+       1,
+       kBanner +
+           "  Error: unknown format jsn (bbs, ansi, html, text or json).\n" +
+           kUsageLine},
+      {{"--colour", "--format", "text", "-"},
+       1,
+       kBanner + "  Error: unknown option --colour.\n" + kUsageLine},
+      {{"--view", "BULLETIN.ANS", "--bad"},
+       1,
+       kBanner + "  Error: unknown option --bad.\n" + kUsageLine},
+      {{"--bad", "--view=BULLETIN.ANS"},
+       1,
+       kBanner + "  Error: unknown option --bad.\n" + kUsageLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    TempDir dir;
+    write_board(dir);
+    const RunResult result = run_app(dir.path(), c.arguments);
+    EXPECT_EQ(c.status, result.exit_status);
+    EXPECT_EQ("", result.console);
+    EXPECT_EQ(console_text(c.errors), result.errors);
+  }
+}
+
+TEST(DataChannel, OnATerminalTheReportStartsOnALineOfItsOwn) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "Wine's console rewrites what reaches a pseudo-terminal "
+                    "(cursor sequences, CR LF)";
+  }
+  TempDir dir;
+  write_board(dir);
+  RunOptions terminal;
+  terminal.stdout_mode = Stdout::kTerminal;
+  terminal.errors_on_terminal = true;
+  const RunResult result =
+      run_app(dir.path(), {"--format=text", "-"}, terminal);
+  EXPECT_EQ(0, result.exit_status);
+  const std::string seam =
+      "Processing user #2 of 2...\nSystem user statistics for ";
+  const std::size_t at = result.console.find(seam);
+  ASSERT_NE(std::string::npos, at) << result.console;
+  // Nothing of the console follows the report.
+  EXPECT_EQ(std::string::npos, result.console.find("Processing", at + 1));
+}
+
+TEST(DataChannel, StandardOutputOnABoardFileIsRefused) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    Stdout mode;
+    std::string file;
+    std::string console;  // on standard error: - puts the console aside
+    std::string reason;
+  };
+  const std::string refused = "it is one of the files this run reads\n";
+  const Case cases[] = {
+      {"- >>DATA/USER.LST",
+       {"-"},
+       Stdout::kAppend,
+       "DATA/USER.LST",
+       kBanner + "  Error: could not open output file -.\n",
+       "VAVUveve: -: " + refused},
+      {"- 1<>Config.dat",
+       {"-"},
+       Stdout::kReadWrite,
+       "Config.dat",
+       kBanner + "  Error: could not open output file -.\n",
+       "VAVUveve: -: " + refused},
+      {"--view BULLETIN.ANS >>BULLETIN.ANS",
+       {"--view", "BULLETIN.ANS"},
+       Stdout::kAppend,
+       "BULLETIN.ANS",
+       "",
+       "VAVUveve: 'standard output': " + refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_board(dir);
+    const auto before = dir.snapshot();
+    RunOptions options;
+    options.stdout_mode = c.mode;
+    options.stdout_file = dir / c.file;
+    const RunResult result = run_app(dir.path(), c.arguments, options);
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(c.console + c.reason), result.errors);
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
+TEST(DataChannel, AStandardOutputThatCannotBeWrittenFailsTheRun) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "POSIX descriptors";
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    Stdout mode;
+    int status;
+    std::string errors_end;
+  };
+  const Case cases[] = {
+      {{"--format=text", "-"},
+       Stdout::kClosed,
+       255,
+       "\n  Error: could not write output file -.\n"
+       "VAVUveve: -: Bad file descriptor\n"},
+      {{"--view", "BULLETIN.ANS"},
+       Stdout::kClosed,
+       255,
+       "VAVUveve: 'standard output': Bad file descriptor\n"},
+      {{"--view", "BULLETIN.ANS"},
+       Stdout::kFull,
+       255,
+       "VAVUveve: 'standard output': No space left on device\n"},
+      {{"--help"},
+       Stdout::kClosed,
+       1,
+       "VAVUveve: 'standard output': Bad file descriptor\n"},
+      {{"--version"},
+       Stdout::kFull,
+       1,
+       "VAVUveve: 'standard output': No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    TempDir dir;
+    write_board(dir);
+    const auto before = dir.snapshot();
+    RunOptions options;
+    options.stdout_mode = c.mode;
+    const RunResult result = run_app(dir.path(), c.arguments, options);
+    EXPECT_EQ(c.status, result.exit_status);
+    ASSERT_GE(result.errors.size(), c.errors_end.size()) << result.errors;
+    EXPECT_EQ(c.errors_end,
+              result.errors.substr(result.errors.size() - c.errors_end.size()));
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
+TEST(JsonTime, AnOffsetOfSecondsIsWrittenInUtc) {
+  TempDir dir;
+  write_board(dir);
+  RunOptions odd_zone;
+  odd_zone.tz = "ABC-5:30:45";
+  const RunResult result =
+      run_app(dir.path(), {"--format=json", "-"}, odd_zone);
+  ASSERT_EQ(0, result.exit_status) << result.errors;
+  const std::string key = "\"generated_at\": \"";
+  const std::size_t at = result.console.find(key);
+  ASSERT_NE(std::string::npos, at);
+  const std::string stamp = result.console.substr(at + key.size(), 20);
+  ASSERT_EQ('Z', stamp.back()) << stamp;
+  // The instant itself: UTC's clock, not the local one shifted.
+  std::tm fields{};
+  ASSERT_NE(nullptr, strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &fields))
+      << stamp;
+  const std::time_t shown = timegm(&fields);
+  EXPECT_LE(std::llabs(static_cast<long long>(shown - std::time(nullptr))), 60)
+      << stamp;
+}
+
+}  // namespace
+}  // namespace e2e
