@@ -2,6 +2,7 @@
 // name, the first argument that is not an option.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct Options {
   // Unset: the board's own form for a report, ANSI for --view.
   std::optional<Format> format;
   render::Palette palette = render::kDefaultPalette;
+  // --wait: how long a report that another program holds open is waited
+  // for; unset, the platform's own wait.
+  std::optional<std::chrono::seconds> held_report_wait;
   std::string problem;
 };
 
