@@ -117,6 +117,8 @@ inline constexpr std::string_view kHelp =
     "  --colors=D:C,..  the colour C (0-15, the PC's text colours) that "
     "colour\n"
     "                   code D (0-9) shows in ansi and html\n"
+    "  --wait=SECONDS   how long to wait for a report another program holds\n"
+    "                   open (Windows; 30 unless set, 0 to fail at once)\n"
     "  -h, --help, /?   show this help and exit (so do /h and /help, in any\n"
     "                   letter case; other switches of a slash and letters\n"
     "                   are refused)\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -21,7 +22,8 @@ constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
 }};
 
 bool takes_value(std::string_view name) {
-  return name == "--format" || name == "--view" || name == "--colors";
+  return name == "--format" || name == "--view" || name == "--colors" ||
+         name == "--wait";
 }
 
 char lower_case(char c) {
@@ -53,6 +55,19 @@ std::optional<Format> format_named(std::string_view name) {
     }
   }
   return std::nullopt;
+}
+
+// A count of seconds to wait, 0 to an hour.
+std::optional<std::chrono::seconds> seconds_named(std::string_view text) {
+  constexpr int kLongestWait = 3600;
+  int seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (text.empty() || error != std::errc() || stop != end || seconds < 0 ||
+      seconds > kLongestWait) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(seconds);
 }
 
 // Walks the arguments; each option with a value takes it from "=VALUE" or
@@ -153,6 +168,11 @@ class Parser {
       options_.format = format_named(value);
       if (!options_.format) {
         refuse("unknown format " + value + " (bbs, ansi, html, text or json)");
+      }
+    } else if (name == "--wait") {
+      options_.held_report_wait = seconds_named(value);
+      if (!options_.held_report_wait) {
+        refuse("bad wait " + value + " (whole seconds, 0 to 3600)");
       }
     } else if (name == "--view") {
       options_.view_file = value;

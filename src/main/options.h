@@ -3,6 +3,7 @@
 // with a dash and DOS switches: "/?" or "/" and letters only ("/h", "/HELP").
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct Options {
   // Unset: the board's own form for a report, ANSI for --view.
   std::optional<Format> format;
   render::Palette palette = render::kDefaultPalette;
+  // --wait: how long a report that another program holds open is waited
+  // for; unset, the platform's own wait.
+  std::optional<std::chrono::seconds> held_report_wait;
   std::string problem;
 };
 

@@ -194,6 +194,9 @@ platform::Opened<platform::ReportFile> open_report(
   if (names_a_folder(name)) {
     return {nullptr, std::string(kNamesAFolder)};
   }
+  if (options.held_report_wait) {
+    platform.set_held_report_wait(*options.held_report_wait);
+  }
   return platform.open_report_file(name);
 }
 

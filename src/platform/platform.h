@@ -3,6 +3,7 @@
 // use in-memory fakes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -126,6 +127,11 @@ class Platform {
   // stop (Windows) from now on removes the new file before the process
   // ends.
   virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
+  // How long a report that another program holds open, so that it can be
+  // neither replaced nor written, is waited for when it is put in place (a
+  // Windows board showing the bulletin to a caller). Where no program can
+  // hold a file so (POSIX), there is nothing to wait for.
+  virtual void set_held_report_wait(std::chrono::milliseconds) {}
   // Standard output as a report: the bytes as given, no line end translated,
   // nothing cut; a Windows console is written the characters `text` says the
   // bytes stand for, and follows the ANSI colour sequences of

@@ -281,18 +281,45 @@ std::optional<std::string> copy_file_bytes(HANDLE from, HANDLE to) {
   }
 }
 
+// How long a report held open is waited for, and how often it is tried
+// meanwhile. Set for the process, as the console stop handler's file is.
+std::chrono::milliseconds held_report_wait = kDefaultHeldReportWait;
+constexpr DWORD kHeldReportRetryMilliseconds = 250;
+
+// The old report, opened to be written over, once the program that holds it
+// lets it be written. A sharing violation is tried again until the wait is
+// over; then the reason says who holds it.
+HANDLE open_held_report(const std::wstring& target, std::string& reason) {
+  const ULONGLONG deadline =
+      GetTickCount64() + static_cast<ULONGLONG>(held_report_wait.count());
+  for (;;) {
+    const HANDLE old =
+        CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old != INVALID_HANDLE_VALUE) {
+      return old;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_SHARING_VIOLATION || GetTickCount64() >= deadline) {
+      reason = code == ERROR_SHARING_VIOLATION ? std::string(kReportHeldOpen)
+                                               : system_reason(code);
+      return INVALID_HANDLE_VALUE;
+    }
+    Sleep(kHeldReportRetryMilliseconds);
+  }
+}
+
 // The board holds the old report open and lets it be written but not
 // replaced: the new bytes go over the old ones, from the start, and the file
 // ends where they end, as every report was written before reports were
-// replaced whole. A board that lets it be neither replaced nor written gets
-// the system's reason for now; waiting for it to let go would go here.
+// replaced whole. A board that lets it be neither replaced nor written is
+// waited for (see open_held_report).
 std::optional<std::string> write_over_held_report(const std::wstring& target,
                                                   HANDLE new_file) {
-  const HANDLE old =
-      CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::string reason;
+  const HANDLE old = open_held_report(target, reason);
   if (old == INVALID_HANDLE_VALUE) {
-    return last_reason();
+    return reason;
   }
   std::optional<std::string> failure = copy_file_bytes(new_file, old);
   if (!failure && (SetEndOfFile(old) == 0 || FlushFileBuffers(old) == 0)) {
@@ -816,6 +843,10 @@ std::optional<std::string> check_old_report(HANDLE old,
 }
 
 }  // namespace
+
+void WindowsPlatform::set_held_report_wait(std::chrono::milliseconds wait) {
+  held_report_wait = wait;
+}
 
 Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
   const HostPath placed = host_path(name, Needs::kFolder, names_);

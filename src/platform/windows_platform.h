@@ -68,6 +68,7 @@ class WindowsPlatform : public Platform {
   // another run holds is refused. A board that holds the old report open
   // against its replacing gets the new bytes written over it instead.
   Opened<ReportFile> open_report_file(const std::string& name) override;
+  void set_held_report_wait(std::chrono::milliseconds wait) override;
 
  private:
   // The report at a host path already placed: replaced whole when it is a

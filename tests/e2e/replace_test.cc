@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -403,6 +405,70 @@ TEST(ReplaceWhole, AReportThatIsAFifoIsWrittenAsItIs) {
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ(clean, read_back);
   EXPECT_EQ(names, all_names(dir));  // nothing made beside it
+}
+
+// A program of the Windows build's that holds STATS.ANS in `dir` open as a
+// board holds its bulletin, letting others only read it, for `milliseconds`;
+// it holds it once made.
+class BulletinHolder {
+ public:
+  BulletinHolder(const std::string& command, const TempDir& dir,
+                 int milliseconds) {
+    const std::string line = "cd '" + dir.path() + "' && " + command +
+                             " STATS.ANS " + std::to_string(milliseconds);
+    pipe_ = popen(line.c_str(), "r");
+    char said[16] = {};
+    held_ = pipe_ != nullptr &&
+            std::fgets(said, sizeof said, pipe_) != nullptr &&
+            std::string(said).rfind("held", 0) == 0;
+  }
+  ~BulletinHolder() {
+    if (pipe_ != nullptr) {
+      pclose(pipe_);
+    }
+  }
+  BulletinHolder(const BulletinHolder&) = delete;
+  BulletinHolder& operator=(const BulletinHolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  std::FILE* pipe_ = nullptr;
+  bool held_ = false;
+};
+
+TEST(HeldOpen, ABulletinHeldOpenIsWaitedForAndThenLeftAsItWas) {
+  const char* holder = std::getenv("VAVUVEVE_HOLD_OPEN");
+  if (!app_is_windows() || holder == nullptr) {
+    GTEST_SKIP() << "Windows sharing modes, under Wine";
+  }
+  TempDir dir;
+  write_small_board(dir);
+  dir.write("STATS.ANS", kOldReport);
+  const auto before = dir.snapshot();
+  {
+    // Held past the run's wait: refused, the old bulletin whole.
+    BulletinHolder held(holder, dir, 8000);
+    ASSERT_TRUE(held.held());
+    const RunResult refused = run_app(dir.path(), {"--wait=1", "STATS.ANS"});
+    EXPECT_EQ(255, refused.exit_status);
+    EXPECT_NE(std::string::npos,
+              refused.console.find(console_text(kWriteFailure)))
+        << refused.console;
+    EXPECT_NE(std::string::npos,
+              refused.errors.find("held open by another program"))
+        << refused.errors;
+    EXPECT_EQ(before, dir.snapshot());
+  }
+  {
+    // Let go within the wait: the run goes on and completes.
+    BulletinHolder held(holder, dir, 3000);
+    ASSERT_TRUE(held.held());
+    const RunResult waited = run_app(dir.path(), {"--wait=30", "STATS.ANS"});
+    EXPECT_EQ(0, waited.exit_status) << waited.errors;
+    EXPECT_NE(std::string::npos,
+              dir.read("STATS.ANS").find("System user statistics"));
+    EXPECT_FALSE(dir.exists(kNewFile));
+  }
 }
 
 }  // namespace

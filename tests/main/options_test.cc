@@ -42,6 +42,11 @@ TEST(ParseOptions, TakesValuesAfterAnEqualsSignOrAsTheNextArgument) {
     EXPECT_EQ(render::kDefaultPalette[0], options.palette[0]);
     EXPECT_EQ("-", options.report_name);
   }
+  EXPECT_FALSE(joined.held_report_wait);
+  EXPECT_EQ(std::chrono::seconds(0),
+            parse_options({"--wait=0", "-"}).held_report_wait);
+  EXPECT_EQ(std::chrono::seconds(3600),
+            parse_options({"--wait", "3600", "-"}).held_report_wait);
   const Options view = parse_options({"--view", "WELCOME.ANS"});
   EXPECT_EQ(Action::kView, view.action);
   EXPECT_EQ("WELCOME.ANS", view.view_file);
@@ -87,6 +92,22 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        Action::kBadUsage,
        "-",
        "bad colours 0:16 (DIGIT:COLOUR pairs, e.g. 0:7,1:11)"},
+      {{"--wait=-1", "STATS.ANS"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "bad wait -1 (whole seconds, 0 to 3600)"},
+      {{"--wait=3601", "STATS.ANS"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "bad wait 3601 (whole seconds, 0 to 3600)"},
+      {{"--wait=1s", "STATS.ANS"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "bad wait 1s (whole seconds, 0 to 3600)"},
+      {{"--wait=", "STATS.ANS"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "bad wait  (whole seconds, 0 to 3600)"},
       {{"--view", "A.ANS", "--format=json"},
        Action::kBadUsage,
        std::nullopt,
