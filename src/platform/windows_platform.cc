@@ -455,6 +455,12 @@ std::optional<std::int64_t> runtime_local_midnight(const CivilDate& date) {
   return static_cast<std::int64_t>(time);
 }
 
+// A zone name without an offset, which the runtime reads as offset 0: right
+// for UTC and GMT alone (EST so read would be five hours out).
+bool names_universal_time(std::string_view tz) {
+  return tz == "UTC" || tz == "GMT";
+}
+
 // Takes `count` ASCII letters from the front of `text`, or nothing.
 bool take_letters(std::string_view& text, std::size_t count) {
   if (text.size() < count ||
@@ -564,6 +570,9 @@ std::wstring to_wide(std::string_view name) {
 }
 
 bool runtime_reads_time_zone(std::string_view tz) {
+  if (names_universal_time(tz)) {
+    return true;
+  }
   if (!take_letters(tz, kZoneNameLength)) {
     return false;
   }

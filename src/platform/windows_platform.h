@@ -48,9 +48,10 @@ std::int64_t tick_count_milliseconds();
 
 // Whether the C runtime reads `tz` as the zone it names: the form
 // tzn[+|-]hh[:mm[:ss]][dzn], with tzn and dzn three ASCII letters each
-// ("EST5EDT", "IST-5:30"). Anything else (a zone name such as Europe/Berlin,
-// a longer name such as NZST-12, a rule with its daylight-saving days) the
-// runtime reads as UTC, without a word.
+// ("EST5EDT", "IST-5:30"), or a bare "UTC" or "GMT". Anything else (a zone
+// name such as Europe/Berlin, a longer name such as NZST-12, a rule with its
+// daylight-saving days, a bare "EST") the runtime reads as UTC, without a
+// word.
 bool runtime_reads_time_zone(std::string_view tz);
 
 class WindowsPlatform : public Platform {

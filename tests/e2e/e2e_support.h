@@ -32,9 +32,8 @@ enum class Stdout {
 };
 
 struct RunOptions {
-  // The child's TZ; empty leaves it unset. UTC in a form that both the C
-  // library and Windows' C runtime read.
-  std::string tz = "UTC0";
+  // The child's TZ; empty leaves it unset.
+  std::string tz = "UTC";
   Stdout stdout_mode = Stdout::kCaptured;
   std::string stdout_file;  // for Stdout::kFile, kAppend and kReadWrite
   // With Stdout::kTerminal: standard error on the same terminal, so that

@@ -212,6 +212,40 @@ TEST(Report, AZoneTheWindowsRuntimeCannotReadGivesWayToTheSystemZone) {
       << json;
 }
 
+TEST(Report, ABareUtcOrGmtCountsAsReadAndOtherBareNamesAreSetAside) {
+  // Windows' C runtime reads a three-letter name without an offset as UTC:
+  // right for UTC and GMT, five hours out for EST, which the Windows program
+  // therefore sets aside.
+  struct Case {
+    const char* tz;
+    bool set_aside_on_windows;
+  };
+  const Case cases[] = {{"UTC", false}, {"GMT", false}, {"EST", true}};
+  TempDir dir;
+  dir.write("Config.dat", bbs_builder::config_record("", "Zone BBS"));
+  dir.write("USER.LST", bbs_builder::user_list(std::vector<User>(3)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    RunOptions options;
+    options.tz = c.tz;
+    const RunResult result =
+        run_app(dir.path(), {"--format=json", "REPORT.JSN"}, options);
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(app_is_windows() && c.set_aside_on_windows
+                  ? console_text("VAVUveve: TZ=" + std::string(c.tz) +
+                                 ": not a time zone this system can read; "
+                                 "using the Windows time zone\n")
+                  : "",
+              result.errors);
+    if (!c.set_aside_on_windows) {
+      const std::string generated_at =
+          json_value(dir.read("REPORT.JSN"), "generated_at");
+      ASSERT_GE(generated_at.size(), 7u) << generated_at;
+      EXPECT_EQ("+00:00\"", generated_at.substr(generated_at.size() - 7));
+    }
+  }
+}
+
 TEST(Report, NoAdmittedUserGivesZerosAndSucceeds) {
   User user;
   user.age = 40;

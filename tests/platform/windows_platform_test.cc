@@ -379,8 +379,11 @@ TEST(RuntimeReadsTimeZone, OnlyInTheRuntimesOwnForm) {
       {"NZST-12", false},
       {"CET-1CEST,M3.5.0,M10.5.0/3", false},
       {"EST5EDT,M3.2.0,M11.1.0", false},
-      {"UTC", false},  // no hours
+      // Bare names the runtime reads as offset 0: right for these alone.
+      {"UTC", true},
+      {"GMT", true},
       {"EST", false},
+      {"CET", false},
       {"EST123", false},  // three digits of hours
       {"EST5:", false},
       {"EST5:30:", false},
@@ -417,14 +420,17 @@ TEST(WindowsPlatform, SetsAsideATimeZoneTheRuntimeCannotRead) {
   struct Case {
     const char* tz;  // empty: unset
     bool set_aside;
-    long seconds_west;  // 0: the system zone's
+    std::optional<long> seconds_west;  // nothing: the system zone's
   };
   const Case cases[] = {
-      {"Europe/Berlin", true, 0},
-      {"NZST-12", true, 0},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", true, 0},
+      {"Europe/Berlin", true, std::nullopt},
+      {"NZST-12", true, std::nullopt},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", true, std::nullopt},
+      {"EST", true, std::nullopt},
       {"XYZ-05:30", false, -(5 * 3600 + 1800)},
-      {"", false, 0},
+      {"UTC", false, 0},
+      {"GMT", false, 0},
+      {"", false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tz);
@@ -432,9 +438,9 @@ TEST(WindowsPlatform, SetsAsideATimeZoneTheRuntimeCannotRead) {
     const WindowsPlatform host;
     EXPECT_EQ(c.set_aside ? std::optional<std::string>(c.tz) : std::nullopt,
               host.unreadable_time_zone());
-    EXPECT_STREQ(c.seconds_west != 0 ? c.tz : nullptr, std::getenv("TZ"));
-    EXPECT_EQ(c.seconds_west != 0 ? c.seconds_west : system_zone_seconds_west(),
-              _timezone);
+    // A TZ set aside is unset, as is an empty one.
+    EXPECT_STREQ(c.seconds_west ? c.tz : nullptr, std::getenv("TZ"));
+    EXPECT_EQ(c.seconds_west.value_or(system_zone_seconds_west()), _timezone);
   }
   _putenv_s("TZ", saved.c_str());
   _tzset();
