@@ -23,6 +23,18 @@ const std::string kUserCounted =
 
 // Config.dat in `board`, naming `data_directory`; the user list at
 // `user_list`, both below `dir`.
+// `text` without the sequences that show and hide the cursor, which Wine's
+// console puts around each write it passes on to a pseudo-terminal.
+std::string without_cursor_switches(std::string text) {
+  for (const std::string sequence : {"\x1b[?25h", "\x1b[?25l"}) {
+    for (std::size_t at = text.find(sequence); at != std::string::npos;
+         at = text.find(sequence, at)) {
+      text.erase(at, sequence.size());
+    }
+  }
+  return text;
+}
+
 void write_board(const TempDir& dir, const std::string& board,
                  const std::string& data_directory,
                  const std::string& user_list) {
@@ -632,6 +644,49 @@ TEST(Terminal, EachFormShowsItsCharacters) {
         std::string::npos,
         result.console.find(app_is_windows() ? characters : c.shown_on_posix))
         << result.console;
+    EXPECT_EQ("", result.errors);
+  }
+}
+
+TEST(Terminal, AViewOfMoreThanOnePieceShowsTheCharactersWherePiecesMeet) {
+  // --view reads 64 KiB at a time; "A\xF0" ends the first piece and "B\xDB"
+  // starts the second. A Windows console is written each piece as it comes
+  // (Wine's console shows the cursor between the two writes).
+  constexpr std::size_t kPieceSize = 64 * 1024;
+  const std::string line(60, 'x');
+  std::string file;
+  while (file.size() + line.size() + 2 < kPieceSize - 2) {
+    file += line + "\r\n";
+  }
+  file += std::string(kPieceSize - 2 - file.size(), 'y');
+  file +=
+      "A\xF0"
+      "B\xDB\r\n";
+  file += line + "\r\n";
+  ASSERT_EQ(kPieceSize, file.find("B\xDB"));
+  const std::string characters =
+      "A\xE2\x89\xA1"
+      "B\xE2\x96\x88";  // A≡B█
+  TempDir dir;
+  dir.write("LONG.ANS", file);
+  RunOptions on_terminal;
+  on_terminal.stdout_mode = Stdout::kTerminal;
+  on_terminal.environment = {{"LANG", "C.UTF-8"}};
+  for (const char* form : {"bbs", "text", "ansi"}) {
+    SCOPED_TRACE(form);
+    const RunResult result = run_app(
+        dir.path(), {"--view", "LONG.ANS", std::string("--format=") + form},
+        on_terminal);
+    EXPECT_EQ(0, result.exit_status);
+    // A POSIX terminal gets the bytes of the board's own form.
+    const std::string shown = !app_is_windows() && std::string(form) == "bbs"
+                                  ? std::string(
+                                        "A\xF0"
+                                        "B\xDB")
+                                  : characters;
+    EXPECT_NE(std::string::npos,
+              without_cursor_switches(result.console).find(shown))
+        << result.console.substr(result.console.find('y'));
     EXPECT_EQ("", result.errors);
   }
 }
