@@ -286,7 +286,7 @@ int write_report(const Options& options, platform::Platform& platform,
 
 // --view reads its file in pieces of this size, so that the memory it takes
 // is the same whatever the file's length.
-constexpr std::size_t kViewPieceSize = 64 * 1024;
+constexpr std::size_t kViewPieceSize = std::size_t{64} * 1024;
 
 // Puts `file` out on `out` as `writer` writes it into `shown`, a piece at a
 // time. Stops at the end of the file, at a failed read, or once `out` has

@@ -128,7 +128,7 @@ void remove_new_report_and_stop(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigaction(signal_number, &default_action, nullptr);
-  raise(signal_number);
+  static_cast<void>(raise(signal_number));  // a handler can do no more
 }
 
 sigset_t stop_signal_set() {
@@ -287,7 +287,11 @@ std::optional<std::string> follow_links(std::string path, std::string& reason) {
       return std::nullopt;
     }
     const std::string link(text.data(), static_cast<std::size_t>(size));
-    path = !link.empty() && link[0] == '/' ? link : folder_of(path) + link;
+    if (!link.empty() && link[0] == '/') {
+      path = link;
+    } else {
+      path = folder_of(path).append(link);
+    }
   }
   reason = std::strerror(ELOOP);
   return std::nullopt;

@@ -264,7 +264,7 @@ std::optional<std::string> copy_file_bytes(HANDLE from, HANDLE to) {
   if (SetFilePointerEx(from, LARGE_INTEGER{}, nullptr, FILE_BEGIN) == 0) {
     return last_reason();
   }
-  std::string buffer(64 * 1024, '\0');
+  std::string buffer(std::size_t{64} * 1024, '\0');
   for (;;) {
     DWORD got = 0;
     if (ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got,
