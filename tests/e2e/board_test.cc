@@ -94,60 +94,51 @@ TEST(DriveLetters, AreFoundByVariableOrByParentFolder) {
   }
 }
 
-// The board's own folders come before the path as written, and ".." stops
-// at a drive's root: each run reads its own list, never the decoy of three
-// users beside it.
-TEST(DriveLetters, TheBoardsOwnFoldersComeFirst) {
-  struct Case {
-    const char* how;
-    std::string data_directory;
-    std::string user_list;  // the board's own, below the test's folder
-    std::string decoy;      // another list, where a wrong rule would look
-    std::string board;      // the folder the program runs in
-    std::string drive_c;    // below the test's folder; empty: unset
-  };
-  // Where the path as written leads: a folder named "C:" on POSIX, the Wine
-  // prefix's drive C: for the Windows build.
+const std::string kThreeUsersCounted =
+    "Number of Users: \x03"
+    "53";
+
+// An emulator's board and a board on the host's own drive C: (on POSIX a
+// folder named "C:" beside the emulator's board; for the Windows build the
+// Wine prefix's drive), whose Config.dat both name C:\BBS-like folders: each
+// run reads its own list, the board's own folders coming first.
+TEST(DriveLetters, AnEmulatorsBoardAndAHostBoardEachReadTheirOwn) {
   const char* prefix = std::getenv("WINEPREFIX");
-  const std::string drive_c_as_written = app_is_windows() && prefix != nullptr
-                                             ? std::string(prefix) + "/drive_c"
-                                             : "";
   const std::string unique = "VV" + std::to_string(getpid());
-  const Case cases[] = {
-      {"an emulator's board beside a host folder named as written",
-       "C:\\" + unique + "\\DATA\\", "DOSC/" + unique + "/DATA/USER.LST",
-       drive_c_as_written.empty()
-           ? "DOSC/" + unique + "/C:/" + unique + "/DATA/USER.LST"
-           : "",
-       "DOSC/" + unique, ""},
-      {"\"..\" at the drive's root stays there", "C:\\..\\DATA\\",
-       "c/DATA/USER.LST", "DATA/USER.LST", "c/BBS", "c"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    TempDir dir;
-    write_board(dir, c.board, c.data_directory, c.user_list);
-    const bbs_builder::Bytes decoy =
-        bbs_builder::user_list(std::vector<User>(5));
-    std::string host_decoy;
-    if (!c.decoy.empty()) {
-      dir.write(c.decoy, decoy);
-    } else {
-      host_decoy = drive_c_as_written + "/" + unique + "/DATA/USER.LST";
-      testing_support::write_file(host_decoy, decoy);
-    }
-    RunOptions options;
-    if (!c.drive_c.empty()) {
-      options.environment = {{"VAVUVEVE_DRIVE_C", dir / c.drive_c}};
-    }
-    const RunResult result = run_app(dir / c.board, {"STATS.ANS"}, options);
-    if (!host_decoy.empty()) {
-      std::filesystem::remove_all(drive_c_as_written + "/" + unique);
-    }
-    EXPECT_EQ(0, result.exit_status) << result.errors;
-    EXPECT_NE(std::string::npos,
-              dir.read(c.board + "/STATS.ANS").find(kUserCounted));
-  }
+  TempDir dir;
+  const std::string emulated = "DOSC/" + unique;
+  const std::string host_drive = app_is_windows() && prefix != nullptr
+                                     ? std::string(prefix) + "/drive_c"
+                                     : dir / (emulated + "/C:");
+  const std::string data = "C:\\" + unique + "\\DATA\\";
+  write_board(dir, emulated, data, emulated + "/DATA/USER.LST");
+  const std::string host_board = host_drive + "/" + unique;
+  testing_support::write_file(host_board + "/Config.dat",
+                              bbs_builder::config_record(data, "Host BBS"));
+  testing_support::write_file(host_board + "/DATA/USER.LST",
+                              bbs_builder::user_list(std::vector<User>(5)));
+  const RunResult emulator = run_app(dir / emulated, {"STATS.ANS"});
+  const RunResult host = run_app(host_board, {"STATS.ANS"});
+  const std::string host_report = read_file(host_board + "/STATS.ANS");
+  std::filesystem::remove_all(host_board);
+  EXPECT_EQ(0, emulator.exit_status) << emulator.errors;
+  EXPECT_NE(std::string::npos,
+            dir.read(emulated + "/STATS.ANS").find(kUserCounted));
+  EXPECT_EQ(0, host.exit_status) << host.errors;
+  EXPECT_NE(std::string::npos, host_report.find(kThreeUsersCounted));
+}
+
+// ".." stops at a drive's root: the run reads the drive's DATA, never the
+// decoy of three users above the drive's folder.
+TEST(DriveLetters, DotDotAtTheDrivesRootStaysThere) {
+  TempDir dir;
+  write_board(dir, "c/BBS", "C:\\..\\DATA\\", "c/DATA/USER.LST");
+  dir.write("DATA/USER.LST", bbs_builder::user_list(std::vector<User>(5)));
+  RunOptions options;
+  options.environment = {{"VAVUVEVE_DRIVE_C", dir / "c"}};
+  const RunResult result = run_app(dir / "c/BBS", {"STATS.ANS"}, options);
+  EXPECT_EQ(0, result.exit_status) << result.errors;
+  EXPECT_NE(std::string::npos, dir.read("c/BBS/STATS.ANS").find(kUserCounted));
 }
 
 TEST(DriveLetters, AReportAtTheRootOfAnUnplacedDriveIsRefused) {
