@@ -65,8 +65,7 @@ _vavuveve() {
     return
   fi
   compopt -o filenames 2>/dev/null
-  local IFS=$'\n'
-  COMPREPLY=($(compgen -f -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -f -- "$cur")
 }
 
 complete -F _vavuveve VAVUveve
