@@ -105,11 +105,13 @@ run_at_srv() {
 }
 
 check_dos_sample() {
-  local tool=$1 program=$2 line
+  local tool program line
+  tool=$(realpath "$1")
+  program=$(realpath "$2")
   line=$(readme_line '^\./build/make_sample_bbs --dos ')
   mkdir "$scratch/build"
-  ln -s "$(realpath "$tool")" "$scratch/build/make_sample_bbs"
-  ln -s "$(realpath "$program")" "$scratch/build/VAVUveve"
+  ln -s "$tool" "$scratch/build/make_sample_bbs"
+  ln -s "$program" "$scratch/build/VAVUveve"
   local shown
   shown=$(cd "$scratch" && /bin/sh -c "$line") || fail "the example failed: $line"
   local report=$scratch/dos-sample/C/BBS/GFILES/STATS.ANS
