@@ -2,6 +2,9 @@
 # /usr/share/doc/PACKAGE/changelog.gz: one entry for each release that has a
 # date ("## 1.2.0 (2026-12-22)"), newest first, its items as "  * " lines
 # wrapped to 78 columns. "## Unreleased" and undated releases are left out.
+# Debian's tools want each entry later than the one before it: a release on
+# the same day as the one before it is dated an hour after it (the first of
+# a day at 00:00 UTC).
 #
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=vavuveve
 #         "-DMAINTAINER=Name <address>" -P cmake/debian-changelog.cmake
@@ -14,9 +17,9 @@ endforeach()
 
 set(width 78)
 
-# "Tue, 22 Dec 2026 00:00:00 +0000" for 2026-12-22: the weekday by
-# Sakamoto's rule.
-function(debian_date iso_date result)
+# "Tue, 22 Dec 2026 01:00:00 +0000" for 2026-12-22 and hour 1: the weekday
+# by Sakamoto's rule.
+function(debian_date iso_date hour result)
   string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _ "${iso_date}")
   math(EXPR year "${CMAKE_MATCH_1}")
   math(EXPR month "${CMAKE_MATCH_2}")
@@ -36,7 +39,10 @@ function(debian_date iso_date result)
   if(day LESS 10)
     set(day "0${day}")
   endif()
-  set(${result} "${day_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+  if(hour LESS 10)
+    set(hour "0${hour}")
+  endif()
+  set(${result} "${day_name}, ${day} ${month_name} ${year} ${hour}:00:00 +0000" PARENT_SCOPE)
 endfunction()
 
 # `text` wrapped to `width` columns: the first line after `first`, the rest
@@ -99,15 +105,19 @@ macro(flush_paragraph)
   endif()
 endmacro()
 
-# Ends the release gathered so far.
+# Ends the release gathered so far: entry_N_version, _date and _body, N
+# counting from the newest release, 0.
+set(entries 0)
 macro(flush_release)
   flush_paragraph()
   if(in_release)
     string(REGEX REPLACE "\n\n+" "\n\n" body "${body}")
     string(REGEX REPLACE "^\n+" "" body "${body}")
     string(REGEX REPLACE "\n+$" "\n" body "${body}")
-    string(APPEND output "${PACKAGE} (${release_version}) unstable; urgency=medium\n\n"
-      "${body}\n -- ${MAINTAINER}  ${release_date}\n\n")
+    set(entry_${entries}_version "${release_version}")
+    set(entry_${entries}_date "${release_date}")
+    set(entry_${entries}_body "${body}")
+    math(EXPR entries "${entries} + 1")
   endif()
   set(in_release FALSE)
   set(body "")
@@ -116,9 +126,9 @@ endmacro()
 foreach(line IN LISTS markdown_lines)
   if(line MATCHES "^## ")
     flush_release()
-    if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9-]+)\\)$")
+    if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
       set(release_version "${CMAKE_MATCH_1}")
-      debian_date("${CMAKE_MATCH_2}" release_date)
+      set(release_date "${CMAKE_MATCH_2}")
       set(in_release TRUE)
     endif()
   elseif(NOT in_release)
@@ -134,10 +144,32 @@ foreach(line IN LISTS markdown_lines)
 endforeach()
 flush_release()
 
-if(output STREQUAL "")
+if(entries EQUAL 0)
   message(FATAL_ERROR "debian-changelog.cmake: no dated release in ${INPUT}")
 endif()
-string(REGEX REPLACE "\n\n$" "\n" output "${output}")
+
+# The hours, from the oldest release on.
+math(EXPR last "${entries} - 1")
+set(previous_date "")
+foreach(index RANGE ${last} 0 -1)
+  if(entry_${index}_date STREQUAL previous_date)
+    math(EXPR hour "${hour} + 1")
+  else()
+    set(hour 0)
+  endif()
+  set(previous_date "${entry_${index}_date}")
+  set(entry_${index}_hour ${hour})
+endforeach()
+
+set(output "")
+foreach(index RANGE 0 ${last})
+  debian_date("${entry_${index}_date}" ${entry_${index}_hour} date)
+  if(index GREATER 0)
+    string(APPEND output "\n")
+  endif()
+  string(APPEND output "${PACKAGE} (${entry_${index}_version}) unstable; urgency=medium\n\n"
+    "${entry_${index}_body}\n -- ${MAINTAINER}  ${date}\n")
+endforeach()
 string(REPLACE "<semicolon>" ";" output "${output}")
 string(REPLACE "<open>" "[" output "${output}")
 string(REPLACE "<close>" "]" output "${output}")
