@@ -1,18 +1,12 @@
 // Writes a sample BBS folder of made-up users: DIR/Config.dat and
-// DIR/DATA/USER.LST.
-//
-//   make_sample_bbs DIR                 a small board of a few dozen users
-//   make_sample_bbs --records N DIR     N records, every one from the third on
-//                                       admitted, each with its own first-logon
-//                                       date (the benchmark's worst list)
-//   make_sample_bbs --realistic N DIR   N records whose first logons run from
-//                                       1985 to 2026 in joining order, several
-//                                       users a day (a list as boards have it)
+// DIR/DATA/USER.LST, or with --dos the same board as a DOS emulator's drive C:
+// holds it. `make_sample_bbs --help` lists the options (kUsage below).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,49 +135,121 @@ std::vector<User> realistic_board(long records) {
   return users;
 }
 
-int usage() {
-  std::fputs("usage: make_sample_bbs [--records N | --realistic N] DIR\n",
-             stderr);
-  return 2;
+constexpr char kUsage[] =
+    "usage: make_sample_bbs [--dos] [--records N | --realistic N] DIR\n"
+    "\n"
+    "Writes a sample board of made-up users: DIR/Config.dat, which names "
+    "DATA\\\n"
+    "as the data directory, and DIR/DATA/USER.LST, a few dozen users.\n"
+    "\n"
+    "  --dos          the board as a DOS emulator's drive C: holds it, DIR/C\n"
+    "                 standing for C:\\: DIR/C/BBS/CONFIG.DAT, which names\n"
+    "                 C:\\BBS\\DATA\\, DIR/C/BBS/DATA/USER.LST and an empty\n"
+    "                 DIR/C/BBS/GFILES\n"
+    "  --records N    N records, every one from the third on admitted, each "
+    "with\n"
+    "                 its own first-logon date (the benchmark's worst list)\n"
+    "  --realistic N  N records whose first logons run from 1985 to 2026 in\n"
+    "                 joining order, several users a day (a list as boards\n"
+    "                 have it)\n"
+    "  -h, --help     show this help and exit\n";
+
+enum class ListKind { kSmall, kWorst, kRealistic };
+
+struct Request {
+  bool help = false;
+  bool dos = false;
+  ListKind list = ListKind::kSmall;
+  long records = 0;
+  std::string dir;
+};
+
+// The request the arguments make; nothing when they make none.
+std::optional<Request> parse_arguments(int argc, char** argv) {
+  Request request;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      request.help = true;
+    } else if (arg == "--dos") {
+      request.dos = true;
+    } else if ((arg == "--records" || arg == "--realistic") && i + 1 < argc) {
+      request.list =
+          arg == "--realistic" ? ListKind::kRealistic : ListKind::kWorst;
+      request.records = std::strtol(argv[++i], nullptr, 10);
+      if (request.records <= 0) {
+        return std::nullopt;
+      }
+    } else if (request.dir.empty() && !arg.empty() && arg[0] != '-') {
+      request.dir = arg;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (request.dir.empty() && !request.help) {
+    return std::nullopt;
+  }
+  return request;
+}
+
+std::vector<User> board_users(const Request& request) {
+  switch (request.list) {
+    case ListKind::kWorst:
+      return benchmark_board(request.records);
+    case ListKind::kRealistic:
+      return realistic_board(request.records);
+    case ListKind::kSmall:
+      break;
+  }
+  return small_board();
+}
+
+// Where the board's files go and what its Config.dat names.
+struct Layout {
+  std::filesystem::path board;
+  std::string config_name;
+  std::string data_directory;
+  std::vector<std::string> folders;
+};
+
+// The DOS layout in upper case, as DOS itself names files.
+Layout board_layout(const Request& request) {
+  const std::filesystem::path dir(request.dir);
+  if (request.dos) {
+    return {
+        dir / "C" / "BBS", "CONFIG.DAT", "C:\\BBS\\DATA\\", {"DATA", "GFILES"}};
+  }
+  return {dir, "Config.dat", "DATA\\", {"DATA"}};
+}
+
+bool write_board(const Layout& layout, const std::vector<User>& users) {
+  for (const std::string& folder : layout.folders) {
+    std::error_code error;
+    std::filesystem::create_directories(layout.board / folder, error);
+  }
+  return bbs_builder::write_file(
+             (layout.board / layout.config_name).string(),
+             bbs_builder::config_record(layout.data_directory,
+                                        "The Rusty Modem BBS")) &&
+         bbs_builder::write_file((layout.board / "DATA" / "USER.LST").string(),
+                                 bbs_builder::user_list(users));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long records = 0;
-  bool realistic = false;
-  std::string dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if ((arg == "--records" || arg == "--realistic") && i + 1 < argc) {
-      realistic = arg == "--realistic";
-      records = std::strtol(argv[++i], nullptr, 10);
-      if (records <= 0) {
-        return usage();
-      }
-    } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
-      dir = arg;
-    } else {
-      return usage();
-    }
+  const std::optional<Request> request = parse_arguments(argc, argv);
+  if (!request) {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
-  if (dir.empty()) {
-    return usage();
+  if (request->help) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(dir) / "DATA",
-                                      error);
-  const std::vector<User> users = records == 0 ? small_board()
-                                  : realistic  ? realistic_board(records)
-                                               : benchmark_board(records);
-  const bool written =
-      bbs_builder::write_file(
-          dir + "/Config.dat",
-          bbs_builder::config_record("DATA\\", "The Rusty Modem BBS")) &&
-      bbs_builder::write_file(dir + "/DATA/USER.LST",
-                              bbs_builder::user_list(users));
-  if (!written) {
-    std::fprintf(stderr, "make_sample_bbs: could not write %s\n", dir.c_str());
+  if (!write_board(board_layout(*request), board_users(*request))) {
+    std::fprintf(stderr, "make_sample_bbs: could not write %s\n",
+                 request->dir.c_str());
     return 1;
   }
   return 0;

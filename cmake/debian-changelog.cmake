@@ -1,0 +1,176 @@
+# Writes CHANGELOG.md as a Debian changelog, the form Debian's tools read in
+# /usr/share/doc/PACKAGE/changelog.gz: one entry for each release that has a
+# date ("## 1.2.0 (2026-12-22)"), newest first, its items as "  * " lines
+# wrapped to 78 columns. "## Unreleased" and undated releases are left out.
+# Debian's tools want each entry later than the one before it: a release on
+# the same day as the one before it is dated an hour after it (the first of
+# a day at 00:00 UTC).
+#
+#   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=vavuveve
+#         "-DMAINTAINER=Name <address>" -P cmake/debian-changelog.cmake
+
+foreach(variable INPUT OUTPUT PACKAGE MAINTAINER)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "debian-changelog.cmake: ${variable} not given")
+  endif()
+endforeach()
+
+set(width 78)
+
+# "Tue, 22 Dec 2026 01:00:00 +0000" for 2026-12-22 and hour 1: the weekday
+# by Sakamoto's rule.
+function(debian_date iso_date hour result)
+  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _ "${iso_date}")
+  math(EXPR year "${CMAKE_MATCH_1}")
+  math(EXPR month "${CMAKE_MATCH_2}")
+  math(EXPR day "${CMAKE_MATCH_3}")
+  set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(day_names Sun Mon Tue Wed Thu Fri Sat)
+  math(EXPR index "${month} - 1")
+  list(GET month_offsets ${index} offset)
+  list(GET month_names ${index} month_name)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  list(GET day_names ${weekday} day_name)
+  if(day LESS 10)
+    set(day "0${day}")
+  endif()
+  if(hour LESS 10)
+    set(hour "0${hour}")
+  endif()
+  set(${result} "${day_name}, ${day} ${month_name} ${year} ${hour}:00:00 +0000" PARENT_SCOPE)
+endfunction()
+
+# `text` wrapped to `width` columns: the first line after `first`, the rest
+# after `rest`. Words are split at spaces only.
+function(wrap text first rest result)
+  string(REGEX REPLACE "  +" " " text "${text}")
+  string(STRIP "${text}" text)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "${first}")
+  set(line_has_word FALSE)
+  foreach(word IN LISTS words)
+    set(shown "${word}")
+    set(candidate "${line} ${shown}")
+    if(NOT line_has_word)
+      set(candidate "${line}${shown}")
+    endif()
+    string(REGEX REPLACE "<semicolon>|<open>|<close>" "x" measured "${candidate}")
+    string(LENGTH "${measured}" length)
+    if(length GREATER width AND line_has_word)
+      string(APPEND lines "${line}\n")
+      set(line "${rest}${shown}")
+    else()
+      set(line "${candidate}")
+    endif()
+    set(line_has_word TRUE)
+  endforeach()
+  string(APPEND lines "${line}\n")
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# One paragraph of a release's text: an item ("- ...") or plain text.
+function(paragraph text result)
+  if(text MATCHES "^- (.*)$")
+    wrap("${CMAKE_MATCH_1}" "  * " "    " lines)
+  else()
+    wrap("${text}" "  " "  " lines)
+  endif()
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The text's semicolons and brackets, which CMake's lists would read, are
+# kept aside as words of their own until the end.
+file(READ "${INPUT}" markdown)
+string(REPLACE ";" "<semicolon>" markdown "${markdown}")
+string(REPLACE "[" "<open>" markdown "${markdown}")
+string(REPLACE "]" "<close>" markdown "${markdown}")
+string(REPLACE "\n" ";" markdown_lines "${markdown}")
+set(output "")
+set(in_release FALSE)
+set(body "")
+set(pending "")
+
+# Ends the paragraph gathered so far.
+macro(flush_paragraph)
+  if(NOT pending STREQUAL "")
+    paragraph("${pending}" lines)
+    string(APPEND body "${lines}")
+    set(pending "")
+  endif()
+endmacro()
+
+# Ends the release gathered so far: entry_N_version, _date and _body, N
+# counting from the newest release, 0.
+set(entries 0)
+macro(flush_release)
+  flush_paragraph()
+  if(in_release)
+    string(REGEX REPLACE "\n\n+" "\n\n" body "${body}")
+    string(REGEX REPLACE "^\n+" "" body "${body}")
+    string(REGEX REPLACE "\n+$" "\n" body "${body}")
+    set(entry_${entries}_version "${release_version}")
+    set(entry_${entries}_date "${release_date}")
+    set(entry_${entries}_body "${body}")
+    math(EXPR entries "${entries} + 1")
+  endif()
+  set(in_release FALSE)
+  set(body "")
+endmacro()
+
+foreach(line IN LISTS markdown_lines)
+  if(line MATCHES "^## ")
+    flush_release()
+    if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+      set(release_version "${CMAKE_MATCH_1}")
+      set(release_date "${CMAKE_MATCH_2}")
+      set(in_release TRUE)
+    endif()
+  elseif(NOT in_release)
+  elseif(line STREQUAL "")
+    flush_paragraph()
+    string(APPEND body "\n")
+  elseif(line MATCHES "^- ")
+    flush_paragraph()
+    set(pending "${line}")
+  else()
+    string(APPEND pending " ${line}")
+  endif()
+endforeach()
+flush_release()
+
+if(entries EQUAL 0)
+  message(FATAL_ERROR "debian-changelog.cmake: no dated release in ${INPUT}")
+endif()
+
+# The hours, from the oldest release on.
+math(EXPR last "${entries} - 1")
+set(previous_date "")
+foreach(index RANGE ${last} 0 -1)
+  if(entry_${index}_date STREQUAL previous_date)
+    math(EXPR hour "${hour} + 1")
+  else()
+    set(hour 0)
+  endif()
+  set(previous_date "${entry_${index}_date}")
+  set(entry_${index}_hour ${hour})
+endforeach()
+
+set(output "")
+foreach(index RANGE 0 ${last})
+  debian_date("${entry_${index}_date}" ${entry_${index}_hour} date)
+  if(index GREATER 0)
+    string(APPEND output "\n")
+  endif()
+  string(APPEND output "${PACKAGE} (${entry_${index}_version}) unstable; urgency=medium\n\n"
+    "${entry_${index}_body}\n -- ${MAINTAINER}  ${date}\n")
+endforeach()
+string(REPLACE "<semicolon>" ";" output "${output}")
+string(REPLACE "<open>" "[" output "${output}")
+string(REPLACE "<close>" "]" output "${output}")
+file(WRITE "${OUTPUT}" "${output}")
