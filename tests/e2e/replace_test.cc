@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +203,12 @@ TEST(ReplaceWhole, AStopDuringTheScanLeavesTheOldReportAsItWas) {
     EXPECT_TRUE(dir.exists(kNewFile));
     EXPECT_EQ(c.old_report, dir.exists("STATS.ANS"));
     app.send_signal(c.signal_number);
+    if (app_is_windows()) {
+      // Wine hands the signal to a console handler thread of its own: the
+      // run stays blocked on its full console until that has run, unless
+      // the test reads on at once.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     const RunResult result = app.finish();
 
     // On Windows the console's default handler ends the process, with a
