@@ -204,10 +204,16 @@ TEST(ReplaceWhole, AStopDuringTheScanLeavesTheOldReportAsItWas) {
     EXPECT_EQ(c.old_report, dir.exists("STATS.ANS"));
     app.send_signal(c.signal_number);
     if (app_is_windows()) {
-      // Wine hands the signal to a console handler thread of its own: the
-      // run stays blocked on its full console until that has run, unless
-      // the test reads on at once.
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      // Wine hands the signal to a console handler thread of its own, while
+      // the run stays blocked on its full console: the test reads on only
+      // once the handler has removed the new file (or after ten seconds, to
+      // fail below), so that the scan cannot finish first.
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (dir.exists(kNewFile) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     }
     const RunResult result = app.finish();
 
