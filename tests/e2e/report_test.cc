@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "bbs_builder.h"
+#include "dates/civil_date.h"
 #include "e2e/e2e_support.h"
-#include "platform/civil_date.h"
 #include "support/report_notation.h"
 
 namespace e2e {
@@ -139,7 +139,7 @@ TEST(Report, FirstLogonsIn1969CountLikeAnyOther) {
   // Each count is a whole number of days and a quarter; the average is that
   // of -170, -1 and 0, the three dates' day numbers.
   const std::int64_t july =
-      today.local_day - platform::days_from_civil(1969, 7, 15);
+      today.local_day - dates::days_from_civil(1969, 7, 15);
   const std::int64_t average = today.local_day + 57;
   const std::int64_t new_year = today.local_day;
   const std::string report = report_notation(dir.read("STATS.ANS"));
