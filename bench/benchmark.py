@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Times a whole VAVUveve run against the cost of reading its user list.
+"""Times a whole VAVUveve run against the cost of reading its user list, and
+each fast path against its plain path.
 
 Writes two 32,766-record user lists with make_sample_bbs: the worst one, whose
 every first logon is a different day (01/01/69 on, running to 2058), and a
@@ -11,12 +12,21 @@ drifts in machine speed hit all alike:
   - cat of the same user list to /dev/null, the cost of reading it;
   - VAVUveve with standard output on a pseudo-terminal;
 and measures the peak resident memory of VAVUveve on a 3-record and on each
-32,766-record list. Prints medians and ratios to cat. Python standard library
+32,766-record list. Prints medians and ratios to cat.
+
+Then, for each program built with one fast path plain (--plain
+CASE=PROGRAM), it runs that program and VAVUveve in pairs, one straight after
+the other in an order drawn for each pair, on the list and with the TZ the
+case names in FAST_PATH_CASES. It prints the medians, the gain, and the
+median of plain minus fast within a pair with its 95% interval: a gain is
+told from noise when the interval lies above zero. Python standard library
 only.
 """
 import argparse
+import math
 import os
 import pty
+import random
 import shutil
 import statistics
 import subprocess
@@ -27,6 +37,23 @@ import time
 
 RECORDS = 32766
 DST_ZONE = "Europe/Berlin"
+WARM_UP_ROUNDS = 3
+
+# The fast paths that have a plain path beside them (VAVUVEVE_FAST_PATHS in
+# CMakeLists.txt), each with the list and the TZ (None: unset) where what it
+# spares is at stake.
+FAST_PATH_CASES = {
+    "date_text_digits": ("worst list", None),
+    "first_logon_compare": ("realistic list", None),
+    "first_logon_reuse": ("realistic list", None),
+    "midnight_cache": ("realistic list", DST_ZONE),
+    "midnight_cache_walk": ("worst list", DST_ZONE),
+    "progress_count_up": ("realistic list", None),
+    "read_buffer": ("realistic list", None),
+    "settled_zone": ("realistic list", None),
+    "statistics_min_max": ("realistic list", None),
+    "statistics_side_by_side": ("realistic list", None),
+}
 
 
 def run_once(argv, cwd, env, stdout_fd):
@@ -69,14 +96,35 @@ def time_commands(commands, rounds):
     """Runs every command once a round, in turn; returns each one's times,
     the warm-up rounds left out."""
     times = {name: [] for name in commands}
-    for round_number in range(rounds + 3):
+    for round_number in range(rounds + WARM_UP_ROUNDS):
         for name, (argv, cwd, env, out) in commands.items():
             wall, status = run_once(argv, cwd, env, out)
             if status != 0:
                 sys.exit(f"{name}: exit status {status}")
-            if round_number >= 3:  # the first rounds only warm up
+            if round_number >= WARM_UP_ROUNDS:  # those only warm up
                 times[name].append(wall)
     return times
+
+
+def time_pairs(fast, plain, pairs):
+    """Runs the two commands `pairs` times, one straight after the other, in
+    an order drawn for each pair (seeded, so that runs are alike): next to
+    each other, both meet nearly the same load on a busy machine. Returns
+    the times of each, pair by pair, the warm-up pairs left out."""
+    times = {"fast": [], "plain": []}
+    draw = random.Random(1969)
+    order = ["fast", "plain"]
+    commands = {"fast": fast, "plain": plain}
+    for pair in range(pairs + WARM_UP_ROUNDS):
+        draw.shuffle(order)
+        for name in order:
+            argv, cwd, env, out = commands[name]
+            wall, status = run_once(argv, cwd, env, out)
+            if status != 0:
+                sys.exit(f"{argv[0]}: exit status {status}")
+            if pair >= WARM_UP_ROUNDS:
+                times[name].append(wall)
+    return times["fast"], times["plain"]
 
 
 def percentile(samples, percent):
@@ -85,6 +133,49 @@ def percentile(samples, percent):
     ordered = sorted(samples)
     rank = max(1, -(-len(ordered) * percent // 100))
     return ordered[rank - 1]
+
+
+def median_interval(samples):
+    """The median and a distribution-free 95% confidence interval for it:
+    the order statistics k and n-k+1 of the sorted samples, with k the
+    largest rank such that a Binomial(n, 1/2) falls below it with at most
+    2.5% chance (the sign test's interval)."""
+    ordered = sorted(samples)
+    n = len(ordered)
+    below = 0.0  # P(X < k), X ~ Binomial(n, 1/2)
+    k = 0
+    while k < n // 2:
+        chance = below + math.comb(n, k) / 2**n
+        if chance > 0.025:
+            break
+        below = chance
+        k += 1
+    if k == 0:  # too few samples for an interval: all of them
+        return statistics.median(ordered), ordered[0], ordered[-1]
+    return statistics.median(ordered), ordered[k - 1], ordered[n - k]
+
+
+def print_gain(case, fast, plain):
+    """One fast path against its plain path, from the times of pairs: the
+    medians, the gain, the spread of plain minus fast within a pair, the
+    99th percentiles, and whether the gain is told from noise."""
+    fast_ms = statistics.median(fast) * 1e3
+    plain_ms = statistics.median(plain) * 1e3
+    gain = (1 - fast_ms / plain_ms) * 100
+    median, low, high = median_interval(
+        [(p - f) * 1e3 for f, p in zip(fast, plain)])
+    if low > 0:
+        verdict = "told from noise"
+    elif high < 0:
+        verdict = "the plain path is faster"
+    else:
+        verdict = "NOT told from noise"
+    print(f"{case}: fast {fast_ms:.2f} ms, plain {plain_ms:.2f} ms, "
+          f"gain {gain:.1f}%")
+    print(f"    plain - fast in a pair: median {median:+.3f} ms, 95% "
+          f"interval {low:+.3f} to {high:+.3f} ms; p99 fast "
+          f"{percentile(fast, 99) * 1e3:.2f} ms, plain "
+          f"{percentile(plain, 99) * 1e3:.2f} ms: {verdict}")
 
 
 def print_times(title, times, rounds):
@@ -106,12 +197,41 @@ def make_list(sample_tool, work, name, option, records):
     return folder
 
 
+def zone_label(zone):
+    return f"TZ={zone}" if zone else "TZ unset"
+
+
+def plain_programs(pairs):
+    """--plain CASE=PROGRAM arguments as {case: absolute program path}."""
+    programs = {}
+    for pair in pairs:
+        case, _, program = pair.partition("=")
+        if case not in FAST_PATH_CASES or not program:
+            sys.exit(f"--plain {pair}: not CASE=PROGRAM with a case of "
+                     f"{', '.join(FAST_PATH_CASES)}")
+        programs[case] = os.path.abspath(program)
+    return programs
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True, help="the VAVUveve binary")
-    parser.add_argument("--sample-tool", required=True, help="make_sample_bbs")
+    parser.add_argument("--app", help="the VAVUveve binary")
+    parser.add_argument("--sample-tool", help="make_sample_bbs")
     parser.add_argument("--rounds", type=int, default=40)
+    parser.add_argument("--pairs", type=int, default=1000,
+                        help="pairs of runs for each fast path")
+    parser.add_argument("--plain", action="append", default=[],
+                        metavar="CASE=PROGRAM",
+                        help="VAVUveve built with that case's fast path plain")
+    parser.add_argument("--list-cases", action="store_true",
+                        help="print the fast paths' case names and stop")
     args = parser.parse_args()
+    if args.list_cases:
+        print("\n".join(FAST_PATH_CASES))
+        return
+    if not args.app or not args.sample_tool:
+        parser.error("--app and --sample-tool are needed")
+    plain = plain_programs(args.plain)
 
     work = tempfile.mkdtemp(prefix="vavuveve-bench-")
     try:
@@ -141,6 +261,21 @@ def main():
             print_times(f"{title}: {RECORDS} records "
                         f"({os.path.getsize(user_list)} bytes)",
                         times, args.rounds)
+            print()
+
+        if plain:
+            print(f"fast paths against their plain paths, {args.pairs} pairs "
+                  "of runs each:")
+        for case, program in plain.items():
+            title, zone = FAST_PATH_CASES[case]
+            folder = lists[title]
+            env = dict(env_unset, TZ=zone) if zone else env_unset
+            fast, plain_times = time_pairs(
+                (app, folder, env, null),
+                ([program, "STATS.ANS"], folder, env, null), args.pairs)
+            print_gain(f"{case} ({title}, {zone_label(zone)})", fast,
+                       plain_times)
+        if plain:
             print()
 
         rss_small = peak_rss(app, small)

@@ -19,6 +19,7 @@
 #include "platform/path_lookup.h"
 #include "render/utf8.h"
 #include "support/fake_platform.h"
+#include "support/fake_time.h"
 
 namespace {
 
@@ -204,7 +205,10 @@ void check_run(const Bytes& bytes, const bbsfiles::ConfigRecord& config,
   }
   StringConsole console(terminal);
   StringConsole errors;
-  const int status = vavuveve::run({"out.ans"}, fake, {console, errors});
+  const testing_support::FakeClock clock;
+  const testing_support::FixedOffsetLocalTime utc;
+  const int status =
+      vavuveve::run({"out.ans"}, fake, {clock, utc}, {console, errors});
   check_reason_lines(errors.text(), list_there ? 0 : 1);
   if (terminal) {
     check_shows_no_controls(console.text());

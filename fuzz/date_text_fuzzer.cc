@@ -1,5 +1,5 @@
 // First-logon date texts, whatever damaged records hold: parsing them, and
-// local midnight of each by the platform's local-time rule in a zone with
+// local midnight of each by the platform's local time in a zone with
 // daylight saving (from a zone file: the local-midnight cache), checked
 // against mktime() and by converting it back to local time. An input is a
 // run of eight-byte texts, as a scan takes a list's dates; an input of
@@ -10,11 +10,11 @@
 #include <optional>
 #include <string_view>
 
+#include "dates/civil_date.h"
+#include "dates/date_text.h"
+#include "dates/first_logon.h"
 #include "fuzz_support.h"
-#include "main/scan.h"
-#include "platform/civil_date.h"
 #include "platform/posix_platform.h"
-#include "stats/date_text.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int two_digits(std::string_view text, std::size_t position) {
 // A well-formed text, "MM/DD/YY" with digits and two separators that are
 // not digits, reads as its digits say.
 void check_plain_digits(std::string_view text,
-                        const stats::CalendarDate& date) {
+                        const dates::CalendarDate& date) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool separator = i == 2 || i == 5;
     if (is_digit(text[i]) == separator) {
@@ -52,13 +52,13 @@ void check_plain_digits(std::string_view text,
 
 // The calendar day that a possibly out-of-range date stands for, carried
 // over as mktime() carries months and days.
-platform::CivilDate normalised(const stats::CalendarDate& date) {
-  return platform::civil_from_days(
-      platform::days_from_fields(date.year, date.month, date.day));
+dates::CivilDate normalised(const dates::CalendarDate& date) {
+  return dates::civil_from_days(
+      dates::days_from_fields(date.year, date.month, date.day));
 }
 
-void check_midnight(const stats::CalendarDate& date, std::int64_t time) {
-  const platform::CivilDate day = normalised(date);
+void check_midnight(const dates::CalendarDate& date, std::int64_t time) {
+  const dates::CivilDate day = normalised(date);
   if (day.year < kFirstYearWithEveryMidnight) {
     return;
   }
@@ -73,9 +73,9 @@ void check_midnight(const stats::CalendarDate& date, std::int64_t time) {
 }
 
 void check_text(std::string_view text,
-                const platform::LocalMidnight& local_midnight) {
-  const std::optional<stats::CalendarDate> date = stats::parse_date_text(text);
-  const std::int64_t time = vavuveve::date_text_to_time(text, local_midnight);
+                const platform::PosixLocalTime& local_time) {
+  const std::optional<dates::CalendarDate> date = dates::parse_date_text(text);
+  const std::int64_t time = dates::date_text_to_time(text, local_time);
   if (text.size() != kDateTextLength) {
     require(!date && time == 0, "a text of another length is 1970-01-01");
     return;
@@ -84,7 +84,7 @@ void check_text(std::string_view text,
   require(date->year >= 1969 && date->year <= 2068,
           "the year lies in the two-digit window");
   check_plain_digits(text, *date);
-  require(time == platform::mktime_midnight(date->year, date->month, date->day),
+  require(time == platform::MktimeLocalTime().midnight(*date),
           "the platform's midnight is mktime()'s");
   check_midnight(*date, time);
 }
@@ -101,14 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // Made for each input, so that the cache of the zone starts empty and a
   // failing input fails again on its own.
-  const platform::LocalMidnight local_midnight =
-      platform::PosixPlatform().local_midnight();
+  const platform::PosixLocalTime local_time;
   if (size % kDateTextLength != 0) {
-    check_text(input, local_midnight);
+    check_text(input, local_time);
   }
   for (std::size_t at = 0; at + kDateTextLength <= size;
        at += kDateTextLength) {
-    check_text(input.substr(at, kDateTextLength), local_midnight);
+    check_text(input.substr(at, kDateTextLength), local_time);
   }
   return 0;
 }

@@ -10,11 +10,12 @@
 #include "bbs_builder.h"
 #include "bbsfiles/byte_order.h"
 #include "bbsfiles/user_record.h"
+#include "dates/civil_date.h"
 #include "fuzz_support.h"
 #include "main/run.h"
-#include "platform/civil_date.h"
 #include "platform/posix_platform.h"
 #include "support/fake_platform.h"
+#include "support/fake_time.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using testing_support::Bytes;
 
 // 2026-12-22 06:00:00 UTC, fixed so that a failing input fails again.
 constexpr std::int64_t kNow =
-    platform::days_from_civil(2026, 12, 22) * 86400 + 6 * 3600;
+    dates::days_from_civil(2026, 12, 22) * 86400 + 6 * 3600;
 // Reads of this size end inside records, so partial records are carried
 // over from one read to the next.
 constexpr std::size_t kShortRead = 1000;
@@ -37,15 +38,16 @@ struct Outcome {
 
 Outcome run_on(const Bytes& user_list, std::size_t read_chunk) {
   testing_support::FakePlatform board;
-  board.fake_clock.set_now(kNow);
+  const testing_support::FakeClock clock(kNow);
   // The real local-time rules.
-  board.midnight_rule = platform::PosixPlatform().local_midnight();
+  const platform::PosixLocalTime local_time;
   board.files["Config.dat"] = bbs_builder::config_record("DATA\\", "Fuzz BBS");
   board.files["DATA\\USER.LST"] = user_list;
   board.read_chunk = read_chunk;
   testing_support::StringConsole console;
   testing_support::StringConsole errors;
-  const int status = vavuveve::run({"out.ans"}, board, {console, errors});
+  const int status =
+      vavuveve::run({"out.ans"}, board, {clock, local_time}, {console, errors});
   return {status, console.text(), board.reports["out.ans"]};
 }
 

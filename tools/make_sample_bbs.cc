@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bbs_builder.h"
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class Random {
 };
 
 std::string date_text(std::int64_t days) {
-  const platform::CivilDate date = platform::civil_from_days(days);
+  const dates::CivilDate date = dates::civil_from_days(days);
   char text[16];
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day,
                 static_cast<int>(date.year % 100));

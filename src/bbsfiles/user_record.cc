@@ -12,7 +12,7 @@ static_assert(kTimeOnlineOffset + 4 <= kUserRecordSize);
 UserRecord decode_user_record(const unsigned char* bytes) {
   const unsigned char* p = bytes;
   UserRecord user;
-  DateText& date = user.first_logon_date;
+  dates::DateText& date = user.first_logon_date;
   date.length =
       text_length(p, kUserRecordSize, kFirstLogonDateOffset, date.chars.size());
   // All nine bytes lie inside the record; those past the text are copied

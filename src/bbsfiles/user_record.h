@@ -5,7 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+
+#include "dates/date_text.h"
 
 namespace bbsfiles {
 
@@ -31,17 +32,8 @@ inline constexpr std::size_t kDownloadKbOffset = 792;      // u32, KiB
 inline constexpr std::size_t kLastLogonTimeOffset = 796;   // u32, Unix seconds
 inline constexpr std::size_t kTimeOnlineOffset = 876;      // f32, seconds
 
-// The start of the first-logon date text: at most nine bytes, which is enough
-// to tell the eight-character form from anything longer. The text is the
-// first `length` of `chars`.
-struct DateText {
-  std::array<char, 9> chars{};
-  std::size_t length = 0;
-  std::string_view view() const { return {chars.data(), length}; }
-};
-
 struct UserRecord {
-  DateText first_logon_date;
+  dates::DateText first_logon_date;
   std::uint8_t age;
   std::uint8_t status_flags;
   std::uint16_t msgs_posted;

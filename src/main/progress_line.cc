@@ -13,6 +13,8 @@ namespace {
 // one shows 65535); longer lists show their true numbers.
 constexpr std::int64_t kLargestSixteenBitList = 32767;
 
+constexpr bool kCountUpInPlace = !VAVUVEVE_PLAIN_PROGRESS_COUNT_UP;
+
 std::uint64_t shown_total(std::int64_t slot_count) {
   const std::int64_t total = slot_count - 2;
   if (slot_count <= kLargestSixteenBitList) {
@@ -28,7 +30,7 @@ void ProgressLine::show(std::int64_t slot, std::int64_t slot_count) {
     write(slot, slot_count);
     return;
   }
-  const std::int64_t now_ms = milliseconds_();
+  const std::int64_t now_ms = clock_.monotonic_milliseconds();
   if (shown_any_ && now_ms - last_shown_ms_ < kRefreshMs) {
     held_ = true;
     held_slot_ = slot;
@@ -55,7 +57,8 @@ void ProgressLine::write(std::int64_t slot, std::int64_t slot_count) {
 }
 
 void ProgressLine::compose(std::int64_t slot, std::int64_t slot_count) {
-  if (slot_count == line_slot_count_ && slot == line_slot_ + 1 && count_up()) {
+  if (kCountUpInPlace && slot_count == line_slot_count_ &&
+      slot == line_slot_ + 1 && count_up()) {
     line_slot_ = slot;
     return;
   }

@@ -5,18 +5,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
+#include "platform/clock.h"
 #include "platform/platform.h"
 
 namespace vavuveve {
 
 class ProgressLine {
  public:
-  // `milliseconds` tells the time between lines on a terminal.
-  ProgressLine(platform::Console& console,
-               platform::MonotonicMilliseconds milliseconds)
-      : console_(console), milliseconds_(std::move(milliseconds)) {}
+  // `clock`'s monotonic milliseconds tell the time between lines on a
+  // terminal. Both must outlive this object.
+  ProgressLine(platform::Console& console, const platform::Clock& clock)
+      : console_(console), clock_(clock) {}
 
   // Shows slot `slot` of a list of `slot_count` slots. Off a terminal every
   // line is written; on one, a line is shown at most every kRefreshMs, since
@@ -31,14 +31,16 @@ class ProgressLine {
  private:
   void write(std::int64_t slot, std::int64_t slot_count);
   // Brings line_ to show `slot`. The next slot of the same list only has its
-  // number counted up in place: 1.4 M instructions for the benchmark's
-  // 32,766 lines against 5.8 M by to_chars (callgrind), about 0.5 ms.
+  // number counted up in place, sparing the composing of the whole line by
+  // to_chars for every record off a terminal: the benchmark case
+  // progress_count_up shows the gain. Built with
+  // VAVUVEVE_PLAIN_PROGRESS_COUNT_UP, every line is composed whole.
   void compose(std::int64_t slot, std::int64_t slot_count);
   bool count_up();
   void compose_whole(std::int64_t slot, std::int64_t slot_count);
 
   platform::Console& console_;
-  platform::MonotonicMilliseconds milliseconds_;
+  const platform::Clock& clock_;
   bool held_ = false;
   std::int64_t held_slot_ = 0;
   std::int64_t held_slot_count_ = 0;

@@ -126,15 +126,15 @@ struct Findings {
 };
 
 std::string report_bytes(const Options& options, const Findings& found,
-                         const platform::Platform& platform) {
+                         const dates::LocalTime& local_time) {
   const Format format = options.format.value_or(Format::kBbs);
   if (format == Format::kJson) {
     std::ostringstream json;
     report::write_json_report(
-        json,
-        {found.system_name,
-         report::iso_local_time(found.now, platform.utc_offset_at(found.now)),
-         found.user_count, found.statistics});
+        json, {found.system_name,
+               report::iso_local_time(
+                   found.now, local_time.utc_offset_at(found.now).value_or(0)),
+               found.user_count, found.statistics});
     return json.str();
   }
   const std::string coded =
@@ -227,17 +227,16 @@ bool open_list_and_report(RunFiles& files, const Options& options,
 }
 
 // Scans the list, then writes and closes the report.
-int scan_and_write(RunFiles& files, const Options& options,
-                   platform::Platform& platform, Consoles& consoles) {
+int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
+                   Consoles& consoles) {
   const std::string& report_name = *options.report_name;
   stats::UserStatistics statistics{};
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
-  const std::int64_t now = platform.clock().now();
-  ProgressLine progress(consoles.out, platform.monotonic_milliseconds());
-  const std::int64_t user_count =
-      scan_user_list(*files.user_list, slot_count, now,
-                     platform.local_midnight(), statistics, progress);
+  const std::int64_t now = time.clock.now();
+  ProgressLine progress(consoles.out, time.clock);
+  const std::int64_t user_count = scan_user_list(
+      *files.user_list, slot_count, now, time.local_time, statistics, progress);
   tell_reason(consoles, files.user_list_path, files.user_list->error());
   files.user_list.reset();
 
@@ -248,7 +247,7 @@ int scan_and_write(RunFiles& files, const Options& options,
   }
   files.report->write(report_bytes(
       options, {files.config.system_name, statistics, user_count, now},
-      platform));
+      time.local_time));
   if (!files.report->close()) {
     consoles.out.write(output_write_error(shown(consoles, report_name)));
     tell_reason(consoles, report_name, files.report->error());
@@ -262,7 +261,7 @@ int scan_and_write(RunFiles& files, const Options& options,
 
 // The run proper: the banner, the three files, the scan and the report.
 int write_report(const Options& options, platform::Platform& platform,
-                 Consoles& consoles) {
+                 TimeSources time, Consoles& consoles) {
   consoles.out.write(kBanner);
   if (!options.report_name) {
     consoles.out.write(kUsage);
@@ -281,7 +280,7 @@ int write_report(const Options& options, platform::Platform& platform,
   if (!open_list_and_report(files, options, platform, consoles)) {
     return status(ExitStatus::kFailure);
   }
-  return scan_and_write(files, options, platform, consoles);
+  return scan_and_write(files, options, time, consoles);
 }
 
 // --view reads its file in pieces of this size, so that the memory it takes
@@ -370,7 +369,7 @@ int show(std::string_view text, Consoles& consoles) {
   return status(ExitStatus::kFailure);
 }
 
-int act(const Options& options, platform::Platform& platform,
+int act(const Options& options, platform::Platform& platform, TimeSources time,
         Consoles& consoles) {
   switch (options.action) {
     case Options::Action::kShowHelp:
@@ -387,13 +386,13 @@ int act(const Options& options, platform::Platform& platform,
     case Options::Action::kWriteReport:
       break;
   }
-  return write_report(options, platform, consoles);
+  return write_report(options, platform, time, consoles);
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, platform::Platform& platform,
-        Consoles consoles) {
+        TimeSources time, Consoles consoles) {
   // Where the run's console text goes, for the message should memory run out.
   platform::Console* console = &consoles.out;
   try {
@@ -403,9 +402,9 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
       // byte goes aside, so that a pipe reads nothing but the data.
       console = &consoles.errors;
       Consoles aside{consoles.errors, consoles.errors, true};
-      return act(options, platform, aside);
+      return act(options, platform, time, aside);
     }
-    return act(options, platform, consoles);
+    return act(options, platform, time, consoles);
   } catch (const std::bad_alloc&) {
     // Everything the run held is freed by now.
     return tell_out_of_memory({*console, consoles.errors});

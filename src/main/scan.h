@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+#include "bbsfiles/user_record.h"
+#include "dates/local_time.h"
 #include "main/progress_line.h"
 #include "platform/platform.h"
 #include "stats/statistics.h"
@@ -20,20 +21,15 @@ std::int64_t slot_count_for_length(std::int64_t length);
 // a record with status flags, nor one at 38400 or 57600 bits/s.
 bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user);
 
-// Seconds from 1970-01-01 00:00:00 UTC at local midnight of the date a
-// first-logon text names (see stats::parse_date_text), by `local_midnight`;
-// 0 for a text that is not eight characters.
-std::int64_t date_text_to_time(std::string_view text,
-                               const platform::LocalMidnight& local_midnight);
-
 // Reads the list sequentially from its current position, one slot at a time,
 // and returns the number of records admitted. A slot that cannot be read
 // whole is skipped, and ends the reading: only whole records at their true
 // offsets are ever taken in, even if the file grows meanwhile. Days are
-// counted to `now` from each first-logon date's local midnight.
+// counted to `now` from each first-logon date's local midnight by
+// `local_time` (see dates::date_text_to_time).
 std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,
-                            const platform::LocalMidnight& local_midnight,
+                            const dates::LocalTime& local_time,
                             stats::UserStatistics& statistics,
                             ProgressLine& progress);
 

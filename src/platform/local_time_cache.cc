@@ -1,12 +1,12 @@
 #include "platform/local_time_cache.h"
 
 #include <algorithm>
-#include <utility>
-
-#include "platform/civil_date.h"
 
 namespace platform {
 namespace {
+
+using dates::days_from_civil;
+using dates::kSecondsPerDay;
 
 constexpr std::int64_t kDay = kSecondsPerDay;
 // The offset is probed three days apart: a zone is taken to keep its offset
@@ -28,21 +28,21 @@ constexpr std::size_t kMaxSpans = 4096;
 // A date needs at most a span on either side of its midnight and one for
 // the midnight itself.
 constexpr int kMaxLearnsPerDate = 3;
+// See walk().
+constexpr bool kStopAtOtherSpans = !VAVUVEVE_PLAIN_MIDNIGHT_CACHE_WALK;
 
 }  // namespace
 
-LocalMidnightCache::LocalMidnightCache(PlainMidnight plain, OffsetAt offset_at)
-    : plain_(std::move(plain)), offset_at_(std::move(offset_at)) {}
-
-std::int64_t LocalMidnightCache::midnight(int year, int month, int day) {
-  const std::int64_t day_number = days_from_fields(year, month, day);
+std::int64_t LocalMidnightCache::midnight(const dates::CalendarDate& date) {
+  const std::int64_t day_number =
+      dates::days_from_fields(date.year, date.month, date.day);
   if (day_number >= kFirstDay && day_number <= kLastDay) {
     if (const auto answer = by_arithmetic(day_number * kDay)) {
       ++arithmetic_answers_;
       return *answer;
     }
   }
-  return plain_(year, month, day);
+  return plain_.midnight(date);
 }
 
 std::optional<std::int64_t> LocalMidnightCache::by_arithmetic(
@@ -108,7 +108,7 @@ std::optional<std::int64_t> LocalMidnightCache::first_unknown(
 }
 
 bool LocalMidnightCache::learn_span(std::int64_t instant) {
-  const std::optional<std::int64_t> offset = offset_at_(instant);
+  const std::optional<std::int64_t> offset = plain_.utc_offset_at(instant);
   if (!offset) {
     return false;
   }
@@ -129,9 +129,11 @@ bool LocalMidnightCache::learn_span(std::int64_t instant) {
 // the second; a walk that runs into a span already known with the same
 // offset takes that span's far end and stops there. One that runs into a
 // span with another offset narrows the change down only as far as that
-// span's near end: a span learnt from the instant after another's end would
-// else narrow the same change down a second time (on the benchmark's
-// realistic list with TZ=Europe/Berlin, 6,838 conversions instead of 8,350).
+// span's near end, sparing the conversions of narrowing the same change
+// down a second time when a span is learnt from the instant after another's
+// end: the benchmark case midnight_cache_walk shows the gain. Built with
+// VAVUVEVE_PLAIN_MIDNIGHT_CACHE_WALK, a walk looks at the spans of its own
+// offset only.
 std::int64_t LocalMidnightCache::walk(std::int64_t instant, std::int64_t offset,
                                       std::int64_t direction) const {
   std::int64_t known = instant;
@@ -147,10 +149,13 @@ std::int64_t LocalMidnightCache::walk(std::int64_t instant, std::int64_t offset,
       if (it->offset == offset) {
         return direction > 0 ? it->last : it->first;
       }
+      if (!kStopAtOtherSpans) {
+        continue;
+      }
       other = direction > 0 ? std::max(it->first, known + 1)
                             : std::min(it->last, known - 1);
     }
-    if (!other && offset_at_(probe) != offset) {
+    if (!other && plain_.utc_offset_at(probe) != offset) {
       other = probe;
     }
     if (other) {
@@ -168,7 +173,7 @@ std::int64_t LocalMidnightCache::last_with_offset(std::int64_t known,
                                                   std::int64_t offset) const {
   while (changed - known > 1 || known - changed > 1) {
     const std::int64_t middle = known + (changed - known) / 2;
-    if (offset_at_(middle) == offset) {
+    if (plain_.utc_offset_at(middle) == offset) {
       known = middle;
     } else {
       changed = middle;

@@ -11,33 +11,30 @@
 // never (a change at midnight), and dates it cannot place, go to mktime().
 //
 // It serves zone files only, and the tests compare it with mktime() on every
-// day in every installed zone. On the benchmark's realistic list it takes
-// 15 M instructions of 35 M off the run (callgrind), 1.1 to 1.3 ms.
+// day in every installed zone. What it spares shows in the benchmark case
+// midnight_cache (a list of dates from 1985 on, in a zone with daylight
+// saving); built with VAVUVEVE_PLAIN_MIDNIGHT_CACHE, the POSIX platform asks
+// mktime() for every date.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
+
+#include "dates/civil_date.h"
+#include "dates/local_time.h"
 
 namespace platform {
 
 class LocalMidnightCache {
  public:
-  // mktime() of 00:00:00 local time on a date (month from 1; out-of-range
-  // fields normalised).
-  using PlainMidnight =
-      std::function<std::int64_t(int year, int month, int day)>;
-  // The local clock's offset from UTC at an instant, in seconds: the local
-  // time's fields read as if they were UTC, minus the instant. Nothing when
-  // the conversion fails.
-  using OffsetAt = std::function<std::optional<std::int64_t>(std::int64_t)>;
+  // `plain` gives the midnights the cache must equal and the offsets it
+  // learns from (mktime() and localtime()); it must outlive the cache.
+  explicit LocalMidnightCache(const dates::LocalTime& plain) : plain_(plain) {}
 
-  LocalMidnightCache(PlainMidnight plain, OffsetAt offset_at);
-
-  // Equal to plain(year, month, day) for every date.
-  std::int64_t midnight(int year, int month, int day);
+  // Equal to plain.midnight(date) for every date.
+  std::int64_t midnight(const dates::CalendarDate& date);
 
   // How many dates were answered by arithmetic: for tests.
   std::size_t arithmetic_answers() const { return arithmetic_answers_; }
@@ -61,8 +58,7 @@ class LocalMidnightCache {
                                 std::int64_t offset) const;
   std::vector<Span>::const_iterator first_reaching(std::int64_t instant) const;
 
-  PlainMidnight plain_;
-  OffsetAt offset_at_;
+  const dates::LocalTime& plain_;
   std::vector<Span> spans_;  // sorted by `first`; they may overlap
   std::int64_t longest_span_ = 0;
   std::size_t last_hit_ = 0;

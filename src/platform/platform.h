@@ -1,12 +1,11 @@
-// The program's view of the operating system: files, console and time. The
-// real implementations are posix_platform.cc and windows_platform.cc; tests
-// use in-memory fakes.
+// The program's view of the operating system's files and console. The real
+// implementations are posix_platform.cc and windows_platform.cc; tests use
+// in-memory fakes. The time comes from clock.h and dates/local_time.h.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,13 +60,6 @@ class Console {
   virtual std::string error() const = 0;
 };
 
-// What time it is, in seconds from 1970-01-01 00:00:00 UTC.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual std::int64_t now() const = 0;
-};
-
 // Where a DOS name was placed on the host, and by which drive variable (see
 // dos_path.h), if one placed it; {path} alone says that none did.
 struct HostPath {
@@ -92,15 +84,6 @@ struct Opened {
 // sequences that a Windows console is asked to follow. A file or a pipe gets
 // the bytes, whatever they hold.
 enum class OutputText { kCp437, kUtf8, kUtf8WithColours };
-
-// The zone's rule: seconds from 1970-01-01 00:00:00 UTC at 00:00:00 local
-// time on the given day, normalised as mktime() normalises out-of-range
-// fields (month 13 is January of the next year, day 0 the last day of the
-// month before). `month` counts from 1.
-using LocalMidnight = std::function<std::int64_t(int year, int month, int day)>;
-
-// Milliseconds from any fixed start, for measuring intervals.
-using MonotonicMilliseconds = std::function<std::int64_t()>;
 
 class Platform {
  public:
@@ -139,16 +122,10 @@ class Platform {
   // however it was opened (`1<>Config.dat`, `>>DATA/USER.LST`); a standard
   // output that was closed when the program started fails every write.
   virtual Opened<ReportFile> open_standard_output(OutputText text) = 0;
-  virtual const Clock& clock() const = 0;
-  // The local clock's offset from UTC at an instant, in seconds (east
-  // positive); 0 when it cannot be told.
-  virtual std::int64_t utc_offset_at(std::int64_t instant) const = 0;
-  virtual LocalMidnight local_midnight() const = 0;
   // The TZ this platform's C library could not read and so set aside, local
   // times then following the system's own zone; nothing when TZ was read or
   // is unset.
   virtual std::optional<std::string> unreadable_time_zone() const = 0;
-  virtual MonotonicMilliseconds monotonic_milliseconds() const = 0;
 };
 
 // Reads until `size` bytes are in or the file yields no more; returns the

@@ -13,7 +13,7 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 #include "platform/path_lookup.h"
 #include "platform/report_file_base.h"
 
@@ -24,6 +24,10 @@ namespace {
 std::string system_reason() {
   return std::strerror(errno);
 }
+
+// See settle_time_zone() and local_time_cache.h.
+constexpr bool kSettleTimeZone = !VAVUVEVE_PLAIN_SETTLED_ZONE;
+constexpr bool kCacheMidnights = !VAVUVEVE_PLAIN_MIDNIGHT_CACHE;
 
 // Set by prepare_standard_streams(): standard output was closed when the
 // program started, and the /dev/null now behind descriptor 1 only keeps its
@@ -416,30 +420,31 @@ std::int64_t PosixClock::now() const {
   return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-std::int64_t mktime_midnight(int year, int month, int day) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_isdst = -1;  // let the zone's rules decide
-  return static_cast<std::int64_t>(std::mktime(&fields));
-}
-
-std::int64_t monotonic_milliseconds() {
+std::int64_t PosixClock::monotonic_milliseconds() const {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::optional<std::int64_t> localtime_offset(std::int64_t instant) {
+std::int64_t MktimeLocalTime::midnight(const dates::CalendarDate& date) const {
+  std::tm fields{};
+  fields.tm_year = date.year - 1900;
+  fields.tm_mon = date.month - 1;
+  fields.tm_mday = date.day;
+  fields.tm_isdst = -1;  // let the zone's rules decide
+  return static_cast<std::int64_t>(std::mktime(&fields));
+}
+
+std::optional<std::int64_t> MktimeLocalTime::utc_offset_at(
+    std::int64_t instant) const {
   const std::time_t t = static_cast<std::time_t>(instant);
   std::tm fields;
   if (localtime_r(&t, &fields) == nullptr) {
     return std::nullopt;
   }
-  return seconds_from_civil(std::int64_t{fields.tm_year} + 1900,
-                            fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
-                            fields.tm_min, fields.tm_sec) -
+  return dates::seconds_from_civil(
+             std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1,
+             fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec) -
          instant;
 }
 
@@ -476,21 +481,22 @@ void settle_time_zone() {
   tzset();
 }
 
-PosixPlatform::PosixPlatform() {
-  settle_time_zone();
-  if (time_zone_is_a_file()) {
-    midnights_ =
-        std::make_shared<LocalMidnightCache>(mktime_midnight, localtime_offset);
+PosixLocalTime::PosixLocalTime() {
+  if (kSettleTimeZone) {
+    settle_time_zone();
+  } else {
+    tzset();
+  }
+  if (kCacheMidnights && time_zone_is_a_file()) {
+    midnights_.emplace(plain_);
   }
 }
 
-LocalMidnight PosixPlatform::local_midnight() const {
+std::int64_t PosixLocalTime::midnight(const dates::CalendarDate& date) const {
   if (!midnights_) {
-    return mktime_midnight;
+    return plain_.midnight(date);
   }
-  return [cache = midnights_](int year, int month, int day) {
-    return cache->midnight(year, month, day);
-  };
+  return midnights_->midnight(date);
 }
 
 std::string PosixNames::find(std::string_view path) const {

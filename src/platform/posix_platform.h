@@ -1,4 +1,5 @@
-// The platform over POSIX: file descriptors, stat, time() and mktime().
+// The platform over POSIX: file descriptors, stat, the clocks, and local time
+// by mktime() and localtime_r().
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dates/local_time.h"
 #include "platform/buffered_console.h"
+#include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/local_time_cache.h"
 #include "platform/opened_inputs.h"
@@ -15,18 +18,22 @@
 
 namespace platform {
 
+// time(), and CLOCK_MONOTONIC in milliseconds.
 class PosixClock : public Clock {
  public:
   std::int64_t now() const override;
+  std::int64_t monotonic_milliseconds() const override;
 };
 
-// mktime() of 00:00:00 local time on a date, by the C library's rules (TZ,
-// or the system's zone).
-std::int64_t mktime_midnight(int year, int month, int day);
-
-// The local clock's offset from UTC at an instant by localtime_r(), for the
-// local-midnight cache.
-std::optional<std::int64_t> localtime_offset(std::int64_t instant);
+// Local time by the C library's rules (TZ, or the system's zone), asked anew
+// for every date: mktime() of 00:00:00 local time, and the offset of
+// localtime_r()'s fields.
+class MktimeLocalTime : public dates::LocalTime {
+ public:
+  std::int64_t midnight(const dates::CalendarDate& date) const override;
+  std::optional<std::int64_t> utc_offset_at(
+      std::int64_t instant) const override;
+};
 
 // Names on the host's file system as the DOS name rules see them, their
 // bytes read in `encoding` (see find_path).
@@ -49,19 +56,40 @@ class PosixNames : public HostNames {
 // default). glibc tries such a file before it reads TZ as a rule string.
 bool time_zone_is_a_file();
 
-// CLOCK_MONOTONIC in milliseconds.
-std::int64_t monotonic_milliseconds();
-
 // With TZ unset, sets it to ":/etc/localtime", the zone the C library uses
 // then anyway: unset, glibc checks that file again on every mktime() call;
-// named, it reads it once.
+// named, it reads it once, and the zone is a file that the local-midnight
+// cache serves. The benchmark case settled_zone shows the gain, with TZ
+// unset; built with VAVUVEVE_PLAIN_SETTLED_ZONE, PosixLocalTime leaves TZ as
+// it finds it.
 void settle_time_zone();
+
+// Local time as the program takes it on POSIX: the zone settled (see
+// settle_time_zone) when it is made, so that local times follow the rules
+// in force then, and midnights from the local-midnight cache when the zone
+// is a file, else from mktime() itself.
+class PosixLocalTime : public dates::LocalTime {
+ public:
+  PosixLocalTime();
+  // The cache refers to plain_.
+  PosixLocalTime(const PosixLocalTime&) = delete;
+  PosixLocalTime& operator=(const PosixLocalTime&) = delete;
+  std::int64_t midnight(const dates::CalendarDate& date) const override;
+  std::optional<std::int64_t> utc_offset_at(
+      std::int64_t instant) const override {
+    return plain_.utc_offset_at(instant);
+  }
+
+ private:
+  MktimeLocalTime plain_;
+  // Present only when the zone is a file. It learns as it answers, and what
+  // it answers never changes: hence mutable.
+  mutable std::optional<LocalMidnightCache> midnights_;
+};
 
 class PosixPlatform : public Platform {
  public:
-  // Settles the time zone (see settle_time_zone), so that local times follow
-  // the rules in force when the platform was made.
-  PosixPlatform();
+  PosixPlatform() = default;
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
@@ -76,33 +104,18 @@ class PosixPlatform : public Platform {
  public:
   // A terminal shows the bytes as its own settings say.
   Opened<ReportFile> open_standard_output(OutputText) override;
-  std::int64_t utc_offset_at(std::int64_t instant) const override {
-    return localtime_offset(instant).value_or(0);
-  }
-  const Clock& clock() const override { return clock_; }
-  // mktime()'s midnights: from the cache when the zone is a file (see
-  // local_time_cache.h for how it is checked and what it gains), else from
-  // mktime() itself.
-  LocalMidnight local_midnight() const override;
   // The C library reads TZ itself (a zone file, else a rule); nothing is set
   // aside here.
   std::optional<std::string> unreadable_time_zone() const override {
     return std::nullopt;
-  }
-  MonotonicMilliseconds monotonic_milliseconds() const override {
-    return platform::monotonic_milliseconds;
   }
 
  private:
   // Opens the input at a host path.
   Opened<InputFile> open_host_input(const HostPath& host);
 
-  PosixClock clock_;
   PosixNames names_{NameEncoding::kHost};
   PosixNames board_names_{NameEncoding::kCp437};
-  // Present only when the zone is a file; shared with the functions handed
-  // out, so each answers from one cache.
-  std::shared_ptr<LocalMidnightCache> midnights_;
   OpenedInputs inputs_;
 };
 

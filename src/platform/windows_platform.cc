@@ -15,12 +15,19 @@
 #include <utility>
 
 #include "charset/cp437.h"
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 #include "platform/report_file_base.h"
 #include "render/utf8.h"
 
 namespace platform {
 namespace {
+
+using dates::civil_from_days;
+using dates::CivilDate;
+using dates::days_from_civil;
+using dates::days_from_fields;
+using dates::kSecondsPerDay;
+using dates::seconds_from_civil;
 
 // _write takes an unsigned count; text goes to it in pieces of this size.
 constexpr std::size_t kLargestStdoutWrite = std::size_t{64} * 1024;
@@ -627,7 +634,7 @@ std::int64_t windows_local_midnight(int year, int month, int day) {
   return utc_midnight + _timezone;
 }
 
-std::int64_t tick_count_milliseconds() {
+std::int64_t WindowsClock::monotonic_milliseconds() const {
   return static_cast<std::int64_t>(GetTickCount64());
 }
 
@@ -953,11 +960,12 @@ Opened<ReportFile> WindowsPlatform::open_standard_output(OutputText text) {
   return {std::make_unique<InPlaceReportFile>(copy), {}};
 }
 
-std::int64_t WindowsPlatform::utc_offset_at(std::int64_t instant) const {
+std::optional<std::int64_t> WindowsLocalTime::utc_offset_at(
+    std::int64_t instant) const {
   const __time64_t time = instant;
   std::tm fields{};
   if (_localtime64_s(&fields, &time) != 0) {
-    return 0;
+    return std::nullopt;
   }
   return seconds_from_civil(std::int64_t{fields.tm_year} + 1900,
                             fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,

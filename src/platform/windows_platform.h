@@ -9,16 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "dates/local_time.h"
 #include "platform/buffered_console.h"
+#include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/opened_inputs.h"
 #include "platform/platform.h"
 
 namespace platform {
 
+// _time64(), and GetTickCount64(): milliseconds since the system started.
 class WindowsClock : public Clock {
  public:
   std::int64_t now() const override;
+  std::int64_t monotonic_milliseconds() const override;
 };
 
 // Names on Windows as the DOS name rules see them: the file system itself
@@ -43,8 +47,17 @@ class WindowsNames : public HostNames {
 // Should that fail too, the standard offset alone (_timezone) is used.
 std::int64_t windows_local_midnight(int year, int month, int day);
 
-// GetTickCount64(): milliseconds since the system started.
-std::int64_t tick_count_milliseconds();
+// Local time by the C runtime's rules (see windows_local_midnight), as the
+// platform loaded them.
+class WindowsLocalTime : public dates::LocalTime {
+ public:
+  std::int64_t midnight(const dates::CalendarDate& date) const override {
+    return windows_local_midnight(date.year, date.month, date.day);
+  }
+  // By _localtime64_s().
+  std::optional<std::int64_t> utc_offset_at(
+      std::int64_t instant) const override;
+};
 
 // Whether the C runtime reads `tz` as the zone it names: the form
 // tzn[+|-]hh[:mm[:ss]][dzn], with tzn and dzn three ASCII letters each
@@ -80,14 +93,6 @@ class WindowsPlatform : public Platform {
   // A console is written the characters the bytes stand for, and follows
   // colour sequences when they come; anything else gets the bytes.
   Opened<ReportFile> open_standard_output(OutputText text) override;
-  const Clock& clock() const override { return clock_; }
-  std::int64_t utc_offset_at(std::int64_t instant) const override;
-  LocalMidnight local_midnight() const override {
-    return windows_local_midnight;
-  }
-  MonotonicMilliseconds monotonic_milliseconds() const override {
-    return tick_count_milliseconds;
-  }
   std::optional<std::string> unreadable_time_zone() const override {
     return unreadable_time_zone_;
   }
@@ -96,7 +101,6 @@ class WindowsPlatform : public Platform {
   // Opens the input at a host path, in UTF-8 (or the ANSI code page).
   Opened<InputFile> open_host_input(const HostPath& host);
 
-  WindowsClock clock_;
   WindowsNames names_;
   OpenedInputs inputs_;
   std::optional<std::string> unreadable_time_zone_;

@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "charset/cp437.h"
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 #include "report/report.h"
 
 namespace report {
 namespace {
 
-using platform::kSecondsPerDay;
+using dates::kSecondsPerDay;
 
 std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
   const std::int64_t quotient = value / divisor;
@@ -49,7 +49,7 @@ std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
   const std::int64_t local = instant + utc_offset;
   const std::int64_t days = floor_div(local, kSecondsPerDay);
   const std::int64_t second_of_day = local - days * kSecondsPerDay;
-  const platform::CivilDate date = platform::civil_from_days(days);
+  const dates::CivilDate date = dates::civil_from_days(days);
   const std::int64_t offset_minutes =
       (utc_offset < 0 ? -utc_offset : utc_offset) / 60;
   std::array<char, 64> text{};

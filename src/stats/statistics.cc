@@ -2,17 +2,13 @@
 
 #include <cmath>
 
+#include "dates/civil_date.h"
+
 namespace stats {
 namespace {
 
-constexpr double kSecondsPerHour = 3600.0;
-constexpr double kHoursPerDay = 24.0;
 constexpr std::uint16_t kSpeedDiscountFrom = 9600;
 constexpr double kSpeedDiscount = 0.8;
-
-double days_between(std::int64_t earlier, std::int64_t later) {
-  return static_cast<double>(later - earlier) / kHoursPerDay / kSecondsPerHour;
-}
 
 // Damaged records may hold NaN or an infinity here; neither has a meaning.
 double finite_seconds(float seconds) {
@@ -42,9 +38,9 @@ std::array<double, kQuantityCount> user_values(const bbsfiles::UserRecord& user,
   };
   set(Quantity::kAge, user.age);
   set(Quantity::kLogons, user.logons);
-  set(Quantity::kDaysSinceFirstLogon, days_between(first_logon, now));
+  set(Quantity::kDaysSinceFirstLogon, dates::days_between(first_logon, now));
   set(Quantity::kDaysSinceLastLogon,
-      days_between(std::int64_t{user.last_logon_time}, now));
+      dates::days_between(std::int64_t{user.last_logon_time}, now));
   set(Quantity::kTimeOnline, finite_seconds(user.time_online));
   set(Quantity::kModemSpeed, effective_speed(user.modem_speed));
   set(Quantity::kEmailSent, user.email_sent);
@@ -61,6 +57,61 @@ std::array<double, kQuantityCount> user_values(const bbsfiles::UserRecord& user,
   return values;
 }
 
+namespace {
+
+// The minimum and maximum follow the BBS's own comparisons: ties replace
+// (which only a zero's sign shows). Written as `max > value ? max : value`,
+// they compile to the processor's minimum and maximum, which take the second
+// operand on a tie (no value here is NaN), rather than to a comparison and a
+// branch or blend: the benchmark case statistics_min_max shows the gain.
+// Built with VAVUVEVE_PLAIN_STATISTICS_MIN_MAX, they are written as the
+// comparisons read.
+constexpr bool kMinMaxInstructions = !VAVUVEVE_PLAIN_STATISTICS_MIN_MAX;
+
+double new_max(double max, double value) {
+  if (!kMinMaxInstructions) {
+    return value >= max ? value : max;
+  }
+  return max > value ? max : value;
+}
+
+double new_min(double min, double value) {
+  if (!kMinMaxInstructions) {
+    return value <= min ? value : min;
+  }
+  return min < value ? min : value;
+}
+
+}  // namespace
+
+#if VAVUVEVE_PLAIN_STATISTICS_SIDE_BY_SIDE
+
+const Statistic UserStatistics::operator[](Quantity q) const {
+  return statistics_[index_of(q)];
+}
+
+void UserStatistics::set(Quantity q, const Statistic& statistic) {
+  statistics_[index_of(q)] = statistic;
+}
+
+void UserStatistics::take_in(const std::array<double, kQuantityCount>& values) {
+  for (std::size_t i = 0; i < kQuantityCount; ++i) {
+    Statistic& s = statistics_[i];
+    s.max = new_max(s.max, values[i]);
+    s.min = new_min(s.min, values[i]);
+    if (i != index_of(Quantity::kRatio)) {
+      s.sum += values[i];
+    }
+  }
+}
+
+#else
+
+const Statistic UserStatistics::operator[](Quantity q) const {
+  const std::size_t i = index_of(q);
+  return {min_[i], sum_[i], max_[i]};
+}
+
 void UserStatistics::set(Quantity q, const Statistic& statistic) {
   const std::size_t i = index_of(q);
   min_[i] = statistic.min;
@@ -68,16 +119,10 @@ void UserStatistics::set(Quantity q, const Statistic& statistic) {
   max_[i] = statistic.max;
 }
 
-// The minimum and maximum follow the BBS's own comparisons: ties replace
-// (which only a zero's sign shows). Written so as to compile to the
-// processor's minimum and maximum, which take the second operand on a tie;
-// no value here is NaN. On the benchmark's realistic list, 2.9 M
-// instructions fewer than `values[i] >= max_[i] ? ...` (callgrind), about
-// 0.3 ms.
 void UserStatistics::take_in(const std::array<double, kQuantityCount>& values) {
   for (std::size_t i = 0; i < kQuantityCount; ++i) {
-    max_[i] = max_[i] > values[i] ? max_[i] : values[i];
-    min_[i] = min_[i] < values[i] ? min_[i] : values[i];
+    max_[i] = new_max(max_[i], values[i]);
+    min_[i] = new_min(min_[i], values[i]);
   }
   // The ratio, last, keeps no sum: its average comes from the kB sums.
   static_assert(index_of(Quantity::kRatio) == kQuantityCount - 1);
@@ -85,6 +130,8 @@ void UserStatistics::take_in(const std::array<double, kQuantityCount>& values) {
     sum_[i] += values[i];
   }
 }
+
+#endif
 
 void add_user(UserStatistics& statistics, const bbsfiles::UserRecord& user,
               std::int64_t first_logon, std::int64_t now) {

@@ -88,17 +88,14 @@ struct Statistic {
 
 // UserStatistics{} holds no user yet. Each figure is kept for all the
 // quantities side by side, so that taking a user in runs over three arrays
-// two quantities at a time: on the benchmark's realistic list, 0.9 M
-// instructions fewer than one Statistic after another (callgrind), about
-// 0.1 ms.
+// two quantities at a time rather than over one Statistic after another: the
+// benchmark case statistics_side_by_side shows the gain. Built with
+// VAVUVEVE_PLAIN_STATISTICS_SIDE_BY_SIDE, one Statistic follows another.
 class UserStatistics {
  public:
   // A copy, const so that an assignment to it does not compile: figures are
   // changed through set().
-  const Statistic operator[](Quantity q) const {
-    const std::size_t i = index_of(q);
-    return {min_[i], sum_[i], max_[i]};
-  }
+  const Statistic operator[](Quantity q) const;
   void set(Quantity q, const Statistic& statistic);
 
   // Takes in one user's values, indexed by Quantity.
@@ -114,9 +111,13 @@ class UserStatistics {
     return figures;
   }
 
+#if VAVUVEVE_PLAIN_STATISTICS_SIDE_BY_SIDE
+  std::array<Statistic, kQuantityCount> statistics_{};
+#else
   Figures min_ = all(Statistic{}.min);
   Figures sum_ = all(Statistic{}.sum);
   Figures max_ = all(Statistic{}.max);
+#endif
 };
 
 // The connection speed the statistics use for a raw modem speed.

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 
 namespace e2e {
 namespace fs = std::filesystem;
@@ -301,7 +301,7 @@ Today::Today() : now(static_cast<std::int64_t>(std::time(nullptr))) {
 }
 
 std::string Today::date_before(int days) const {
-  const platform::CivilDate date = platform::civil_from_days(local_day - days);
+  const dates::CivilDate date = dates::civil_from_days(local_day - days);
   char text[16];
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day,
                 static_cast<int>(date.year % 100));

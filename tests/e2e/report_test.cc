@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bbs_builder.h"
+#include "dates/civil_date.h"
 #include "e2e/e2e_support.h"
-#include "platform/civil_date.h"
 #include "support/report_notation.h"
 
 namespace e2e {
@@ -144,7 +144,7 @@ TEST(Report, FirstLogonsIn1969CountLikeAnyOther) {
   // Each count is a whole number of days and a quarter; the average is that
   // of -170, -1 and 0, the three dates' day numbers.
   const std::int64_t july =
-      today.local_day - platform::days_from_civil(1969, 7, 15);
+      today.local_day - dates::days_from_civil(1969, 7, 15);
   const std::int64_t average = today.local_day + 57;
   const std::int64_t new_year = today.local_day;
   const std::string report = report_notation(dir.read("STATS.ANS"));
@@ -176,7 +176,7 @@ TEST(Report, AZoneTheWindowsRuntimeCannotReadGivesWayToTheSystemZone) {
   constexpr std::int64_t kEastSeconds = 12 * 3600;
   const std::int64_t now = std::time(nullptr);
   const std::int64_t first_day = (now + kEastSeconds) / 86400 - 10;
-  const platform::CivilDate first = platform::civil_from_days(first_day);
+  const dates::CivilDate first = dates::civil_from_days(first_day);
   char date[16];
   std::snprintf(date, sizeof date, "%02d/%02d/%02d", first.month, first.day,
                 static_cast<int>(first.year % 100));

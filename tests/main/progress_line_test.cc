@@ -7,11 +7,12 @@
 #include <string>
 
 #include "support/fake_platform.h"
+#include "support/fake_time.h"
 
 namespace vavuveve {
 namespace {
 
-using testing_support::FakeMilliseconds;
+using testing_support::FakeClock;
 using testing_support::StringConsole;
 
 std::string line(const std::string& slot, const std::string& total) {
@@ -37,8 +38,8 @@ TEST(ProgressLine, WritesTheSlotAndTheShownTotalWithoutALineEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     StringConsole console(false);
-    FakeMilliseconds clock;
-    ProgressLine progress(console, clock.function());
+    FakeClock clock;
+    ProgressLine progress(console, clock);
     progress.show(c.slot, c.slot_count);
     progress.finish();
     EXPECT_EQ(c.expected, console.text());
@@ -47,8 +48,8 @@ TEST(ProgressLine, WritesTheSlotAndTheShownTotalWithoutALineEnd) {
 
 TEST(ProgressLine, OffATerminalWritesEveryLine) {
   StringConsole console(false);
-  FakeMilliseconds clock;
-  ProgressLine progress(console, clock.function());
+  FakeClock clock;
+  ProgressLine progress(console, clock);
   std::string expected;
   for (int slot = 0; slot < 120; ++slot) {
     progress.show(slot, 122);
@@ -63,8 +64,8 @@ TEST(ProgressLine, OnATerminalShowsAtMostOneLinePerRefreshInterval) {
   // The fake clock moves on 1 ms for each show: slots 0, 50, 100 and 150
   // fall 50 ms apart, and finish() puts up the last slot, held back.
   StringConsole console(true);
-  FakeMilliseconds clock;
-  ProgressLine progress(console, clock.function());
+  FakeClock clock;
+  ProgressLine progress(console, clock);
   for (int slot = 0; slot < 200; ++slot) {
     progress.show(slot, 202);
   }
@@ -81,18 +82,18 @@ TEST(ProgressLine, OnATerminalShowsAtMostOneLinePerRefreshInterval) {
 
 TEST(ProgressLine, OnATerminalShowsALineAsSoonAsTheIntervalHasPassed) {
   StringConsole console(true);
-  FakeMilliseconds clock;
-  ProgressLine progress(console, clock.function());
-  clock.set(1000);
+  FakeClock clock;
+  ProgressLine progress(console, clock);
+  clock.set_milliseconds(1000);
   progress.show(0, 10);  // at 1001 ms: the first line always shows
   progress.show(1, 10);  // at 1002 ms: held back
-  clock.set(1049);
+  clock.set_milliseconds(1049);
   progress.show(2, 10);  // at 1050 ms: 49 ms on, held back
   EXPECT_EQ(line("0", "8"), console.flushed());
   progress.show(3, 10);  // at 1051 ms: 50 ms on, shown
   EXPECT_EQ(line("0", "8") + line("3", "8"), console.flushed());
 
-  clock.set(5000);
+  clock.set_milliseconds(5000);
   progress.show(4, 10);  // long after: shown
   progress.finish();     // nothing held back: writes nothing
   EXPECT_EQ(line("0", "8") + line("3", "8") + line("4", "8"),
@@ -109,11 +110,11 @@ TEST(ProgressLine, CountingUpInPlaceWritesWhatAFreshLineWrites) {
     SCOPED_TRACE(slot_count);
     StringConsole counted(false);
     StringConsole fresh(false);
-    FakeMilliseconds clock;
-    ProgressLine counting(counted, clock.function());
+    FakeClock clock;
+    ProgressLine counting(counted, clock);
     for (std::int64_t slot = 0; slot < slot_count; ++slot) {
       counting.show(slot, slot_count);
-      ProgressLine one_line(fresh, clock.function());
+      ProgressLine one_line(fresh, clock);
       one_line.show(slot, slot_count);
     }
     ASSERT_EQ(fresh.text(), counted.text());
@@ -125,8 +126,8 @@ TEST(ProgressLine, FinishWithoutAnyLineWritesNothing) {
   for (const bool terminal : terminals) {
     SCOPED_TRACE(terminal);
     StringConsole console(terminal);
-    FakeMilliseconds clock;
-    ProgressLine progress(console, clock.function());
+    FakeClock clock;
+    ProgressLine progress(console, clock);
     progress.finish();
     EXPECT_EQ("", console.text());
   }

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "bbs_builder.h"
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 #include "render/render.h"
 #include "support/fake_platform.h"
+#include "support/fake_time.h"
 #include "support/report_notation.h"
 
 namespace vavuveve {
@@ -27,13 +28,17 @@ const std::string kBanner = "\nVAVUveve program\n";
 
 // 2026-12-22 06:00:00 UTC.
 constexpr std::int64_t kNow =
-    platform::days_from_civil(2026, 12, 22) * 86400 + 6 * 3600;
+    dates::days_from_civil(2026, 12, 22) * 86400 + 6 * 3600;
+
+// Every run's time: kNow, in UTC.
+const testing_support::FakeClock kClock(kNow);
+const testing_support::FixedOffsetLocalTime kUtc;
+const TimeSources kTime{kClock, kUtc};
 
 FakePlatform board(const std::vector<User>& users) {
   FakePlatform fake;
   fake.files["Config.dat"] = bbs_builder::config_record("DATA\\", "Fake BBS");
   fake.files["DATA\\USER.LST"] = bbs_builder::user_list(users);
-  fake.fake_clock.set_now(kNow);
   return fake;
 }
 
@@ -41,7 +46,7 @@ TEST(Run, OpensTheFilesInOrderAndClosesTheReport) {
   FakePlatform fake = board({User{}, User{}, User{}});
   StringConsole console;
   StringConsole errors;
-  EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+  EXPECT_EQ(0, run({"out.ans"}, fake, kTime, {console, errors}));
   const std::vector<std::string> expected = {
       "open-input Config.dat", "open-input DATA\\USER.LST",
       "open-report out.ans", "close-report"};
@@ -62,7 +67,7 @@ TEST(Run, OnlyTheUserListIsOpenedAsANameTheBoardGave) {
     FakePlatform fake = board({User{}, User{}, User{}});
     StringConsole console;
     StringConsole errors;
-    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(0, run(c.arguments, fake, kTime, {console, errors}));
     EXPECT_EQ(c.board_inputs, fake.board_inputs);
   }
 }
@@ -114,7 +119,7 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
     fake.fail_report_open = !c.report;
     StringConsole console;
     StringConsole errors;
-    EXPECT_EQ(1, run({"out.ans"}, fake, {console, errors}));
+    EXPECT_EQ(1, run({"out.ans"}, fake, kTime, {console, errors}));
     EXPECT_EQ(kBanner + c.console, console.text());
     EXPECT_EQ(c.events, fake.events);
     EXPECT_EQ(c.errors, errors.text());
@@ -125,7 +130,7 @@ TEST(Run, NoArgumentOpensNothing) {
   FakePlatform fake = board({});
   StringConsole console;
   StringConsole errors;
-  EXPECT_EQ(1, run({}, fake, {console, errors}));
+  EXPECT_EQ(1, run({}, fake, kTime, {console, errors}));
   EXPECT_EQ(kBanner + "  Usage: VAVUveve <output-filename>\n", console.text());
   EXPECT_TRUE(fake.events.empty());
 }
@@ -138,7 +143,7 @@ TEST(Run, AFailedWriteOrCloseIsReportedWith255) {
     fake.fail_report_close = !fail_write;
     StringConsole console;
     StringConsole errors;
-    EXPECT_EQ(255, run({"out.ans"}, fake, {console, errors}));
+    EXPECT_EQ(255, run({"out.ans"}, fake, kTime, {console, errors}));
     EXPECT_EQ(kBanner +
                   "\r  Processing user #0 of 2...\r  Processing user #1 of 2..."
                   "\r  Processing user #2 of 2...\n"
@@ -170,7 +175,7 @@ TEST(Run, HelpAndVersionPrintTheirTextOnlyAndOpenNothing) {
     FakePlatform fake = board({User{}, User{}, User{}});
     StringConsole console;
     StringConsole errors;
-    EXPECT_EQ(c.status, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.status, run(c.arguments, fake, kTime, {console, errors}));
     EXPECT_EQ(c.starts_with, console.text().substr(0, c.starts_with.size()));
     EXPECT_TRUE(fake.events.empty());
     EXPECT_TRUE(fake.reports.empty());
@@ -183,7 +188,7 @@ TEST(Run, AListThatCannotBeReadToItsEndIsToldAndCountsWhatWasRead) {
   fake.read_limit["DATA\\USER.LST"] = 3 * 1024 + 10;
   StringConsole console;
   StringConsole errors;
-  EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+  EXPECT_EQ(0, run({"out.ans"}, fake, kTime, {console, errors}));
   EXPECT_EQ("VAVUveve: 'DATA\\USER.LST': Input/output error\n", errors.text());
   EXPECT_NE(std::string::npos, fake.reports["out.ans"].find(
                                    report_bytes("Number of Users: ^51^0")));
@@ -198,7 +203,7 @@ TEST(Run, OnATerminalTheLastProgressLineGetsALineEnd) {
     FakePlatform fake = board({User{}, User{}, User{}});
     StringConsole console(terminal);
     StringConsole errors;
-    EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+    EXPECT_EQ(0, run({"out.ans"}, fake, kTime, {console, errors}));
     EXPECT_EQ(terminal ? first + last + "\n"
                        : first + "\r  Processing user #1 of 2..." + last,
               console.text());
@@ -230,7 +235,7 @@ TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
     FakePlatform fake = board({User{}, User{}, User{}});
     StringConsole console;
     StringConsole errors;
-    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(0, run(c.arguments, fake, kTime, {console, errors}));
     EXPECT_EQ("", console.text());
     EXPECT_EQ(kBanner +
                   "\r  Processing user #0 of 2...\r  Processing user #1 "
@@ -270,7 +275,7 @@ TEST(Run, AnUnreadableTimeZoneIsToldOnceAfterTheBannerOfAReportRun) {
     fake.unreadable_tz = "Europe/Berlin\x1b]0;x\a\n";
     StringConsole console;
     StringConsole errors;
-    run(c.arguments, fake, {console, errors});
+    run(c.arguments, fake, kTime, {console, errors});
     EXPECT_EQ(c.errors, errors.text());
   }
 }
@@ -295,7 +300,7 @@ TEST(Run, ViewTellsStandardOutputWhatItsFormHolds) {
     fake.files["A.ANS"] = {0xF0};
     StringConsole console;
     StringConsole errors;
-    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(0, run(c.arguments, fake, kTime, {console, errors}));
     EXPECT_EQ(c.text, fake.standard_output_text);
     EXPECT_EQ(c.shown, fake.reports["-"]);
   }
@@ -307,7 +312,7 @@ TEST(Run, TheConsoleIsFlushedBeforeTheReportIsOpened) {
   StringConsole errors;
   std::string shown_at_open;
   fake.before_report_open = [&] { shown_at_open = console.flushed(); };
-  EXPECT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+  EXPECT_EQ(0, run({"out.ans"}, fake, kTime, {console, errors}));
   EXPECT_EQ(kBanner, shown_at_open);
 }
 
@@ -318,7 +323,7 @@ TEST(Run, ShortConfigAndTextsWithoutNulAreReadSafely) {
   fake.files["Config.dat"] = testing_support::Bytes(5000, 'A');
   StringConsole console;
   StringConsole errors;
-  EXPECT_EQ(1, run({"out.ans"}, fake, {console, errors}));
+  EXPECT_EQ(1, run({"out.ans"}, fake, kTime, {console, errors}));
   EXPECT_EQ(kBanner + "  Error: could not open user list " +
                 std::string(5000 - 204, 'A') + "USER.LST.\n",
             console.text());
@@ -335,7 +340,7 @@ TEST(Run, DayCountsUseFourDigitYearsAndSignedDifferences) {
   FakePlatform fake = board({User{}, User{}, early, late});
   StringConsole console;
   StringConsole errors;
-  ASSERT_EQ(0, run({"out.ans"}, fake, {console, errors}));
+  ASSERT_EQ(0, run({"out.ans"}, fake, kTime, {console, errors}));
   const std::string report = fake.reports["out.ans"];
   // 7670 days from 2005-12-22 to 2026-12-22, 365 from 2025-12-22; a quarter
   // day more, since now is 06:00.
@@ -391,7 +396,7 @@ TEST(Run, ViewShowsTheWholeFileInItsFormHoweverTheReadsCome) {
       StringConsole console;
       StringConsole errors;
       EXPECT_EQ(0, run({"--view", "LONG.ANS", "--format=" + c.format}, fake,
-                       {console, errors}));
+                       kTime, {console, errors}));
       EXPECT_TRUE(expected == fake.reports["-"]);
       EXPECT_EQ("", console.text());
       EXPECT_EQ("", errors.text());
@@ -410,8 +415,8 @@ TEST(Run, ViewEndsAtAFailedReadWithItsReasonAndStatus1) {
   fake.read_limit["LONG.ANS"] = 100000;
   StringConsole console;
   StringConsole errors;
-  EXPECT_EQ(
-      1, run({"--view", "LONG.ANS", "--format=text"}, fake, {console, errors}));
+  EXPECT_EQ(1, run({"--view", "LONG.ANS", "--format=text"}, fake, kTime,
+                   {console, errors}));
   const Bytes read(coded.begin(), coded.begin() + 100000);
   EXPECT_TRUE(whole_form(render::Form::kText, read, "") == fake.reports["-"]);
   EXPECT_EQ("", console.text());
@@ -425,7 +430,7 @@ TEST(Run, ViewThatCannotBeWrittenEndsWith255) {
   fake.fail_report_write = true;
   StringConsole console;
   StringConsole errors;
-  EXPECT_EQ(255, run({"--view", "LONG.ANS"}, fake, {console, errors}));
+  EXPECT_EQ(255, run({"--view", "LONG.ANS"}, fake, kTime, {console, errors}));
   EXPECT_EQ("", console.text());
   EXPECT_EQ("VAVUveve: 'standard output': No space left on device\n",
             errors.text());
@@ -458,7 +463,7 @@ TEST(Run, AnAllocationThatFailsEndsTheRunWithAMessageAnd255) {
     fake.before_read = [] { throw std::bad_alloc(); };
     StringConsole console;
     StringConsole errors;
-    EXPECT_EQ(255, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(255, run(c.arguments, fake, kTime, {console, errors}));
     EXPECT_EQ(c.console, console.text());
     EXPECT_EQ(c.errors, errors.text());
     EXPECT_TRUE(fake.reports.empty());

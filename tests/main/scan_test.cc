@@ -12,6 +12,7 @@
 
 #include "bbs_builder.h"
 #include "support/fake_platform.h"
+#include "support/fake_time.h"
 
 namespace vavuveve {
 namespace {
@@ -36,17 +37,18 @@ struct ScanResult {
 // read, with the slot count its length gives.
 ScanResult scan(Bytes list, std::size_t read_chunk = kWholeFile) {
   FakePlatform fake;
-  fake.fake_clock.set_now(kNow);
   fake.read_chunk = read_chunk;
   fake.files["DATA\\USER.LST"] = std::move(list);
   const std::unique_ptr<platform::InputFile> file =
       fake.open_input_file("DATA\\USER.LST").file;
   StringConsole console;
-  ProgressLine progress(console, fake.monotonic_milliseconds());
+  const testing_support::FakeClock clock(kNow);
+  const testing_support::FixedOffsetLocalTime utc;
+  ProgressLine progress(console, clock);
   stats::UserStatistics statistics{};
   const std::int64_t user_count =
-      scan_user_list(*file, slot_count_for_length(file->length()), kNow,
-                     fake.local_midnight(), statistics, progress);
+      scan_user_list(*file, slot_count_for_length(file->length()), kNow, utc,
+                     statistics, progress);
   return {user_count, console.text(), statistics};
 }
 
@@ -260,12 +262,12 @@ TEST(ScanUserList, StopsAtAPartialRecordAndReadsNothingAfterIt) {
   ScriptedFile file(
       {part(0, 3 * 1024 + 100), Bytes{}, part(3 * 1024 + 100, 5 * 1024)});
   StringConsole console;
-  testing_support::FakeMilliseconds clock;
-  ProgressLine progress(console, clock.function());
+  const testing_support::FakeClock clock(kNow);
+  const testing_support::FixedOffsetLocalTime utc;
+  ProgressLine progress(console, clock);
   stats::UserStatistics statistics{};
   const std::int64_t user_count =
-      scan_user_list(file, 6, kNow, testing_support::fixed_offset_midnight(0),
-                     statistics, progress);
+      scan_user_list(file, 6, kNow, utc, statistics, progress);
   EXPECT_EQ(1, user_count);
   EXPECT_EQ(
       "\r  Processing user #0 of 4...\r  Processing user #1 of 4..."

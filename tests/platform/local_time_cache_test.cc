@@ -13,13 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 #include "platform/posix_platform.h"
 #include "support/scoped_time_zone.h"
 
 namespace platform {
 namespace {
 
+using dates::civil_from_days;
+using dates::CivilDate;
+using dates::days_from_civil;
 using testing_support::ScopedTimeZone;
 
 // Named zones from the system's zone database, and rule strings.
@@ -59,11 +62,7 @@ bool zone_installed(const std::string& zone) {
          std::filesystem::exists("/usr/share/zoneinfo/" + zone);
 }
 
-struct Date {
-  int year;
-  int month;
-  int day;
-};
+using Date = dates::CalendarDate;
 
 // Every day of the years given, plus dates that need normalising. The years
 // a two-digit date can name are 1969 to 2068.
@@ -86,9 +85,8 @@ std::vector<Date> dates(int first_year = 1968, int last_year = 2070) {
 void expect_same_as_mktime(const std::vector<Date>& order,
                            LocalMidnightCache& cache, int& mismatches) {
   for (const Date& date : order) {
-    const std::int64_t expected =
-        mktime_midnight(date.year, date.month, date.day);
-    const std::int64_t actual = cache.midnight(date.year, date.month, date.day);
+    const std::int64_t expected = MktimeLocalTime().midnight(date);
+    const std::int64_t actual = cache.midnight(date);
     if (actual != expected && ++mismatches <= 5) {
       ADD_FAILURE() << date.year << "-" << date.month << "-" << date.day
                     << ": cache " << actual << ", mktime " << expected;
@@ -106,7 +104,8 @@ TEST(LocalMidnightCache, AgreesWithMktimeOnEveryDayInManyZones) {
     const ScopedTimeZone setting(zone);
     for (const std::vector<Date>* order :
          {&in_order, &std::as_const(shuffled)}) {
-      LocalMidnightCache cache(mktime_midnight, localtime_offset);
+      const MktimeLocalTime mktime;
+      LocalMidnightCache cache(mktime);
       int mismatches = 0;
       expect_same_as_mktime(*order, cache, mismatches);
       // The point of the cache: nearly every day by arithmetic.
@@ -134,7 +133,8 @@ TEST(LocalMidnightCache, AgreesWithMktimeInEveryInstalledZone) {
         path.substr(std::string("/usr/share/zoneinfo/").size());
     SCOPED_TRACE(zone);
     const ScopedTimeZone setting(zone);
-    LocalMidnightCache cache(mktime_midnight, localtime_offset);
+    const MktimeLocalTime mktime;
+    LocalMidnightCache cache(mktime);
     int mismatches = 0;
     expect_same_as_mktime(in_order, cache, mismatches);
     ++zones;

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "main/scan.h"
+#include "dates/date_text.h"
+#include "dates/first_logon.h"
 #include "platform/posix_platform.h"
-#include "stats/date_text.h"
-#include "support/fake_platform.h"
+#include "support/fake_time.h"
 #include "support/scoped_time_zone.h"
 
 namespace {
 
-using stats::parse_date_text;
-using testing_support::fixed_offset_midnight;
+using dates::date_text_to_time;
+using dates::parse_date_text;
+using testing_support::FixedOffsetLocalTime;
 using testing_support::ScopedTimeZone;
-using vavuveve::date_text_to_time;
 
 // MM/DD/YY with leading zeros.
 std::string date_text(int month, int day, int year) {
@@ -40,7 +40,7 @@ bool zone_is_installed(const std::string& zone) {
 }
 
 // mktime() of local midnight, worked out here rather than by the platform.
-std::int64_t mktime_of(const stats::CalendarDate& date) {
+std::int64_t mktime_of(const dates::CalendarDate& date) {
   std::tm fields{};
   fields.tm_year = date.year - 1900;
   fields.tm_mon = date.month - 1;
@@ -65,8 +65,7 @@ TEST(DateTextToTime, GivesZeroForTextsThatAreNotEightCharacters) {
   // In Berlin 1970-01-01 local midnight is not 0: the 0 can only come from
   // the length rule.
   const ScopedTimeZone zone("Europe/Berlin");
-  const platform::LocalMidnight midnight =
-      platform::PosixPlatform().local_midnight();
+  const platform::PosixLocalTime midnight;
   const std::string cases[] = {"",          "1/5/95",     "01/05/9",
                                "01/05/950", "01/05/1995", "01/01/70\n"};
   for (const std::string& text : cases) {
@@ -92,8 +91,7 @@ TEST(DateTextToTime, DaysLastADayExceptAcrossDaylightSavingChanges) {
     SCOPED_TRACE(c.zone + " " + std::to_string(c.year));
     ASSERT_TRUE(zone_is_installed(c.zone)) << "tzdata is missing";
     const ScopedTimeZone zone(c.zone);
-    const platform::LocalMidnight clock =
-        platform::PosixPlatform().local_midnight();
+    const platform::PosixLocalTime clock;
     const int february = c.year % 4 == 0 ? 29 : 28;
     const int month_days[] = {31, february, 31, 30, 31, 30,
                               31, 31,       30, 31, 30, 31};
@@ -136,8 +134,7 @@ TEST(DateTextToTime, GivesLocalMidnightInRealZones) {
     SCOPED_TRACE(c.zone + " " + c.text);
     ASSERT_TRUE(zone_is_installed(c.zone)) << "tzdata is missing";
     const ScopedTimeZone zone(c.zone);
-    const platform::LocalMidnight clock =
-        platform::PosixPlatform().local_midnight();
+    const platform::PosixLocalTime clock;
     EXPECT_EQ(c.expected, date_text_to_time(c.text, clock));
   }
 }
@@ -168,10 +165,9 @@ std::vector<std::string> eight_character_texts() {
 // date_text_test.cc; in UTC, mktime() must give the same.
 TEST(DateTextToTime,
      MktimeInUtcAgreesWithTheFixedOffsetZoneOnAnyEightCharacters) {
-  const platform::LocalMidnight fake_clock = fixed_offset_midnight(0);
+  const FixedOffsetLocalTime fake_clock(0);
   const ScopedTimeZone zone("UTC");
-  const platform::LocalMidnight posix_clock =
-      platform::PosixPlatform().local_midnight();
+  const platform::PosixLocalTime posix_clock;
   for (const std::string& text : eight_character_texts()) {
     ASSERT_EQ(8u, text.size()) << text;
     ASSERT_EQ(date_text_to_time(text, fake_clock),
@@ -188,8 +184,7 @@ TEST(DateTextToTime, PlatformMidnightIsMktimesInZonesWithDaylightSaving) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(zone_is_installed(name)) << "tzdata is missing";
     const ScopedTimeZone zone(name);
-    const platform::LocalMidnight clock =
-        platform::PosixPlatform().local_midnight();
+    const platform::PosixLocalTime clock;
     for (const std::string& text : texts) {
       ASSERT_EQ(mktime_of(*parse_date_text(text)),
                 date_text_to_time(text, clock))
@@ -204,8 +199,7 @@ TEST(DateTextToTime, PlatformMidnightIsMktimesInZonesWithDaylightSaving) {
 // 00:00:00 local time on that day.
 TEST(DateTextToTime, FollowsARuleStringWithAShortDaylightSavingSpell) {
   const ScopedTimeZone zone("AAA-3:04:33BBB-9:04:33,J60/12,J62/6");
-  const platform::LocalMidnight midnight =
-      platform::PosixPlatform().local_midnight();
+  const platform::PosixLocalTime midnight;
   const struct {
     std::string text;
     std::string local;
@@ -262,13 +256,12 @@ TEST(SettleTimeZone, NamesTheSystemZoneOnlyWhenTzIsUnset) {
   for (const std::string& text : texts) {
     unset_midnights.push_back(mktime_of(*parse_date_text(text)));
   }
-  const platform::PosixPlatform platform;
+  const platform::PosixLocalTime local_time;
   ASSERT_NE(nullptr, std::getenv("TZ"));
   EXPECT_EQ(std::string(":/etc/localtime"), std::getenv("TZ"));
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(texts[i]);
-    EXPECT_EQ(unset_midnights[i],
-              date_text_to_time(texts[i], platform.local_midnight()));
+    EXPECT_EQ(unset_midnights[i], date_text_to_time(texts[i], local_time));
   }
 
   setenv("TZ", "Europe/Berlin", 1);

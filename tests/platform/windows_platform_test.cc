@@ -12,12 +12,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 #include "support/temp_dir.h"
 
 namespace platform {
 namespace {
 
+using dates::CivilDate;
+using dates::days_from_civil;
 using testing_support::TempDir;
 
 constexpr DWORD kShareAll =
@@ -444,6 +446,34 @@ TEST(WindowsPlatform, SetsAsideATimeZoneTheRuntimeCannotRead) {
   }
   _putenv_s("TZ", saved.c_str());
   _tzset();
+}
+
+
+// Local time as the run takes it: the runtime's offsets, and the midnights
+// of windows_local_midnight.
+TEST(WindowsLocalTime, GivesTheRuntimesOffsetsAndMidnights) {
+  struct Case {
+    const char* tz;
+    std::int64_t instant;
+    std::int64_t utc_offset_seconds;
+    dates::CalendarDate date;
+  };
+  // 1995-07-15 12:00:00 UTC.
+  constexpr std::int64_t kSummer1995 = 805809600;
+  const Case cases[] = {
+      {"UTC0", 0, 0, {1970, 1, 1}},
+      {"XYZ-05:30:00", 0, 5 * kHour + 1800, {1969, 7, 20}},
+      {"EST5EDT", kSummer1995, -4 * kHour, {1995, 7, 15}},
+      {"EST5EDT", kSummer1995 - 180 * 86400, -5 * kHour, {1995, 13, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.instant));
+    const ScopedTz tz(c.tz);
+    const WindowsLocalTime local_time;
+    EXPECT_EQ(c.utc_offset_seconds, local_time.utc_offset_at(c.instant));
+    EXPECT_EQ(windows_local_midnight(c.date.year, c.date.month, c.date.day),
+              local_time.midnight(c.date));
+  }
 }
 
 }  // namespace

@@ -6,14 +6,14 @@
 
 #include <sstream>
 
-#include "platform/civil_date.h"
+#include "dates/civil_date.h"
 
 namespace report {
 namespace {
 
 TEST(IsoLocalTime, ShowsTheLocalClockAndItsOffset) {
   const std::int64_t noon =
-      platform::days_from_civil(2026, 12, 22) * 86400 + 12 * 3600;
+      dates::days_from_civil(2026, 12, 22) * 86400 + 12 * 3600;
   struct Case {
     std::int64_t offset;
     std::string expected;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bbs_builder.h"
-#include "support/fake_platform.h"
+#include "support/fake_time.h"
 #include "support/statistics_of.h"
 
 namespace {
@@ -20,7 +20,7 @@ using bbs_builder::User;
 using stats::Quantity;
 using stats::Statistic;
 using stats::UserStatistics;
-using testing_support::fixed_offset_midnight;
+using testing_support::FixedOffsetLocalTime;
 using testing_support::statistics_of;
 
 // 2026-01-01 00:00:00 UTC.
@@ -274,7 +274,7 @@ TEST(AddUser, DaysSinceFirstLogonCountFromLocalMidnight) {
     user.first_logon_date = c.date;
     const Statistic days = statistics_of(
         {user}, c.now,
-        fixed_offset_midnight(c.utc_offset))[Quantity::kDaysSinceFirstLogon];
+        FixedOffsetLocalTime(c.utc_offset))[Quantity::kDaysSinceFirstLogon];
     expect_one_value(days, c.days);
   }
 }

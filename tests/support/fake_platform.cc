@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
-
-#include "platform/civil_date.h"
 
 namespace testing_support {
 namespace {
@@ -86,13 +85,6 @@ class FakeReportFile : public platform::ReportFile {
 };
 
 }  // namespace
-
-platform::LocalMidnight fixed_offset_midnight(std::int64_t utc_offset_seconds) {
-  return [utc_offset_seconds](int year, int month, int day) {
-    return platform::days_from_fields(year, month, day) * 86400 -
-           utc_offset_seconds;
-  };
-}
 
 platform::Opened<platform::InputFile> FakePlatform::open_input_file(
     const std::string& path) {

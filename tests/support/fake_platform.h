@@ -1,5 +1,5 @@
-// In-memory stand-ins for the platform: files, console, clocks and local
-// time, with switches that make opens and writes fail.
+// In-memory stand-ins for the platform: files and console, with switches that
+// make opens and writes fail. The clock and local time are in fake_time.h.
 #pragma once
 
 #include <cstdint>
@@ -15,34 +15,6 @@
 namespace testing_support {
 
 using Bytes = std::vector<unsigned char>;
-
-class FakeClock : public platform::Clock {
- public:
-  explicit FakeClock(std::int64_t now = 0) : now_(now) {}
-  std::int64_t now() const override { return now_; }
-  void set_now(std::int64_t now) { now_ = now; }
-
- private:
-  std::int64_t now_;
-};
-
-// Local time that is UTC shifted by a fixed offset (no daylight saving), with
-// mktime's normalisation of months and days.
-platform::LocalMidnight fixed_offset_midnight(std::int64_t utc_offset_seconds);
-
-// A monotonic clock that moves on by one millisecond at each reading and
-// gives the new value; `set` puts it where a test wants it.
-class FakeMilliseconds {
- public:
-  void set(std::int64_t ms) { *ms_ = ms; }
-  // Readings through this function share the clock.
-  platform::MonotonicMilliseconds function() const {
-    return [ms = ms_] { return ++*ms; };
-  }
-
- private:
-  std::shared_ptr<std::int64_t> ms_ = std::make_shared<std::int64_t>(0);
-};
 
 class FakePlatform : public platform::Platform {
  public:
@@ -61,10 +33,6 @@ class FakePlatform : public platform::Platform {
   std::function<void()> before_report_open;
   bool fail_report_write = false;
   bool fail_report_close = false;
-  FakeClock fake_clock;
-  // The zone's rule: UTC unless a test sets another.
-  platform::LocalMidnight midnight_rule = fixed_offset_midnight(0);
-  FakeMilliseconds fake_milliseconds;
 
   // What happened, in order: "open-input NAME", "open-report NAME",
   // "close-report".
@@ -90,19 +58,8 @@ class FakePlatform : public platform::Platform {
   // Standard output is the report named "-" in `reports`.
   platform::Opened<platform::ReportFile> open_standard_output(
       platform::OutputText text) override;
-  std::int64_t utc_offset_at(std::int64_t) const override {
-    return utc_offset_seconds;
-  }
-  std::int64_t utc_offset_seconds = 0;
   // What open_standard_output was told.
   std::optional<platform::OutputText> standard_output_text;
-  const platform::Clock& clock() const override { return fake_clock; }
-  platform::LocalMidnight local_midnight() const override {
-    return midnight_rule;
-  }
-  platform::MonotonicMilliseconds monotonic_milliseconds() const override {
-    return fake_milliseconds.function();
-  }
   std::optional<std::string> unreadable_time_zone() const override {
     return unreadable_tz;
   }

@@ -1,5 +1,6 @@
 // Sets TZ for the life of the object, then puts back what was there. A
-// PosixClock keeps the rules in force when it was made: make it afterwards.
+// PosixLocalTime keeps the rules in force when it was made: make it
+// afterwards.
 #pragma once
 
 #include <cstdlib>

@@ -1,12 +1,22 @@
 // Proleptic Gregorian calendar arithmetic on day numbers (days since
-// 1970-01-01), after Howard Hinnant's public-domain date algorithms.
+// 1970-01-01), after Howard Hinnant's public-domain date algorithms, and the
+// day counts between two instants.
 #pragma once
 
 #include <cstdint>
 
-namespace platform {
+namespace dates {
 
 inline constexpr std::int64_t kSecondsPerDay = 86400;
+
+// A date's fields as a first-logon text names them: the month and day may lie
+// outside their ranges, and are then carried over as mktime() carries them
+// (see days_from_fields).
+struct CalendarDate {
+  int year;   // full year, e.g. 1999
+  int month;  // 1 to 12 in a real date
+  int day;
+};
 
 struct CivilDate {
   std::int64_t year;
@@ -70,6 +80,15 @@ constexpr std::int64_t seconds_from_civil(std::int64_t year, int month, int day,
          std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
 }
 
+// The days from `earlier` to `later` (seconds from 1970-01-01 00:00:00 UTC),
+// with their fraction; negative when `later` is the earlier instant.
+inline double days_between(std::int64_t earlier, std::int64_t later) {
+  // Divided by the hours and then by the seconds in an hour, as the day
+  // counts have always been worked out: a single division by the seconds of
+  // a day can round the last bit otherwise.
+  return static_cast<double>(later - earlier) / 24.0 / 3600.0;
+}
+
 static_assert(days_from_civil(1970, 1, 1) == 0);
 static_assert(days_from_fields(1970, 13, 1) == 365);
 static_assert(days_from_fields(1970, 0, 1) == -31);
@@ -77,4 +96,4 @@ static_assert(days_from_fields(1970, 1, 0) == -1);
 static_assert(days_from_civil(2000, 3, 1) == 11017);
 static_assert(civil_from_days(11017).month == 3);
 
-}  // namespace platform
+}  // namespace dates

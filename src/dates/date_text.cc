@@ -1,8 +1,8 @@
-#include "stats/date_text.h"
+#include "dates/date_text.h"
 
 #include <cstddef>
 
-namespace stats {
+namespace dates {
 namespace {
 
 constexpr std::size_t kDateTextLength = 8;
@@ -41,9 +41,13 @@ long number_at(std::string_view text, std::size_t position) {
 }
 
 // "12/31/99": three pairs of digits, apart by anything but a digit. Each
-// number then reads as its two digits, as strtol() would read it. Read so,
-// the benchmark's 32,766 dates take 4.6 M instructions fewer (callgrind),
-// about 0.4 ms.
+// number then reads as its two digits, as strtol() would read it, and is
+// read so without number_at()'s steps for white space and signs: the
+// benchmark case date_text_digits shows the gain, on a list whose every date
+// is another. Built with VAVUVEVE_PLAIN_DATE_TEXT_DIGITS, every text takes
+// the plain path.
+constexpr bool kDigitsDirectly = !VAVUVEVE_PLAIN_DATE_TEXT_DIGITS;
+
 bool is_plain_date(std::string_view text) {
   return is_digit(text[0]) && is_digit(text[1]) && !is_digit(text[2]) &&
          is_digit(text[3]) && is_digit(text[4]) && !is_digit(text[5]) &&
@@ -64,7 +68,7 @@ std::optional<CalendarDate> parse_date_text(std::string_view text) {
   if (text.size() != kDateTextLength) {
     return std::nullopt;
   }
-  if (is_plain_date(text)) {
+  if (kDigitsDirectly && is_plain_date(text)) {
     const int year = two_digits_at(text, kYearPosition);
     return CalendarDate{century_of(year) + year,
                         two_digits_at(text, kMonthPosition),
@@ -77,4 +81,4 @@ std::optional<CalendarDate> parse_date_text(std::string_view text) {
       static_cast<int>(number_at(text, kDayPosition))};
 }
 
-}  // namespace stats
+}  // namespace dates

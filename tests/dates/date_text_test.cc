@@ -2,7 +2,7 @@
 // window, and mktime()'s normalisation of its fields into local midnight,
 // with a fixed-offset zone. Pure functions of values: built for every
 // platform.
-#include "stats/date_text.h"
+#include "dates/date_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <optional>
 #include <string>
 
-#include "main/scan.h"
-#include "support/fake_platform.h"
+#include "dates/first_logon.h"
+#include "support/fake_time.h"
 
 namespace {
 
-using stats::parse_date_text;
-using testing_support::fixed_offset_midnight;
-using vavuveve::date_text_to_time;
+using dates::date_text_to_time;
+using dates::parse_date_text;
+using testing_support::FixedOffsetLocalTime;
 
 TEST(ParseDateText, ReadsTheNumbersThatStartAtCharactersZeroThreeAndSix) {
   struct Case {
@@ -49,7 +49,7 @@ TEST(ParseDateText, ReadsTheNumbersThatStartAtCharactersZeroThreeAndSix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::optional<stats::CalendarDate> date = parse_date_text(c.text);
+    const std::optional<dates::CalendarDate> date = parse_date_text(c.text);
     ASSERT_TRUE(date.has_value());
     EXPECT_EQ(c.year, date->year);
     EXPECT_EQ(c.month, date->month);
@@ -72,7 +72,7 @@ TEST(ParseDateText, AgreesWithStrtolOnEveryMixOfDigitsAndSeparators) {
       text[i] = kChars[rest % kCount];
     }
     const long year = std::strtol(text.c_str() + 6, nullptr, 10);
-    const std::optional<stats::CalendarDate> date = parse_date_text(text);
+    const std::optional<dates::CalendarDate> date = parse_date_text(text);
     ASSERT_TRUE(date.has_value()) << text;
     ASSERT_EQ(std::strtol(text.c_str(), nullptr, 10), date->month) << text;
     ASSERT_EQ(std::strtol(text.c_str() + 3, nullptr, 10), date->day) << text;
@@ -83,7 +83,7 @@ TEST(ParseDateText, AgreesWithStrtolOnEveryMixOfDigitsAndSeparators) {
 TEST(ParseDateText, RejectsTextsThatAreNotEightCharacters) {
   // A zone whose midnights are never 0: the 0 can only come from the length
   // rule.
-  const platform::LocalMidnight midnight = fixed_offset_midnight(3600);
+  const FixedOffsetLocalTime midnight(3600);
   const std::string cases[] = {"",          "1/5/95",     "01/05/9",
                                "01/05/950", "01/05/1995", "01/01/70\n"};
   for (const std::string& text : cases) {
@@ -112,7 +112,7 @@ TEST(DateTextToTime, GivesMidnightUtcNormalisingFieldsLikeMktime) {
       {"-1/-1/-1", 909705600},  // 1998-10-30
       {"ab/cd/ef", 943920000},  // 1999-11-30
   };
-  const platform::LocalMidnight midnight = fixed_offset_midnight(0);
+  const FixedOffsetLocalTime midnight(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.expected, date_text_to_time(c.text, midnight));
