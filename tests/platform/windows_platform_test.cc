@@ -448,7 +448,6 @@ TEST(WindowsPlatform, SetsAsideATimeZoneTheRuntimeCannotRead) {
   _tzset();
 }
 
-
 // Local time as the run takes it: the runtime's offsets, and the midnights
 // of windows_local_midnight.
 TEST(WindowsLocalTime, GivesTheRuntimesOffsetsAndMidnights) {
