@@ -34,13 +34,13 @@ import argparse
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from coded_source import load_source, missing  # noqa: E402
+from coded_source import (load_source, missing,  # noqa: E402
+                          report_faults)
 from png_image import PngError, read_png  # noqa: E402
 
 ANSILOVE = "/usr/bin/ansilove"
@@ -290,11 +290,8 @@ def main():
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if faults:
-        print("check_ans_image: ansilove does not show %s as %s says:"
-              % (args.ans, args.source))
-        for fault in faults[:40]:
-            print("  " + fault)
+    if report_faults("check_ans_image", "ansilove does not show %s as %s "
+                     "says:" % (args.ans, args.source), faults):
         return 1
     cells = sum(len(row) for row in seen)
     print("check_ans_image: %s: %d rows, its SAUCE record as it should be, "

@@ -25,7 +25,8 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from coded_source import load_source, missing  # noqa: E402
+from coded_source import (load_source, missing,  # noqa: E402
+                          report_faults)
 
 PC_COLOUR_NAMES = [
     "black", "blue", "green", "cyan", "red", "magenta", "brown",
@@ -200,13 +201,8 @@ def main():
             screen.bright_foreground or screen.bright_background):
         faults.append("the terminal is left with colours set")
 
-    if faults:
-        print("check_ansi_screen: %s does not show %s as it should:"
-              % (args.ansi, args.source))
-        for fault in faults[:40]:
-            print("  " + fault)
-        if len(faults) > 40:
-            print("  ... and %d more" % (len(faults) - 40))
+    if report_faults("check_ansi_screen", "%s does not show %s as it should:"
+                     % (args.ansi, args.source), faults):
         return 1
     cells = sum(len(line) for line in lines)
     print("check_ansi_screen: %s: %d screen rows, %d characters, each shown in "

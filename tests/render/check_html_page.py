@@ -47,7 +47,8 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from coded_source import load_source, missing  # noqa: E402
+from coded_source import (load_source, missing,  # noqa: E402
+                          report_faults)
 from png_image import PngError, read_png  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
@@ -416,11 +417,8 @@ def main():
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if faults:
-        print("check_html_page: %s does not show %s as it should:"
-              % (args.page, args.source))
-        for fault in faults[:40]:
-            print("  " + fault)
+    if report_faults("check_html_page", "%s does not show %s as it should:"
+                     % (args.page, args.source), faults):
         return 1
     inked = sum(1 for run in runs if run[5].strip() and run[3] != run[4])
     print("check_html_page: %s: valid HTML5, its text as the source's, "

@@ -51,6 +51,19 @@ def missing(checker, package):
     sys.exit(SKIP)
 
 
+def report_faults(checker, heading, faults):
+    """Prints the faults found (the first 40) under a heading; returns the
+    exit status they give: 1, or 0 when there are none."""
+    if not faults:
+        return 0
+    print("%s: %s" % (checker, heading))
+    for fault in faults[:40]:
+        print("  " + fault)
+    if len(faults) > 40:
+        print("  ... and %d more" % (len(faults) - 40))
+    return 1
+
+
 def parse_palette(pairs):
     """The default palette changed by a --colors value such as "0:7,1:11"."""
     palette = list(DEFAULT_PALETTE)
