@@ -125,16 +125,33 @@ std::size_t CodedTextReader::read_next(std::string_view bytes) {
 }
 
 std::size_t CodedTextReader::read_text(std::string_view bytes) {
-  if (is_printable(bytes[0])) {
-    std::size_t length = 1;
-    while (length < bytes.size() && is_printable(bytes[length])) {
-      ++length;
+  // Line ends and dropped bytes are read here, in one loop, until a code or
+  // an ESC starts something else: most of some files is line ends.
+  std::size_t taken = 0;
+  while (taken < bytes.size() && mode_ == Mode::kText) {
+    const std::string_view rest = bytes.substr(taken);
+    if (is_printable(rest[0])) {
+      taken += read_printable(rest);
+    } else {
+      read_control_byte(rest[0]);
+      ++taken;
     }
-    sink_.add_text(colour_.style(), bytes.substr(0, length));
-    column_ += length;
-    return length;
   }
-  switch (bytes[0]) {
+  return taken;
+}
+
+std::size_t CodedTextReader::read_printable(std::string_view bytes) {
+  std::size_t length = 1;
+  while (length < bytes.size() && is_printable(bytes[length])) {
+    ++length;
+  }
+  sink_.add_text(colour_.style(), bytes.substr(0, length));
+  column_ += length;
+  return length;
+}
+
+void CodedTextReader::read_control_byte(char c) {
+  switch (c) {
     case kColourCode:
       mode_ = Mode::kAfterCode;
       break;
@@ -151,7 +168,6 @@ std::size_t CodedTextReader::read_text(std::string_view bytes) {
     default:
       break;  // every other control byte, and DEL, is dropped
   }
-  return 1;
 }
 
 std::size_t CodedTextReader::read_after_code(char c) {
@@ -240,8 +256,10 @@ void CodedTextReader::end_control_sequence(char final_byte) {
   }
   if (final_byte == 'm') {
     colour_ = sequence_.state();
-  } else if (final_byte == 'C') {
-    add_spaces(static_cast<std::size_t>(std::max(first_parameter_, 1)));
+  } else if (final_byte == 'C' && column_ < kScreenColumns) {
+    const auto columns =
+        static_cast<std::size_t>(std::max(first_parameter_, 1));
+    add_spaces(std::min(columns, kScreenColumns - column_));
   }
 }
 

@@ -18,8 +18,9 @@ namespace render {
 inline constexpr char kColourCode = '\x03';
 inline constexpr char kEscapeByte = '\x1b';
 inline constexpr int kTabWidth = 8;
-// A larger number in an escape sequence is read as this one: the most
-// columns one ESC [ n C moves on.
+// The width of a PC's text screen, which ESC [ n C does not move past.
+inline constexpr std::size_t kScreenColumns = 80;
+// A larger number in an escape sequence is read as this one.
 inline constexpr int kLargestSequenceNumber = 9999;
 
 // What the reader finds, in the order of the text.
@@ -40,9 +41,11 @@ class CodedTextSink {
 //
 // A 0x03 that no digit follows is dropped, the byte after it read as usual.
 // LF ends a line (so do CR LF). TAB becomes spaces up to the next multiple of
-// kTabWidth columns, and ESC [ n C (n 1 when left out or 0) n spaces: both
-// move over the cells of a screen that shows black there, so the spaces are
-// on black and do not blink, in the foreground of the moment. ESC [ params m
+// kTabWidth columns, and ESC [ n C (n 1 when left out or 0) n spaces, but
+// none past column kScreenColumns, where a PC's cursor stops: both move over
+// the cells of a screen that shows black there, so the spaces are on black
+// and do not blink, in the foreground of the moment. (The stop also keeps a
+// few bytes of input from becoming many thousand spaces.) ESC [ params m
 // changes the style (see ColourState::apply_sgr) when its parameters are
 // plain numbers and semicolons. Every other escape sequence is dropped
 // whole: any other CSI (ESC [, parameter bytes 0x30-0x3F, intermediates
@@ -100,6 +103,8 @@ class CodedTextReader {
   // read again.
   std::size_t read_next(std::string_view bytes);
   std::size_t read_text(std::string_view bytes);
+  std::size_t read_printable(std::string_view bytes);
+  void read_control_byte(char c);
   std::size_t read_after_code(char c);
   std::size_t read_after_escape(char c);
   std::size_t read_escape_intermediate(char c);

@@ -11,7 +11,8 @@ The source's rules, as the board and ANSI art have them:
   and 25 blink, 7 and 27 reverse, 30-37 and 90-97 the foreground, 39 digit
   0's, 40-47 and 100-107 the background, 49 black; 38 and 48 pass over their
   ;5;N or ;2;R;G;B; numbers above 9999 count as 9999;
-- ESC [ n C is n spaces (1 for none or 0), on black, unblinking;
+- ESC [ n C is n spaces (1 for none or 0), on black, unblinking, but none
+  past column 80;
 - every other escape sequence is dropped whole (CSI, the strings ESC ] P X ^
   _ up to BEL or ESC \\, ESC with intermediates and a final byte); a byte a
   sequence cannot take ends it unfinished and is read on its own;
@@ -30,6 +31,7 @@ SKIP = 77  # CTest's SKIP_RETURN_CODE for the checkers
 TAB_WIDTH = 8
 BLACK = 0
 LARGEST_NUMBER = 9999
+SCREEN_COLUMNS = 80
 
 # The digits' colours, digit 0 first, by the PC's colour numbers.
 DEFAULT_PALETTE = [7, 11, 14, 10, 15, 13, 9, 12, 8, 3]
@@ -190,7 +192,8 @@ def read_escape(source, i, colours, lines):
             if final == b"m":
                 colours.sgr(numbers(parameters))
             elif final == b"C":
-                count = max(numbers(parameters)[0], 1)
+                count = min(max(numbers(parameters)[0], 1),
+                            max(SCREEN_COLUMNS - len(lines[-1]), 0))
                 lines[-1].extend([(" ", colours.skipped())] * count)
         return match.end()
     match = STRING.match(source, i)

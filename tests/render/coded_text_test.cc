@@ -273,7 +273,28 @@ TEST(ReadCodedText, MovesTheCursorOnAsSpacesOnBlack) {
       {"\x1b[31;44mA\x1b[2CB", "{4,1}A{4}  {4,1}B"},
       {"\x1b[?2Cb", "{0}b"},
   });
-  EXPECT_EQ("{0}" + std::string(9999, ' ') + "b", notation("\x1b[123456Cb"));
+  // Not past column 80, where a PC's cursor stops.
+  struct Far {
+    std::string bytes;
+    std::size_t spaces;
+  };
+  const Far cases[] = {
+      {"\x1b[80Cb", 80},
+      {"\x1b[123456Cb", 80},
+      {"a\x1b[100Cb", 79},
+      {std::string(79, 'a') + "\x1b[5Cb", 1},
+      {std::string(80, 'a') + "\x1b[5Cb", 0},
+      {std::string(90, 'a') + "\x1b[5Cb", 0},
+      {"\ta\x1b[100Cb", 71},
+  };
+  for (const Far& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string text = notation(c.bytes);
+    ASSERT_GE(text.size(), 3 + c.spaces + 1);
+    EXPECT_EQ(std::string(c.spaces, ' ') + "b",
+              text.substr(text.size() - c.spaces - 1));
+    EXPECT_NE(' ', text[text.size() - c.spaces - 2]);
+  }
 }
 
 TEST(ReadCodedText, DropsEveryOtherEscapeSequenceWhole) {
