@@ -1,8 +1,12 @@
-// Colour-coded text, whatever a file holds, in every form: the whole text in
-// one piece, cut where the input says and cut into single bytes must give the
-// same bytes. Across the forms, the ANSI form without its colour sequences
-// and the page's text without its tags are the text form, and the bbs form is
-// the text itself. The input's layout is in coded_text_input.h.
+// A board file, whatever it holds (colour codes, escape sequences, SAUCE
+// records), in every form: the whole text in one piece, cut where the input
+// says and cut into single bytes must give the same bytes. Across the forms,
+// the ANSI form without its colour sequences, the page's text without its
+// tags and the ans form without its sequences, line ends and SAUCE record
+// are the text form, and the bbs form is the text itself. The ans form keeps
+// to its bytes, rows and record. The input's layout is in
+// coded_text_input.h.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,17 +16,22 @@
 #include <string_view>
 #include <vector>
 
+#include "bbsfiles/byte_order.h"
+#include "charset/cp437.h"
 #include "coded_text_input.h"
 #include "fuzz_support.h"
 #include "render/palette.h"
 #include "render/render.h"
+#include "render/sauce.h"
 
 namespace {
 
 using fuzz_support::require;
 
 constexpr std::string_view kTitle = "fuzz";
-constexpr std::string_view kPageEnd = "</pre>\n</body>\n</html>\n";
+constexpr std::string_view kPageEnd =
+    "</pre>\n<footer>VAVUveve " VAVUVEVE_VERSION
+    "</footer>\n</body>\n</html>\n";
 
 struct Input {
   render::Palette palette;
@@ -67,9 +76,17 @@ std::string whole(render::Form form, const Input& input) {
 
 std::string in_pieces(render::Form form, const Input& input,
                       const std::vector<std::size_t>& cuts) {
+  // As a caller that reads the file's end first, the page's title is that
+  // of the text's SAUCE record, as the whole text's writer finds it.
+  const std::optional<render::FoundSauce> sauce =
+      render::find_sauce(input.text);
+  const std::string title =
+      sauce && !sauce->title.empty() ? sauce->title : std::string(kTitle);
+  render::FormSettings settings = render::titled(kTitle);
+  settings.page.title = title;
   std::string out;
   const std::unique_ptr<render::FormWriter> writer =
-      render::form_writer(form, input.palette, kTitle, out);
+      render::form_writer(form, input.palette, settings, out);
   std::size_t from = 0;
   for (const std::size_t cut : cuts) {
     writer->write(input.text.substr(from, cut - from));
@@ -92,31 +109,69 @@ bool starts_with(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-// The length of the colour sequence or reset that `text` starts with, or 0.
-std::size_t sgr_length(std::string_view text) {
-  constexpr std::string_view kReset = "\x1b[0m";
-  constexpr std::string_view kColour = "\x1b[0;40;";
-  if (starts_with(text, kReset)) {
-    return kReset.size();
-  }
-  const std::size_t end = kColour.size() + 2;
-  if (starts_with(text, kColour) && text.size() > end && text[end] == 'm') {
-    return end + 1;
-  }
-  return 0;
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-// The ANSI form without its sequences; every ESC in it must start one.
-std::string without_sequences(std::string_view ansi) {
-  std::string text;
-  while (!ansi.empty()) {
-    if (ansi[0] == '\x1b') {
-      const std::size_t length = sgr_length(ansi);
-      require(length > 0, "every ESC of the ANSI form starts a colour");
-      ansi.remove_prefix(length);
+// The parameters of the SGR sequence that `text` starts with, and its
+// length; a length of 0 when it starts with none.
+struct Sgr {
+  std::size_t length = 0;
+  std::vector<int> parameters;
+};
+
+Sgr sgr_at(std::string_view text) {
+  Sgr sgr;
+  if (!starts_with(text, "\x1b[")) {
+    return sgr;
+  }
+  std::size_t at = 2;
+  int number = 0;
+  while (at < text.size() && (is_digit(text[at]) || text[at] == ';')) {
+    if (text[at] == ';') {
+      sgr.parameters.push_back(number);
+      number = 0;
     } else {
-      text += ansi[0];
-      ansi.remove_prefix(1);
+      number = std::min(number * 10 + (text[at] - '0'), 1000);
+    }
+    ++at;
+  }
+  if (at < text.size() && text[at] == 'm') {
+    sgr.parameters.push_back(number);
+    sgr.length = at + 1;
+  }
+  return sgr;
+}
+
+bool in_range(int value, int first, int last) {
+  return value >= first && value <= last;
+}
+
+bool ansi_form_parameter(int p) {
+  return p == 0 || p == 5 || in_range(p, 30, 37) || in_range(p, 40, 47) ||
+         in_range(p, 90, 97) || in_range(p, 100, 107);
+}
+
+bool ans_form_parameter(int p) {
+  return p == 0 || p == 1 || p == 5 || in_range(p, 30, 37) ||
+         in_range(p, 40, 47);
+}
+
+// `form` without its SGR sequences; every ESC in it must start one, each of
+// whose parameters `allowed` takes.
+std::string without_sequences(std::string_view form, bool (*allowed)(int)) {
+  std::string text;
+  while (!form.empty()) {
+    if (form[0] == '\x1b') {
+      const Sgr sgr = sgr_at(form);
+      require(sgr.length > 0, "every ESC of the form starts a colour");
+      for (const int p : sgr.parameters) {
+        require(allowed(p), "the form's SGR takes only its own parameters");
+      }
+      form.remove_prefix(sgr.length);
+    } else {
+      text += form[0];
+      form.remove_prefix(1);
     }
   }
   return text;
@@ -125,15 +180,19 @@ std::string without_sequences(std::string_view ansi) {
 // The length of the span tag that `page` starts with, or 0.
 std::size_t span_tag_length(std::string_view page) {
   constexpr std::string_view kSpanStart = "<span style=\"color:#";
+  constexpr std::string_view kBackground = ";background:#";
   constexpr std::string_view kSpanEnd = "</span>";
   if (starts_with(page, kSpanEnd)) {
     return kSpanEnd.size();
   }
-  const std::size_t end = kSpanStart.size() + 6;  // #RRGGBB
-  if (starts_with(page, kSpanStart) && page.substr(end, 2) == "\">") {
-    return end + 2;
+  if (!starts_with(page, kSpanStart)) {
+    return 0;
   }
-  return 0;
+  std::size_t end = kSpanStart.size() + 6;  // RRGGBB
+  if (page.substr(end, kBackground.size()) == kBackground) {
+    end += kBackground.size() + 6;
+  }
+  return page.substr(end, 2) == "\">" ? end + 2 : 0;
 }
 
 struct Entity {
@@ -187,8 +246,13 @@ std::string page_text(std::string_view page) {
   return text;
 }
 
-// Only line ends stand for control bytes, one for each LF of the text.
+// Only line ends stand for control bytes, one for each LF of the text before
+// its SAUCE record, if it ends with one.
 void check_text_form(std::string_view text_form, std::string_view coded) {
+  if (const std::optional<render::FoundSauce> sauce =
+          render::find_sauce(coded)) {
+    coded = coded.substr(0, sauce->start);
+  }
   std::size_t line_ends = 0;
   for (const char c : text_form) {
     const auto byte = static_cast<unsigned char>(c);
@@ -203,6 +267,57 @@ void check_text_form(std::string_view text_form, std::string_view coded) {
   require(line_ends == lfs, "each LF is one line end");
 }
 
+// The ans form: its text, then a 0x1A and the SAUCE record of that text's
+// size and rows, counted as a PC shows them (after a row's 80th column the
+// next row starts at once). The text holds no control byte but those of its
+// SGR sequences and CR LF line ends, and without its sequences and line
+// ends it is the text form's characters in CP437.
+void check_ans_form(std::string_view ans, std::string_view text_form) {
+  require(ans.size() >= 1 + render::kSauceRecordSize, "ans has its record");
+  const std::string_view record =
+      ans.substr(ans.size() - render::kSauceRecordSize);
+  const std::string_view body =
+      ans.substr(0, ans.size() - render::kSauceRecordSize - 1);
+  require(ans[body.size()] == render::kEndOfText, "the record's 0x1A");
+  const std::string plain = without_sequences(body, ans_form_parameter);
+  std::string characters;
+  std::size_t column = 0;
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(plain[i]);
+    if (plain[i] == '\r') {
+      require(i + 1 < plain.size() && plain[i + 1] == '\n', "CR LF");
+      ++rows;
+      column = 0;
+      ++i;
+      continue;
+    }
+    require(byte >= 0x20 && byte != 0x7F, "no other control byte in ans");
+    characters += plain[i];
+    if (++column == 80) {
+      ++rows;
+      column = 0;
+    }
+  }
+  rows += column > 0 ? 1 : 0;
+  std::string text_characters;
+  for (const char c : text_form) {
+    if (c != '\n') {
+      text_characters += c;
+    }
+  }
+  require(charset::cp437_to_utf8(characters) == text_characters,
+          "the ans form's characters are the text form's");
+  const auto* fields = reinterpret_cast<const unsigned char*>(record.data());
+  require(record.substr(0, 7) == "SAUCE00", "the record's id");
+  require(bbsfiles::load_u32le(fields + render::kSauceFileSizeOffset) ==
+              body.size(),
+          "the record's size is the text's");
+  require(bbsfiles::load_u16le(fields + render::kSauceTInfo2Offset) ==
+              std::min<std::size_t>(rows, 0xFFFF),
+          "the record's rows are the text's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -212,8 +327,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   const std::vector<std::size_t> bytes = every_byte(input->text.size());
-  for (const render::Form form : {render::Form::kBbs, render::Form::kAnsi,
-                                  render::Form::kHtml, render::Form::kText}) {
+  for (const render::Form form :
+       {render::Form::kBbs, render::Form::kAnsi, render::Form::kHtml,
+        render::Form::kText, render::Form::kAns}) {
     const std::string expected = whole(form, *input);
     require(in_pieces(form, *input, input->cuts) == expected,
             "the form does not depend on where the text is cut");
@@ -224,9 +340,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check_text_form(text, input->text);
   require(whole(render::Form::kBbs, *input) == input->text,
           "the bbs form is the text itself");
-  require(without_sequences(whole(render::Form::kAnsi, *input)) == text,
+  require(without_sequences(whole(render::Form::kAnsi, *input),
+                            ansi_form_parameter) == text,
           "the ANSI form is the text form and its colours");
   require(page_text(whole(render::Form::kHtml, *input)) == text,
           "the page's text is the text form");
+  check_ans_form(whole(render::Form::kAns, *input), text);
   return 0;
 }

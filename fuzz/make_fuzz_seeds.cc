@@ -102,16 +102,32 @@ std::vector<Bytes> coded_text_seeds() {
       "\x03\x03"
       "5\tab\x81\tc\x03:\x1b[2J\x1b]0;t\x07\r\r\n\x7F\"q'\x03"
       "9end\r\x03";
+  // ANSI art: SGR colours, backgrounds, bold, blink and reverse, the cursor
+  // moving on, sequences dropped whole and broken ones, a line wider than 80
+  // columns, and a SAUCE record with a comment line.
+  std::string sauce(128, ' ');
+  sauce.replace(0, 7, "SAUCE00");
+  sauce.replace(7, 9, "Fuzz art");
+  sauce[104] = 1;
+  const std::string ansi_art =
+      "\x1b[0;1;33;44m Title \x1b[0m\r\n\x1b[31m\xDB\x1b[1m\xDB\x1b[22;7m"
+      "r\x1b[27;5mb\x1b[3C\x1b[38;5;9m\x1b[104mx\x1b[2J\x1b]0;t\x07\x1b(B"
+      "\x1b[1;3\r\n\x1b[?25l\x1b\xDB" +
+      std::string(90, '=') + "\r\n\x1A" + "COMNT" + std::string(64, 'c') +
+      sauce;
   std::string every_byte;
   for (int byte = 0; byte < 256; ++byte) {
     every_byte += static_cast<char>(byte);
   }
-  return {coded_text_input::encode(kReportPalette, {}, report_lines),
-          coded_text_input::encode(kReportPalette, {1, 2, 3, 5, 8, 13},
-                                   report_lines),
-          coded_text_input::encode(kMergingPalette, {2, 1, 1, 4, 7}, odd_bytes),
-          coded_text_input::encode(kReportPalette, {3, 200, 16}, every_byte),
-          coded_text_input::encode(kReportPalette, {}, "")};
+  return {
+      coded_text_input::encode(kReportPalette, {}, report_lines),
+      coded_text_input::encode(kReportPalette, {1, 2, 3, 5, 8, 13},
+                               report_lines),
+      coded_text_input::encode(kMergingPalette, {2, 1, 1, 4, 7}, odd_bytes),
+      coded_text_input::encode(kReportPalette, {3, 200, 16}, every_byte),
+      coded_text_input::encode(kReportPalette, {}, ""),
+      coded_text_input::encode(kReportPalette, {}, ansi_art),
+      coded_text_input::encode(kMergingPalette, {5, 9, 120, 7, 30}, ansi_art)};
 }
 
 bool write_all(const std::filesystem::path& folder,

@@ -20,17 +20,6 @@ void store_text(unsigned char* record, std::size_t record_size,
 
 }  // namespace
 
-void store_u16le(unsigned char* p, std::uint16_t value) {
-  p[0] = static_cast<unsigned char>(value & 0xFF);
-  p[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void store_u32le(unsigned char* p, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    p[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
-  }
-}
-
 void store_f32le(unsigned char* p, float value) {
   static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
   std::uint32_t bits;

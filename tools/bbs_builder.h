@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bbsfiles/byte_order.h"
 #include "bbsfiles/config_record.h"
 #include "bbsfiles/user_record.h"
 
@@ -15,8 +16,8 @@ namespace bbs_builder {
 
 using Bytes = std::vector<unsigned char>;
 
-void store_u16le(unsigned char* p, std::uint16_t value);
-void store_u32le(unsigned char* p, std::uint32_t value);
+using bbsfiles::store_u16le;
+using bbsfiles::store_u32le;
 void store_f32le(unsigned char* p, float value);
 
 // The 5660-byte configuration record.

@@ -1,6 +1,6 @@
-// Loaders for the little-endian, unaligned fields of the BBS's binary files.
-// Each takes a pointer to enough readable bytes; callers check the record
-// size once, before decoding.
+// Loaders and storers for the little-endian, unaligned fields of the BBS's
+// binary files and of the records the forms write. Each takes a pointer to
+// enough bytes; callers check the record size once, before decoding.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,17 @@ inline float load_f32le(const unsigned char* p) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+inline void store_u16le(unsigned char* p, std::uint16_t value) {
+  p[0] = static_cast<unsigned char>(value & 0xFF);
+  p[1] = static_cast<unsigned char>(value >> 8);
+}
+
+inline void store_u32le(unsigned char* p, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    p[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+  }
 }
 
 }  // namespace bbsfiles

@@ -51,6 +51,18 @@ char32_t cp437_character(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : kCp437High[byte - 0x80u];
 }
 
+std::optional<unsigned char> cp437_byte(char32_t code_point) {
+  if (code_point < 0x80) {
+    return static_cast<unsigned char>(code_point);
+  }
+  for (std::size_t i = 0; i < kCp437High.size(); ++i) {
+    if (kCp437High[i] == code_point) {
+      return static_cast<unsigned char>(0x80 + i);
+    }
+  }
+  return std::nullopt;
+}
+
 void append_utf8(std::string& out, char32_t code_point) {
   const std::uint32_t c = code_point;
   if (c < 0x80) {
@@ -69,12 +81,27 @@ void append_cp437_as_utf8(std::string& out, unsigned char byte) {
   append_utf8(out, cp437_character(byte));
 }
 
+void append_cp437_text_as_utf8(std::string& out, std::string_view text) {
+  while (!text.empty()) {
+    // ASCII is its own UTF-8: a stretch of it is appended whole.
+    std::size_t ascii = 0;
+    while (ascii < text.size() &&
+           static_cast<unsigned char>(text[ascii]) < 0x80) {
+      ++ascii;
+    }
+    out.append(text.data(), ascii);
+    if (ascii < text.size()) {
+      append_cp437_as_utf8(out, static_cast<unsigned char>(text[ascii]));
+      ++ascii;
+    }
+    text.remove_prefix(ascii);
+  }
+}
+
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    append_cp437_as_utf8(out, static_cast<unsigned char>(c));
-  }
+  append_cp437_text_as_utf8(out, text);
   return out;
 }
 

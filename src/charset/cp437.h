@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ extern const std::array<char32_t, 128> kCp437High;
 // itself, control bytes included.
 char32_t cp437_character(unsigned char byte);
 
+// The CP437 byte that stands for `code_point`, if one does: a character
+// below U+0080 is its own byte, control characters included.
+std::optional<unsigned char> cp437_byte(char32_t code_point);
+
 // Appends `code_point`, which must be below U+10000 (as every character of
 // CP437 is), in UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
@@ -25,6 +30,10 @@ void append_utf8(std::string& out, char32_t code_point);
 // it is, control bytes included: callers that must not pass those on drop
 // them first.
 void append_cp437_as_utf8(std::string& out, unsigned char byte);
+
+// Appends all of `text` read as CP437, in UTF-8, byte for byte (control
+// bytes kept).
+void append_cp437_text_as_utf8(std::string& out, std::string_view text);
 
 // All of `text` read as CP437, in UTF-8, byte for byte (control bytes kept).
 std::string cp437_to_utf8(std::string_view text);

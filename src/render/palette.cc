@@ -5,7 +5,8 @@ namespace {
 
 // The PC's colour bits are blue, green, red, intensity; ANSI numbers its
 // eight colours red, green, blue from the lowest bit: the same three
-// colours, in another order.
+// colours, in another order. Swapping the first and the third bit goes
+// either way, so the table is its own inverse.
 constexpr std::array<int, 8> kAnsiColourOfPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::array<std::string_view, kPcColourCount> kVgaRgb = {
@@ -71,10 +72,21 @@ std::string_view html_rgb(PcColour colour) {
   return kVgaRgb[static_cast<std::size_t>(colour)];
 }
 
+int ansi_hue(PcColour colour) {
+  return kAnsiColourOfPcColour[static_cast<unsigned>(colour) & 7u];
+}
+
+PcColour dark_colour_of_ansi_hue(int hue) {
+  return static_cast<PcColour>(
+      kAnsiColourOfPcColour[static_cast<std::size_t>(hue)]);
+}
+
 int sgr_foreground(PcColour colour) {
-  const auto number = static_cast<unsigned>(colour);
-  const int ansi = kAnsiColourOfPcColour[number & 7u];
-  return (number & 8u) != 0 ? 90 + ansi : 30 + ansi;
+  return (is_bright(colour) ? 90 : 30) + ansi_hue(colour);
+}
+
+int sgr_background(PcColour colour) {
+  return (is_bright(colour) ? 100 : 40) + ansi_hue(colour);
 }
 
 }  // namespace render

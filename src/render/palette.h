@@ -63,8 +63,25 @@ std::optional<Palette> parse_palette(std::string_view pairs,
 // The colour on a VGA screen, as an HTML "#RRGGBB".
 std::string_view html_rgb(PcColour colour);
 
+// Whether `colour` is one of the eight bright ones (8-15), which set the
+// PC's intensity bit.
+inline bool is_bright(PcColour colour) {
+  return (static_cast<unsigned>(colour) & 8u) != 0;
+}
+
+// The number 0-7 that ANSI gives `colour`'s hue, without the intensity: the
+// n of SGR 3n and 4n.
+int ansi_hue(PcColour colour);
+
+// The dark PC colour (0-7) of ANSI hue `hue`, which must be 0-7.
+PcColour dark_colour_of_ansi_hue(int hue);
+
 // The SGR parameter that selects `colour` as the foreground: 30-37 for the
 // eight dark colours, 90-97 for the bright ones.
 int sgr_foreground(PcColour colour);
+
+// The SGR parameter that selects `colour` as the background: 40-47 for the
+// eight dark colours, 100-107 for the bright ones.
+int sgr_background(PcColour colour);
 
 }  // namespace render

@@ -8,6 +8,7 @@
 
 #include "bbs_builder.h"
 #include "e2e/e2e_support.h"
+#include "support/html_page.h"
 
 namespace e2e {
 namespace {
@@ -109,6 +110,49 @@ TEST_F(Forms, ViewTitlesThePageWithTheFilesNameAsTyped) {
   EXPECT_EQ(0, view.exit_status);
   EXPECT_NE(std::string::npos, view.console.find("<title>" + name + "</title>"))
       << view.console.substr(0, 200);
+}
+
+// ANSI art as a drawing program saves it: SGR colours, the cursor moving on,
+// a sequence that clears the screen, and a SAUCE record with its title.
+std::string ansi_art() {
+  std::string record(128, ' ');
+  record.replace(0, 7, "SAUCE00");
+  record.replace(7, 9, "Rusty Art");
+  record[104] = '\0';  // no comment lines
+  return "\x1b[1;33;44mHi\x1b[0m \x1b[2Cthere\x1b[2J\r\n"
+         "\x1b[5;31mX\x1A" +
+         record;
+}
+
+TEST(ViewOfAnsiArt, ShowsItsColoursAndLeavesItsSequencesAndRecordOut) {
+  TempDir dir;
+  dir.write("ART.ANS", ansi_art());
+  struct Case {
+    std::string form;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"bbs", ansi_art()},
+      {"ansi",
+       "\x1b[0;44;93mHi\x1b[0;40;37m   there\x1b[0m\n"
+       "\x1b[0;5;40;31mX\x1b[0m"},
+      {"text", "Hi   there\nX"},
+      // Written as it is read, the page has the name it was given: its head
+      // comes before the record does.
+      {"html", testing_support::html_page(
+                   "ART.ANS",
+                   "<span style=\"color:#FFFF55;background:#0000AA\">Hi</span>"
+                   "<span style=\"color:#AAAAAA\">   there</span>\n"
+                   "<span style=\"color:#AA0000\">X</span>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const RunResult view =
+        run_app(dir.path(), {"--view", "ART.ANS", "--format=" + c.form});
+    EXPECT_EQ(0, view.exit_status);
+    EXPECT_EQ("", view.errors);
+    EXPECT_EQ(c.expected, view.console);
+  }
 }
 
 }  // namespace

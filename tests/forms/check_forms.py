@@ -1,16 +1,26 @@
 #!/usr/bin/python3
 """Runs the real program on a sample board and checks each report form.
 
-    check_forms.py --app APP --sample-tool TOOL CHECK
+    check_forms.py --app APP --sample-tool TOOL --render-tool TOOL CHECK
 
 CHECK is one of:
+  ans    the sample report in the ans form (render_tool), in ansilove, with
+         the default palette and another
   ansi   the sample report as ansi on standard output, on pyte's screen
+  art    --view of ANSI art (colours, backgrounds, blink, reverse, the cursor
+         moving on, other sequences, a wide line, a SAUCE record) on pyte's
+         screen and in Chromium, and in the ans form and the page as a
+         caller that reads the record first writes them (render_tool)
+  blocks --view of rows of block and box characters as a page in Chromium:
+         they join without a seam
   fixture  --view of a fixture with every digit, every high byte and stray
          control bytes, on pyte's screen
   html   the sample report's page in Chromium, and a board named
          <script>alert(1)</script>
   json   the JSON form against docs/report.schema.json, its figures against
          the bbs report's, a CP437 name, and nulls with no user
+  page   the sample report's page as a sysop publishes it, with the line of
+         the run's date and time under it (render_tool), in Chromium
   text   the text form against the bbs report without its codes
   view   --view of the report equal to --format=ansi of the same run, and a
          missing file
@@ -51,9 +61,14 @@ def config_record(data_directory, name):
     return bytes(record)
 
 
+REPORT_TITLE = "The Rusty Modem BBS: user statistics"
+GENERATED = "Generated 2026-12-22 04:30 +01:00"
+SAUCE_DATE = "20261222"
+
+
 class Board:
-    def __init__(self, app, tool, folder):
-        self.app, self.folder = app, folder
+    def __init__(self, app, tool, render_tool, folder):
+        self.app, self.render_tool, self.folder = app, render_tool, folder
         subprocess.run([tool, folder], check=True, capture_output=True)
 
     def report(self, *args):
@@ -67,6 +82,23 @@ class Board:
         self.report("STATS.ANS")
         with open(os.path.join(self.folder, "STATS.ANS"), "rb") as f:
             return f.read()
+
+    def version(self):
+        return self.report("--version").split(b"\n")[0].split()[1].decode()
+
+    def view(self, name, form, cwd):
+        status, out, err = run([self.app, "--view", name, "--format=" + form],
+                               cwd)
+        if status != 0:
+            fail("--view %s --format=%s: %d %s" % (name, form, status, err))
+        return out
+
+    def rendered(self, form, source, *args):
+        status, out, err = run([self.render_tool, form, source] + list(args),
+                               self.folder)
+        if status != 0:
+            fail("render_tool %s %s: %d %s" % (form, source, status, err))
+        return out
 
 
 def checker(script, *args):
@@ -108,14 +140,99 @@ def check_fixture(board, scratch):
 def check_html(board, scratch):
     source = write(scratch, "report.bbs", board.bbs())
     page = write(scratch, "report.html", board.report("--format=html", "-"))
-    checker("check_html_page.py", source, page,
-            "--title", "The Rusty Modem BBS: user statistics")
+    checker("check_html_page.py", source, page, "--title", REPORT_TITLE,
+            "--version", board.version())
     evil = b"<script>alert(1)</script>"
     write(board.folder, "Config.dat", config_record(b"DATA\\", evil))
     source = write(scratch, "evil.bbs", board.bbs())
     page = write(scratch, "evil.html", board.report("--format=html", "-"))
     checker("check_html_page.py", source, page,
             "--title", evil.decode() + ": user statistics")
+
+
+def check_page(board, scratch):
+    source = write(scratch, "report.bbs", board.bbs())
+    page = write(scratch, "report.html",
+                 board.rendered("html", source, "--title", REPORT_TITLE,
+                                "--generated", GENERATED))
+    checker("check_html_page.py", source, page, "--title", REPORT_TITLE,
+            "--generated", GENERATED, "--version", board.version())
+
+
+def check_ans(board, scratch):
+    source = write(scratch, "report.bbs", board.bbs())
+    for colours in (None, "0:15,1:4,2:1,5:6,7:13"):
+        extra = ["--colors", colours] if colours else []
+        ans = write(scratch, "report.ans",
+                    board.rendered("ans", source, "--title", REPORT_TITLE,
+                                   "--date", SAUCE_DATE, *extra))
+        checker("check_ans_image.py", source, ans, "--title", REPORT_TITLE,
+                "--date", SAUCE_DATE, *extra)
+
+
+def sauce(title, comment_lines):
+    """A SAUCE record with its comment lines, as ANSI art ends with one."""
+    record = bytearray(b"SAUCE00" + title.ljust(35) + b" " * 40 +
+                       b"19961231" + bytes(38))
+    assert len(record) == 128
+    record[104] = len(comment_lines)
+    comments = b"COMNT" + b"".join(c.ljust(64) for c in comment_lines)
+    return b"\x1a" + (comments if comment_lines else b"") + bytes(record)
+
+
+# ANSI art as a drawing program saves it: SGR colours, backgrounds, bold,
+# blink and reverse, the cursor moving on, sequences that the forms drop, a
+# line wider than 80 columns, a row of exactly 80, and a SAUCE record.
+ART = (b"\x1b[0;1;33;44m Rusty Art \x1b[0m\r\n"
+       b"\x1b[31m\xdb\xdb\x1b[1m\xdb\xdb\x1b[22;42m\xb0\xb1\xb2\x1b[7m rev "
+       b"\x1b[27;5mblink\x1b[0m\r\n"
+       b"\x1b[3Cafter three\x1b[1;5Cx\x1b[2J\x1b]0;window\x07\x1b[?25l"
+       b"\x1b(B y\x1b[s\x1b[u\r\n"
+       b"\x035code \x1b[44mon blue \x032digit\x1b[0m\r\n"
+       b"\x1b[104;30mbright paper\x1b[49m \x1b[38;5;196;32mextended\x1b[m\r\n"
+       b"\x1b[36m" + b"=" * 100 + b"\x1b[0m\r\n"
+       b"\x1b[35m" + b"\xdc" * 80 + b"\r\n"
+       b"\tend") + sauce(b"Rusty Art", [b"drawn for the tests"])
+
+
+def check_art(board, scratch):
+    source = write(scratch, "ART.ANS", ART)
+    checker("check_ansi_screen.py", source,
+            write(scratch, "art.ansi", board.view("ART.ANS", "ansi", scratch)))
+    checker("check_html_page.py", source,
+            write(scratch, "art.html", board.view("ART.ANS", "html", scratch)),
+            "--title", "ART.ANS")
+    checker("check_ans_image.py", source,
+            write(scratch, "art.ans",
+                  board.rendered("ans", source, "--title", "Rusty Art",
+                                 "--date", SAUCE_DATE)),
+            "--title", "Rusty Art", "--date", SAUCE_DATE)
+    checker("check_html_page.py", source,
+            write(scratch, "art-page.html",
+                  board.rendered("html", source, "--generated", GENERATED)),
+            "--title", "Rusty Art", "--generated", GENERATED,
+            "--version", board.version())
+
+
+# Rows of full blocks in colours and on backgrounds, half blocks and a box:
+# on a page, the rows must meet.
+BLOCKS = (b"\x031" + b"\xdb" * 20 + b"\x032" + b"\xdb" * 20 + b"\r\n"
+          b"\x031" + b"\xdb" * 20 + b"\x032" + b"\xdb" * 20 + b"\r\n"
+          b"\x1b[44;33m" + b"\xdb" * 20 + b"\xdf" * 10 + b"\x1b[0m" +
+          b"\x035" + b"\xdb" * 10 + b"\r\n"
+          b"\x1b[1;31m" + b"\xdb" * 40 + b"\x1b[0m\r\n"
+          b"\x037\xc9" + b"\xcd" * 38 + b"\xbb\r\n"
+          b"\xba" + b"\xb0\xb1\xb2\xdb" * 9 + b"  \xba\r\n"
+          b"\xc8" + b"\xcd" * 38 + b"\xbc\r\n" +
+          (b"\x036" + b"\xdb" * 40 + b"\r\n") * 4)
+
+
+def check_blocks(board, scratch):
+    source = write(scratch, "BLOCKS.ANS", BLOCKS)
+    checker("check_html_page.py", source,
+            write(scratch, "blocks.html",
+                  board.view("BLOCKS.ANS", "html", scratch)),
+            "--title", "BLOCKS.ANS")
 
 
 # The numbers of the report's lines, quantity by quantity, in order, with the
@@ -196,11 +313,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--sample-tool", required=True)
-    parser.add_argument("check", choices=["ansi", "fixture", "html", "json",
+    parser.add_argument("--render-tool", required=True)
+    parser.add_argument("check", choices=["ans", "ansi", "art", "blocks",
+                                          "fixture", "html", "json", "page",
                                           "text", "view"])
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
-        board = Board(args.app, args.sample_tool, os.path.join(scratch, "bbs"))
+        board = Board(args.app, args.sample_tool, args.render_tool,
+                      os.path.join(scratch, "bbs"))
         globals()["check_" + args.check](board, scratch)
     print("check_forms %s: passed" % args.check)
 

@@ -1,16 +1,19 @@
 #!/usr/bin/python3
-"""Checks an ANSI rendering of a colour-coded file on a real terminal emulator.
+"""Checks an ANSI rendering of a board file on a real terminal emulator.
 
     check_ansi_screen.py SOURCE ANSI [--colors PAIRS]
 
-SOURCE is the colour-coded file (0x03 and a digit select a colour, CP437
-text), ANSI the program's rendering of it, PAIRS a --colors value such as
-"0:7,1:11" that changed the default palette. The rendering is fed to pyte's
-screen, and every cell's character and colour is compared with what the
-source and the palette say, worked out here on their own: the source read
-with Python's cp437 codec, the digits' colours mapped to pyte's names by the
-table below. The stream itself may hold no escape sequence but SGR colours,
-no control character but LF, and must leave the terminal reset.
+SOURCE is the board file (0x03 and a digit select a colour, ANSI escape
+sequences, CP437 text, perhaps a SAUCE record), ANSI the program's rendering
+of it, PAIRS a --colors value such as "0:7,1:11" that changed the default
+palette. The rendering is fed to pyte's screen, and every cell's character,
+colours and blink are compared with what the source and the palette say,
+worked out here on their own (coded_source.py): the source read with
+Python's cp437 codec, the colours mapped to pyte's names by the table below.
+pyte 0.8 keeps no blink and shows 90-97 and 100-107 as bold: the screen here
+keeps both itself. The stream itself may hold no escape sequence but SGR
+colours and blink, no control character but LF, and must leave the
+terminal reset.
 
 Exit status: 0 when everything matches, 1 on any mismatch, 2 for bad
 arguments, 77 when python3-pyte is missing outside CI (a skip for CTest's
@@ -22,7 +25,8 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from coded_source import load_source, missing  # noqa: E402
+from coded_source import (load_source, missing,  # noqa: E402
+                          report_faults)
 
 PC_COLOUR_NAMES = [
     "black", "blue", "green", "cyan", "red", "magenta", "brown",
@@ -36,7 +40,8 @@ PYTE_NAME_OF_PC_COLOUR = [
 ]
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
-ALLOWED_SGR_PARAMETERS = {0, 40} | set(range(30, 38)) | set(range(90, 98))
+ALLOWED_SGR_PARAMETERS = ({0, 5} | set(range(30, 38)) | set(range(40, 48)) |
+                          set(range(90, 98)) | set(range(100, 108)))
 RESET = "\x1b[0m"
 
 
@@ -46,6 +51,50 @@ def import_pyte():
     except ImportError:
         missing("check_ansi_screen", "python3-pyte")
     return pyte
+
+
+def pc_screen(pyte, columns, rows):
+    """pyte's screen that also keeps, for each cell, whether its foreground
+    and background are bright (SGR 90-97, 100-107) and whether it blinks."""
+
+    class PcScreen(pyte.Screen):
+        def __init__(self):
+            super().__init__(columns, rows)
+            self.bright_foreground = self.bright_background = False
+            self.blink = False
+            self.extra = {}  # (row, column): (bright fg, bright bg, blink)
+
+        def select_graphic_rendition(self, *attrs):
+            passed = []
+            for attr in attrs or (0,):
+                if attr == 0:
+                    self.bright_foreground = self.bright_background = False
+                    self.blink = False
+                elif 30 <= attr <= 37 or attr == 39:
+                    self.bright_foreground = False
+                elif 90 <= attr <= 97:
+                    self.bright_foreground = True
+                    attr -= 60
+                elif 40 <= attr <= 47 or attr == 49:
+                    self.bright_background = False
+                elif 100 <= attr <= 107:
+                    self.bright_background = True
+                    attr -= 60
+                elif attr in (5, 25):
+                    self.blink = attr == 5
+                    continue
+                passed.append(attr)
+            if passed:
+                super().select_graphic_rendition(*passed)
+
+        def draw(self, data):
+            for char in data:
+                super().draw(char)
+                self.extra[(self.cursor.y, self.cursor.x - 1)] = (
+                    self.bright_foreground, self.bright_background,
+                    self.blink)
+
+    return PcScreen()
 
 
 def check_stream(text):
@@ -77,15 +126,6 @@ def check_stream(text):
     return faults
 
 
-def shown_colour(cell):
-    """A cell's foreground as (pyte colour name, bright)."""
-    # Newer pyte names the bright colours "brightred" and so on; 0.8 keeps
-    # the name and sets bold, which nothing else here can set.
-    if cell.fg.startswith("bright"):
-        return cell.fg[len("bright"):], True
-    return cell.fg, cell.bold
-
-
 def pc_colour_name(pyte_name, bright):
     if pyte_name not in PYTE_NAME_OF_PC_COLOUR:
         return pyte_name
@@ -93,20 +133,30 @@ def pc_colour_name(pyte_name, bright):
                            (8 if bright else 0)]
 
 
-def describe(char, colour):
-    return "%r in %s" % (char, colour)
+def describe(char, style):
+    foreground, background, blink = style
+    return "%r in %s on %s%s" % (char, PC_COLOUR_NAMES[foreground],
+                                 PC_COLOUR_NAMES[background],
+                                 ", blinking" if blink else "")
 
 
-def check_cell(cell, char, pc_colour):
-    want = (PYTE_NAME_OF_PC_COLOUR[pc_colour & 7], pc_colour >= 8)
-    if cell.data == char and shown_colour(cell) == want and cell.bg == "black":
+def check_cell(screen, row, column, char, style):
+    cell = screen.buffer[row][column]
+    bright_fg, bright_bg, blink = screen.extra.get((row, column),
+                                                   (False, False, False))
+    foreground, background, want_blink = style
+    want = (PYTE_NAME_OF_PC_COLOUR[foreground & 7], foreground >= 8,
+            PYTE_NAME_OF_PC_COLOUR[background & 7], background >= 8,
+            want_blink)
+    seen = (cell.fg, bright_fg or cell.bold, cell.bg, bright_bg, blink)
+    if cell.data == char and seen == want:
         return None
-    seen = "%s on %s" % (pc_colour_name(*shown_colour(cell)), cell.bg)
-    return "expected %s on black, saw %r in %s" % (
-        describe(char, PC_COLOUR_NAMES[pc_colour]), cell.data, seen)
+    return "expected %s, saw %r in %s on %s%s" % (
+        describe(char, style), cell.data, pc_colour_name(seen[0], seen[1]),
+        pc_colour_name(seen[2], seen[3]), ", blinking" if blink else "")
 
 
-def check_screen(screen, lines, palette):
+def check_screen(screen, lines):
     faults = []
     for row, line in enumerate(lines):
         buffer_row = screen.buffer[row]
@@ -114,8 +164,8 @@ def check_screen(screen, lines, palette):
             cell = buffer_row[column]
             where = "line %d, column %d: " % (row + 1, column + 1)
             if column < len(line):
-                char, digit = line[column]
-                fault = check_cell(cell, char, palette[digit])
+                char, style = line[column]
+                fault = check_cell(screen, row, column, char, style)
                 if fault:
                     faults.append(where + fault)
             elif cell.data != " " or cell.fg != "default":
@@ -141,26 +191,22 @@ def main():
     faults = check_stream(text)
 
     columns = max([80] + [len(line) + 1 for line in lines])
-    screen = pyte.Screen(columns, len(lines) + 1)
+    screen = pc_screen(pyte, columns, len(lines) + 1)
     # A terminal in "newline mode" starts a line end at column 1, as a
     # terminal whose driver turns LF into CR LF does.
     screen.set_mode(pyte.modes.LNM)
     pyte.Stream(screen).feed(text)
-    faults += check_screen(screen, lines, palette)
-    if screen.cursor.attrs != screen.default_char:
+    faults += check_screen(screen, lines)
+    if (screen.cursor.attrs != screen.default_char or screen.blink or
+            screen.bright_foreground or screen.bright_background):
         faults.append("the terminal is left with colours set")
 
-    if faults:
-        print("check_ansi_screen: %s does not show %s as it should:"
-              % (args.ansi, args.source))
-        for fault in faults[:40]:
-            print("  " + fault)
-        if len(faults) > 40:
-            print("  ... and %d more" % (len(faults) - 40))
+    if report_faults("check_ansi_screen", "%s does not show %s as it should:"
+                     % (args.ansi, args.source), faults):
         return 1
     cells = sum(len(line) for line in lines)
-    print("check_ansi_screen: %s: %d screen rows, %d characters, each shown with "
-          "its colour on black" % (args.ansi, len(lines), cells))
+    print("check_ansi_screen: %s: %d screen rows, %d characters, each shown in "
+          "its colours" % (args.ansi, len(lines), cells))
     return 0
 
 

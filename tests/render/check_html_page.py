@@ -1,24 +1,35 @@
 #!/usr/bin/python3
-"""Checks an HTML rendering of a colour-coded file in a real browser.
+"""Checks an HTML rendering of a board file in a real browser.
 
     check_html_page.py SOURCE PAGE [--colors PAIRS] [--title TEXT]
+                       [--generated TEXT] [--version TEXT]
 
-SOURCE is the colour-coded file (0x03 and a digit select a colour, CP437
-text), PAGE the program's page for it, PAIRS a --colors value that changed
-the default palette, TEXT the title the page should carry.
+SOURCE is the board file (0x03 and a digit select a colour, ANSI escape
+sequences, CP437 text, perhaps a SAUCE record; see coded_source.py), PAGE
+the program's page for it, PAIRS a --colors value that changed the default
+palette, TITLE the title the page should carry, GENERATED the line it should
+show under the text (without it, it must show none), VERSION the program's
+version its footer should name with the program.
 
 1. html5lib's strict HTML5 parser must read the page without an error; the
-   page must set lang and charset, and hold no script, no external file and
-   no event handler.
+   page must set lang, charset and a viewport for phones, and hold no
+   script, no external file and no event handler.
 2. Headless Chromium loads the page; the document it ends with (--dump-dom)
-   must hold no script element, the title, and in its <pre> the source's
-   text, character for character, read here with Python's cp437 codec.
-3. Chromium takes a screenshot of the page, and every run of one colour in
-   the source is looked at where it shows: a run with visible characters
-   must be drawn in the palette's colour (its brightest pixels and most
-   common ink), a run of spaces must leave the background bare. Where each
-   run sits is measured in a copy of the page to which this script adds a
-   script of its own; the screenshot is of the page as it is.
+   must hold no script element, the title, in its <pre> the source's text,
+   character for character, read here with Python's cp437 codec, and after
+   it the line under the text and the footer.
+3. In a window as narrow as a phone's, the <pre> keeps each line on one
+   line (white-space: pre) and scrolls sideways (overflow-x: auto), and its
+   lines are exactly as tall as its font is large.
+4. Chromium takes a screenshot of the page, and every run of one colour and
+   background in the source is looked at where it shows, in its line's own
+   band: a run with visible characters must be drawn in its colour (its
+   most common ink, and on black its brightest pixels too), a run of spaces
+   must leave its background bare. Wherever a full block (U+2588) stands
+   above another, no pixel between the two may be other than the blocks'
+   colours: block characters join without a seam. Where each run sits is
+   measured in a copy of the page to which this script adds a script of its
+   own; the screenshot is of the page as it is.
 
 Exit status: 0 when everything holds, 1 when something does not, 2 for bad
 arguments, 77 when python3-html5lib or chromium is missing outside CI (a
@@ -26,21 +37,23 @@ skip for CTest's SKIP_RETURN_CODE).
 """
 
 import argparse
+import html
 import json
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from coded_source import load_source, missing  # noqa: E402
+from coded_source import (load_source, missing,  # noqa: E402
+                          report_faults)
+from png_image import PngError, read_png  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 SCALE = 2  # device pixels per CSS pixel: thick enough strokes to read
+PHONE_WIDTH = 360  # CSS pixels
 VGA_RGB = [
     (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00),
     (0x00, 0xAA, 0xAA), (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA),
@@ -49,9 +62,13 @@ VGA_RGB = [
     (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55),
     (0xFF, 0xFF, 0xFF),
 ]
-BACKGROUND = (0, 0, 0)
+FULL_BLOCK = "\u2588"
 # How far a pixel may be from a colour and still be that colour.
 TOLERANCE = 12
+# CSS pixels left out at the top and the bottom of a line's band, where the
+# characters of the lines above and below may reach in.
+BAND_INSET = 2
+VIEWPORT = "width=device-width, initial-scale=1"
 
 MEASURE_SCRIPT = """<script>
 (function () {
@@ -71,17 +88,35 @@ MEASURE_SCRIPT = """<script>
       if (nodes[k][1] <= offset) return [nodes[k][0], offset - nodes[k][1]];
     }
   }
+  var style = getComputedStyle(pre);
+  var preBox = pre.getBoundingClientRect();
+  var lineHeight = parseFloat(style.lineHeight);
+  var bandTop = preBox.top + parseFloat(style.paddingTop) +
+      parseFloat(style.borderTopWidth);
   var boxes = WANTED.map(function (w) {
     var range = document.createRange();
     var start = at(lineStarts[w[0]] + w[1]), end = at(lineStarts[w[0]] + w[2]);
     range.setStart(start[0], start[1]);
     range.setEnd(end[0], end[1]);
     var r = range.getBoundingClientRect();
-    return [r.left, r.top, r.right, r.bottom];
+    var top = bandTop + w[0] * lineHeight;
+    // The line boxes the range lies in: one, unless the line wraps.
+    var tops = {};
+    Array.prototype.forEach.call(range.getClientRects(), function (c) {
+      if (c.width > 0) tops[Math.round(c.top)] = true;
+    });
+    return [r.left, top, r.right, top + lineHeight, Object.keys(tops).length];
   });
   var out = document.createElement("div");
   out.id = "vavuveve-boxes";
-  out.textContent = JSON.stringify(boxes);
+  out.textContent = JSON.stringify({
+    boxes: boxes,
+    whiteSpace: style.whiteSpace,
+    overflowX: style.overflowX,
+    lineHeight: style.lineHeight,
+    fontSize: style.fontSize,
+    scrolls: pre.scrollWidth > pre.clientWidth
+  });
   document.body.appendChild(out);
 })();
 </script>
@@ -92,25 +127,53 @@ class Failure(Exception):
     pass
 
 
-def runs_of(lines, palette):
-    """(line, first column, end column, PC colour, text) of each run."""
+def runs_of(lines):
+    """(line, first column, end column, foreground, background, text) of
+    each run of one colour and background: a page does not blink."""
     runs = []
     for number, line in enumerate(lines):
         start = 0
         for column in range(1, len(line) + 1):
             if (column == len(line) or
-                    palette[line[column][1]] != palette[line[start][1]]):
+                    line[column][1][:2] != line[start][1][:2]):
                 text = "".join(char for char, _ in line[start:column])
-                runs.append((number, start, column, palette[line[start][1]],
+                foreground, background = line[start][1][:2]
+                runs.append((number, start, column, foreground, background,
                              text))
                 start = column
     return runs
+
+
+def stacked_blocks(lines):
+    """(line, column) of each full block with one below it."""
+    return [(number, column)
+            for number, line in enumerate(lines[:-1])
+            for column, (char, _) in enumerate(line)
+            if char == FULL_BLOCK and column < len(lines[number + 1]) and
+            lines[number + 1][column][0] == FULL_BLOCK]
 
 
 # --- 1. the page as an HTML5 parser reads it ---------------------------------
 
 def element_text(element):
     return "".join(element.itertext())
+
+
+def check_head(tree, title):
+    if not tree.get("lang"):
+        raise Failure("the <html> element sets no lang")
+    charsets = [m.get("charset").lower() for m in tree.iter("meta")
+                if m.get("charset") is not None]
+    if charsets != ["utf-8"]:
+        raise Failure("the page does not declare UTF-8 once: %s" % charsets)
+    viewports = [m.get("content") for m in tree.iter("meta")
+                 if m.get("name") == "viewport"]
+    if viewports != [VIEWPORT]:
+        raise Failure("the page's viewport is %s, not %r"
+                      % (viewports, VIEWPORT))
+    if title is not None and element_text(tree.find(".//title")) != title:
+        raise Failure("the title is %r, not %r"
+                      % (element_text(tree.find(".//title")), title))
 
 
 def check_markup(page, title):
@@ -120,11 +183,7 @@ def check_markup(page, title):
                                    ).parse(page)
     except html5lib.html5parser.ParseError as error:
         raise Failure("not valid HTML5: %s" % error)
-    if not tree.get("lang"):
-        raise Failure("the <html> element sets no lang")
-    charsets = [m.get("charset", "").lower() for m in tree.iter("meta")]
-    if charsets != ["utf-8"]:
-        raise Failure("the page does not declare UTF-8 once: %s" % charsets)
+    check_head(tree, title)
     for tag in ("script", "link", "img", "iframe", "object", "embed", "base"):
         if tree.find(".//" + tag) is not None:
             raise Failure("the page holds a <%s>" % tag)
@@ -134,9 +193,6 @@ def check_markup(page, title):
     styles = " ".join(element_text(s) for s in tree.iter("style"))
     if re.search(r"url\(|@import|@font-face", styles):
         raise Failure("the style block loads something from outside")
-    if title is not None and element_text(tree.find(".//title")) != title:
-        raise Failure("the title is %r, not %r"
-                      % (element_text(tree.find(".//title")), title))
     return tree
 
 
@@ -154,16 +210,7 @@ def chromium(profile, *arguments):
     return done.stdout
 
 
-def check_dom(profile, page_path, title, lines):
-    import html5lib
-    dom = chromium(profile, "--dump-dom", "file://" + page_path)
-    tree = html5lib.parse(dom, namespaceHTMLElements=False)
-    if tree.find(".//script") is not None:
-        raise Failure("the loaded page holds a script element")
-    shown_title = element_text(tree.find(".//title"))
-    if title is not None and shown_title != title:
-        raise Failure("the browser shows the title %r, not %r"
-                      % (shown_title, title))
+def check_text(tree, lines):
     pres = list(tree.iter("pre"))
     if len(pres) != 1:
         raise Failure("the loaded page holds %d <pre> elements" % len(pres))
@@ -177,109 +224,45 @@ def check_dom(profile, page_path, title, lines):
                           % (number + 1, seen, want))
 
 
-# --- 3. the pixels ------------------------------------------------------------
-
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
-def unfilter(kind, row, previous, step):
-    out = bytearray(row)
-    if kind == 1:
-        for i in range(step, len(out)):
-            out[i] = (out[i] + out[i - step]) & 0xFF
-    elif kind == 2:
-        for i in range(len(out)):
-            out[i] = (out[i] + previous[i]) & 0xFF
-    elif kind == 3:
-        for i in range(len(out)):
-            left = out[i - step] if i >= step else 0
-            out[i] = (out[i] + ((left + previous[i]) >> 1)) & 0xFF
-    elif kind == 4:
-        for i in range(len(out)):
-            left = out[i - step] if i >= step else 0
-            up_left = previous[i - step] if i >= step else 0
-            out[i] = (out[i] + paeth(left, previous[i], up_left)) & 0xFF
-    return out
+def check_frame(tree, generated, version):
+    """The line under the text and the footer, after the <pre>."""
+    body = tree.find(".//body")
+    tags = [child.tag for child in body]
+    want = ["pre"] + (["p"] if generated is not None else []) + ["footer"]
+    if tags != want:
+        raise Failure("the page's body holds %s, not %s" % (tags, want))
+    if generated is not None and element_text(body[1]) != generated:
+        raise Failure("the line under the text is %r, not %r"
+                      % (element_text(body[1]), generated))
+    footer = element_text(body[-1])
+    if version is not None:
+        holds = footer == "VAVUveve " + version
+    else:
+        holds = re.fullmatch(r"VAVUveve [0-9]+\.[0-9]+\.[0-9]+", footer)
+    if not holds:
+        raise Failure("the footer says %r, not the program's name and "
+                      "version" % footer)
 
 
-def read_png(path):
-    """(width, height, rows of bytes, bytes per pixel) of an 8-bit RGB(A) PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Failure("%s is not a PNG" % path)
-    at, chunks, header = 8, [], None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        at += 12 + length
-    width, height, depth, colour_type, _, _, interlace = header
-    if depth != 8 or colour_type not in (2, 6) or interlace != 0:
-        raise Failure("unexpected PNG format %s" % (header,))
-    step = 3 if colour_type == 2 else 4
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * step
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        previous = unfilter(raw[start], raw[start + 1:start + 1 + stride],
-                            previous, step)
-        rows.append(previous)
-    return width, height, rows, step
+def check_dom(profile, page_path, args, lines):
+    import html5lib
+    dom = chromium(profile, "--dump-dom", "file://" + page_path)
+    tree = html5lib.parse(dom, namespaceHTMLElements=False)
+    if tree.find(".//script") is not None:
+        raise Failure("the loaded page holds a script element")
+    shown_title = element_text(tree.find(".//title"))
+    if args.title is not None and shown_title != args.title:
+        raise Failure("the browser shows the title %r, not %r"
+                      % (shown_title, args.title))
+    check_text(tree, lines)
+    check_frame(tree, args.generated, args.version)
 
 
-def near(pixel, colour):
-    return all(abs(p - c) <= TOLERANCE for p, c in zip(pixel, colour))
+# --- 3. the layout -------------------------------------------------------------
 
-
-def ink_in(image, box):
-    """The pixels in a box (CSS pixels) that are not the background."""
-    width, height, rows, step = image
-    left, top, right, bottom = (int(round(v * SCALE)) for v in box)
-    ink = []
-    for y in range(max(top, 0), min(bottom, height)):
-        row = rows[y]
-        for x in range(max(left, 0), min(right, width)):
-            pixel = tuple(row[x * step:x * step + 3])
-            if not near(pixel, BACKGROUND):
-                ink.append(pixel)
-    return ink
-
-
-def check_run(image, box, colour, text):
-    ink = ink_in(image, box)
-    rgb = VGA_RGB[colour]
-    if text.strip() == "" or rgb == BACKGROUND:
-        if ink:
-            return "%r should leave the background bare, but shows %d " \
-                   "pixels of ink" % (text, len(ink))
-        return None
-    if not ink:
-        return "%r shows no ink at all" % text
-    brightest = max(ink, key=sum)
-    counts = {}
-    for pixel in ink:
-        counts[pixel] = counts.get(pixel, 0) + 1
-    common = max(counts, key=counts.get)
-    if not near(brightest, rgb) or not near(common, rgb):
-        return "%r should be #%02X%02X%02X, its brightest pixel is %s and " \
-               "its most common ink %s" % ((text,) + rgb + (brightest, common))
-    return None
-
-
-def measure(profile, page, runs, work, size):
-    wanted = json.dumps([[line, start, end] for line, start, end, _, _ in runs])
+def measure(profile, page, wanted, work, size):
     marked = page.replace(b"</body>", MEASURE_SCRIPT.replace(
-        "WANTED", wanted).encode() + b"</body>", 1)
+        "WANTED", json.dumps(wanted)).encode() + b"</body>", 1)
     path = os.path.join(work, "measured.html")
     with open(path, "wb") as f:
         f.write(marked)
@@ -288,33 +271,128 @@ def measure(profile, page, runs, work, size):
     match = re.search(r'<div id="vavuveve-boxes">(.*?)</div>', dom)
     if not match:
         raise Failure("the measuring copy of the page gave no positions")
-    return json.loads(match.group(1))
+    return json.loads(html.unescape(match.group(1)))
 
 
-def check_pixels(profile, page_path, page, lines, palette, work):
-    runs = runs_of(lines, palette)
+def check_layout(profile, page, lines, work):
+    """Lines kept whole on a phone's width, and as tall as the font."""
+    wanted = [[number, 0, len(line)] for number, line in enumerate(lines)
+              if line]
+    found = measure(profile, page, wanted, work,
+                    (PHONE_WIDTH, len(lines) * 16 + 200))
+    if found["whiteSpace"] != "pre" or found["overflowX"] != "auto":
+        raise Failure("the <pre> has white-space %s and overflow-x %s, not "
+                      "pre and auto" % (found["whiteSpace"],
+                                        found["overflowX"]))
+    if found["lineHeight"] != found["fontSize"]:
+        raise Failure("the lines are %s tall in a font of %s: block "
+                      "characters leave gaps between them"
+                      % (found["lineHeight"], found["fontSize"]))
+    for (number, _, _), box in zip(wanted, found["boxes"]):
+        if box[4] != 1:
+            raise Failure("%d CSS pixels wide, line %d breaks into %d"
+                          % (PHONE_WIDTH, number + 1, box[4]))
+    widest = max([0] + [len(line) for line in lines])
+    return widest, found["scrolls"]
+
+
+# --- 4. the pixels ------------------------------------------------------------
+
+def near(pixel, colour):
+    return all(abs(p - c) <= TOLERANCE for p, c in zip(pixel, colour))
+
+
+def pixels_in(image, box):
+    """The pixels of a box (CSS pixels) within its line's band."""
+    left, top, right, bottom = (int(round(v * SCALE)) for v in box[:4])
+    # A run's edges may blend with the characters beside it.
+    left += 1
+    right -= 1
+    top += BAND_INSET * SCALE
+    bottom -= BAND_INSET * SCALE
+    return [image.pixel(x, y)
+            for y in range(max(top, 0), min(bottom, image.height))
+            for x in range(max(left, 0), min(right, image.width))]
+
+
+def check_run(image, box, foreground, background, text):
+    pixels = pixels_in(image, box)
+    paper = VGA_RGB[background]
+    ink = [p for p in pixels if not near(p, paper)]
+    if text.strip() == "" or foreground == background:
+        if ink:
+            return "%r should leave its background bare, but shows %d " \
+                   "pixels of other colours" % (text, len(ink))
+        return None
+    if not ink:
+        return "%r shows no ink at all" % text
+    rgb = VGA_RGB[foreground]
+    counts = {}
+    for pixel in ink:
+        counts[pixel] = counts.get(pixel, 0) + 1
+    common = max(counts, key=counts.get)
+    brightest = max(ink, key=sum)
+    if not near(common, rgb) or (background == 0 and not near(brightest, rgb)):
+        return "%r should be #%02X%02X%02X, its brightest pixel is %s and " \
+               "its most common ink %s" % ((text,) + rgb + (brightest, common))
+    if background != 0 and not any(near(p, paper) for p in pixels):
+        return "%r shows none of its background" % text
+    return None
+
+
+def check_seam(image, upper, lower, colours):
+    """The first pixel between two stacked blocks that is neither's colour."""
+    x = int(round((upper[0] + upper[2]) / 2 * SCALE))
+    middle_of = lambda box: int(round((box[1] + box[3]) / 2 * SCALE))  # noqa
+    for y in range(middle_of(upper), middle_of(lower)):
+        pixel = image.pixel(x, y)
+        if not any(near(pixel, VGA_RGB[c]) for c in colours):
+            return "a seam at y=%d: %s" % (y, pixel)
+    return None
+
+
+def check_pixels(profile, page_path, page, lines, work):
+    runs = runs_of(lines)
+    blocks = stacked_blocks(lines)
+    wanted = ([[line, start, end] for line, start, end, _, _, _ in runs] +
+              [[line, column, column + 1] for line, column in blocks] +
+              [[line + 1, column, column + 1] for line, column in blocks])
     columns = max([1] + [len(line) for line in lines])
-    size = (columns * 11 + 64, len(lines) * 22 + 64)
-    boxes = measure(profile, page, runs, work, size)
+    size = (columns * 11 + 64, len(lines) * 16 + 200)
+    found = measure(profile, page, wanted, work, size)
+    boxes = found["boxes"]
     shot = os.path.join(work, "page.png")
     chromium(profile, "--window-size=%d,%d" % size, "--screenshot=" + shot,
              "file://" + page_path)
-    image = read_png(shot)
+    try:
+        image = read_png(shot)
+    except PngError as error:
+        raise Failure(str(error))
     faults = []
     for run, box in zip(runs, boxes):
-        fault = check_run(image, box, run[3], run[4])
+        fault = check_run(image, box, run[3], run[4], run[5])
         if fault:
             faults.append("line %d, columns %d-%d: %s"
                           % (run[0] + 1, run[1] + 1, run[2], fault))
-    return runs, faults
+    block_boxes = boxes[len(runs):]
+    for k, (line, column) in enumerate(blocks):
+        colours = (lines[line][column][1][0], lines[line + 1][column][1][0])
+        fault = check_seam(image, block_boxes[k],
+                           block_boxes[len(blocks) + k], colours)
+        if fault:
+            faults.append("lines %d-%d, column %d: %s"
+                          % (line + 1, line + 2, column + 1, fault))
+    return runs, blocks, faults
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("source", help="the colour-coded file")
+    parser.add_argument("source", help="the board file")
     parser.add_argument("page", help="its HTML rendering")
     parser.add_argument("--colors", help="the --colors value, if any")
     parser.add_argument("--title", help="the title the page should carry")
+    parser.add_argument("--generated", help="the line under the text")
+    parser.add_argument("--version", help="the version the footer names")
     args = parser.parse_args()
     try:
         import html5lib  # noqa: F401
@@ -322,7 +400,7 @@ def main():
         missing("check_html_page", "python3-html5lib")
     if not os.access(CHROMIUM, os.X_OK):
         missing("check_html_page", "chromium")
-    lines, palette = load_source("check_html_page", args.source, args.colors)
+    lines, _ = load_source("check_html_page", args.source, args.colors)
     with open(args.page, "rb") as f:
         page = f.read()
     page_path = os.path.abspath(args.page)
@@ -330,24 +408,25 @@ def main():
     try:
         profile = os.path.join(work, "profile")
         check_markup(page, args.title)
-        check_dom(profile, page_path, args.title, lines)
-        runs, faults = check_pixels(profile, page_path, page, lines, palette,
-                                    work)
+        check_dom(profile, page_path, args, lines)
+        widest, scrolls = check_layout(profile, page, lines, work)
+        runs, blocks, faults = check_pixels(profile, page_path, page, lines,
+                                            work)
     except Failure as failure:
         print("check_html_page: %s: %s" % (args.page, failure))
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if faults:
-        print("check_html_page: %s does not show %s as it should:"
-              % (args.page, args.source))
-        for fault in faults[:40]:
-            print("  " + fault)
+    if report_faults("check_html_page", "%s does not show %s as it should:"
+                     % (args.page, args.source), faults):
         return 1
-    inked = sum(1 for run in runs if run[4].strip())
-    print("check_html_page: %s: valid HTML5, its text as the source's, and "
-          "%d runs drawn in their colours (%d of spaces bare)"
-          % (args.page, inked, len(runs) - inked))
+    inked = sum(1 for run in runs if run[5].strip() and run[3] != run[4])
+    print("check_html_page: %s: valid HTML5, its text as the source's, "
+          "%d columns on one line each at %d px (%s), %d runs drawn in "
+          "their colours (%d bare), %d stacked blocks without a seam"
+          % (args.page, widest, PHONE_WIDTH,
+             "scrolling" if scrolls else "no need to scroll", inked,
+             len(runs) - inked, len(blocks)))
     return 0
 
 
