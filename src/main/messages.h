@@ -22,6 +22,8 @@ inline constexpr std::string_view kVersion = VAVUVEVE_VERSION;
 // How reason lines name standard output when it carries the viewed file or
 // the help.
 inline constexpr std::string_view kStandardOutputName = "standard output";
+// And standard input, when --view - reads it.
+inline constexpr std::string_view kStandardInputName = "standard input";
 
 // The reason for a report name that ends in a separator.
 inline constexpr std::string_view kNamesAFolder = "Is a directory";

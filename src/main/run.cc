@@ -14,6 +14,7 @@
 #include "main/quoting.h"
 #include "main/scan.h"
 #include "render/render.h"
+#include "render/sauce.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "stats/statistics.h"
@@ -306,17 +307,49 @@ bool show_piece_by_piece(platform::InputFile& file, render::FormWriter& writer,
   return true;
 }
 
+// The title of the SAUCE record `file` ends with, if it has one and the file
+// can be read at its end; reading then goes on from the start.
+std::optional<std::string> sauce_title(platform::InputFile& file) {
+  const std::int64_t length = file.length();
+  const std::int64_t tail = std::min<std::int64_t>(
+      length, static_cast<std::int64_t>(render::kSauceMostTailBytes));
+  if (tail <= 0 || !file.seek(length - tail)) {
+    return std::nullopt;
+  }
+  std::string end(static_cast<std::size_t>(tail), '\0');
+  end.resize(platform::read_fully(
+      file, reinterpret_cast<unsigned char*>(end.data()), end.size()));
+  if (!file.seek(0)) {
+    return std::nullopt;
+  }
+  std::optional<render::FoundSauce> found = render::find_sauce(end);
+  if (!found || found->title.empty()) {
+    return std::nullopt;
+  }
+  return std::move(found->title);
+}
+
 // --view: a colour-coded file shown on standard output. A read that fails
 // leaves what was shown before it, cut short.
 int view_file(const Options& options, platform::Platform& platform,
               Consoles& consoles) {
   const std::string& name = *options.view_file;
+  const bool from_standard_input = name == "-";
+  const std::string_view reason_name =
+      from_standard_input ? kStandardInputName : std::string_view(name);
   const platform::Opened<platform::InputFile> opened =
-      platform.open_input_file(name);
+      from_standard_input ? platform.open_standard_input()
+                          : platform.open_input_file(name);
   if (!opened.file) {
-    tell_reason(consoles, name, opened.error, opened.host);
+    tell_reason(consoles, reason_name, opened.error, opened.host);
     return status(ExitStatus::kFailure);
   }
+  const render::Form form = render_form(options.format.value_or(Format::kAnsi));
+  // The page's head goes out before the text's end is read: a SAUCE title
+  // is looked for at the end first, where the file can be read there.
+  const std::string title = form == render::Form::kHtml
+                                ? sauce_title(*opened.file).value_or(name)
+                                : name;
   const platform::Opened<platform::ReportFile> out =
       platform.open_standard_output(
           output_text(options.format.value_or(Format::kAnsi)));
@@ -326,8 +359,7 @@ int view_file(const Options& options, platform::Platform& platform,
   }
   std::string shown;
   const std::unique_ptr<render::FormWriter> writer =
-      render::form_writer(render_form(options.format.value_or(Format::kAnsi)),
-                          options.palette, name, shown);
+      render::form_writer(form, options.palette, title, shown);
   const bool read_whole =
       show_piece_by_piece(*opened.file, *writer, shown, *out.file);
   if (read_whole) {
@@ -336,7 +368,7 @@ int view_file(const Options& options, platform::Platform& platform,
   }
   const bool written = out.file->close();
   if (!read_whole) {
-    tell_reason(consoles, name, opened.file->error());
+    tell_reason(consoles, reason_name, opened.file->error());
     return status(ExitStatus::kFailure);
   }
   if (!written) {

@@ -25,6 +25,12 @@ class InputFile {
   virtual std::int64_t length() = 0;
   // Why the last read failed, in the system's words; empty when none did.
   virtual std::string error() const = 0;
+  // Goes on reading at `offset` bytes from the start; false where the file
+  // cannot (a pipe), the position then as it was.
+  virtual bool seek(std::int64_t offset) {
+    static_cast<void>(offset);
+    return false;
+  }
 };
 
 // The report, opened for writing. Bytes are written as given: the caller
@@ -98,6 +104,9 @@ class Platform {
   // looks it up by its characters; POSIX by its bytes, else by its
   // characters in UTF-8 (see find_path).
   virtual Opened<InputFile> open_board_input(const std::string& path) = 0;
+  // Standard input, read as it is (a file, a pipe, a terminal), as an input
+  // of the run: a standard output that is the same file is refused.
+  virtual Opened<InputFile> open_standard_input() = 0;
   // Opens the report for writing and takes it for this run alone, from now
   // until after the new report is in place, whether or not there is an old
   // one: a name held by another run is refused, and so is one of the inputs

@@ -64,6 +64,10 @@ class PosixInputFile : public InputFile {
 
   std::string error() const override { return error_; }
 
+  bool seek(std::int64_t offset) override {
+    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+  }
+
  private:
   int fd_;
   std::string error_;
@@ -565,6 +569,18 @@ Opened<InputFile> PosixPlatform::open_host_input(const HostPath& host) {
     return {nullptr, failure, host};
   }
   inputs_.add(file_id(info));
+  return {std::make_unique<PosixInputFile>(fd), {}};
+}
+
+Opened<InputFile> PosixPlatform::open_standard_input() {
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    return {nullptr, system_reason()};
+  }
+  struct stat info;
+  if (fstat(fd, &info) == 0) {
+    inputs_.add(file_id(info));
+  }
   return {std::make_unique<PosixInputFile>(fd), {}};
 }
 

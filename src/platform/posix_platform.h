@@ -94,6 +94,7 @@ class PosixPlatform : public Platform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<InputFile> open_board_input(const std::string& path) override;
+  Opened<InputFile> open_standard_input() override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
 
  private:

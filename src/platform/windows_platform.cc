@@ -161,6 +161,13 @@ class WindowsInputFile : public InputFile {
     return size.QuadPart;
   }
 
+  bool seek(std::int64_t offset) override {
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    return GetFileType(file_) == FILE_TYPE_DISK &&
+           SetFilePointerEx(file_, to, nullptr, FILE_BEGIN) != 0;
+  }
+
   std::string error() const override { return error_; }
 
  private:
@@ -862,6 +869,19 @@ std::optional<std::string> check_old_report(HANDLE old,
 
 void WindowsPlatform::set_held_report_wait(std::chrono::milliseconds wait) {
   held_report_wait = wait;
+}
+
+Opened<InputFile> WindowsPlatform::open_standard_input() {
+  const HANDLE process = GetCurrentProcess();
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &copy,
+                      0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+    return {nullptr, last_reason()};
+  }
+  if (const std::optional<FileId> id = disk_file_id(copy)) {
+    inputs_.add(*id);
+  }
+  return {std::make_unique<WindowsInputFile>(copy), {}};
 }
 
 Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {

@@ -81,6 +81,7 @@ class WindowsPlatform : public Platform {
   // (callers read it) and read the new file but not write it; a report
   // another run holds is refused. A board that holds the old report open
   // against its replacing gets the new bytes written over it instead.
+  Opened<InputFile> open_standard_input() override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
   void set_held_report_wait(std::chrono::milliseconds wait) override;
 

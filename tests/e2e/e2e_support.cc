@@ -124,6 +124,13 @@ void set_environment(const RunOptions& options) {
   if (chdir(dir.c_str()) != 0) {
     _exit(126);
   }
+  const int in_fd = open(
+      options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str(),
+      O_RDONLY);
+  if (in_fd >= 0) {
+    dup2(in_fd, STDIN_FILENO);
+    close(in_fd);
+  }
   set_stdout(options, out_fd, terminal);
   dup2(options.errors_on_terminal ? STDOUT_FILENO : err_fd, STDERR_FILENO);
   for (int fd : {out_fd, err_fd}) {

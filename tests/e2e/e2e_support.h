@@ -36,6 +36,8 @@ struct RunOptions {
   std::string tz = "UTC";
   Stdout stdout_mode = Stdout::kCaptured;
   std::string stdout_file;  // for Stdout::kFile, kAppend and kReadWrite
+  // The file standard input reads; empty: /dev/null.
+  std::string stdin_file;
   // With Stdout::kTerminal: standard error on the same terminal, so that
   // RunResult::console holds both as the terminal showed them.
   bool errors_on_terminal = false;

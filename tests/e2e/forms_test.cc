@@ -137,10 +137,9 @@ TEST(ViewOfAnsiArt, ShowsItsColoursAndLeavesItsSequencesAndRecordOut) {
        "\x1b[0;44;93mHi\x1b[0;40;37m   there\x1b[0m\n"
        "\x1b[0;5;40;31mX\x1b[0m"},
       {"text", "Hi   there\nX"},
-      // Written as it is read, the page has the name it was given: its head
-      // comes before the record does.
+      // The page takes the title of the file's SAUCE record.
       {"html", testing_support::html_page(
-                   "ART.ANS",
+                   "Rusty Art",
                    "<span style=\"color:#FFFF55;background:#0000AA\">Hi</span>"
                    "<span style=\"color:#AAAAAA\">   there</span>\n"
                    "<span style=\"color:#AA0000\">X</span>")},

@@ -176,6 +176,71 @@ TEST(DataChannel, AStandardOutputThatCannotBeWrittenFailsTheRun) {
   }
 }
 
+// ANSI art as boards keep it: a colour sequence, the text, and a SAUCE
+// record titled "Art Title" after a 0x1A.
+std::string ansi_art_with_sauce() {
+  std::string record = "SAUCE00";
+  record += std::string("Art Title") + std::string(35 - 9, ' ');
+  record += std::string(20 + 20, ' ');
+  record += "20261222";
+  record += std::string("\x0e\0\0\0", 4);  // the size before the 0x1A
+  record += std::string("\x01\x01", 2);    // character, ANSI
+  record += std::string("\x50\0\x01\0\0\0\0\0", 8);
+  record += std::string(2, '\0');
+  record += std::string("IBM VGA") + std::string(22 - 7, '\0');
+  return std::string("\x1b[1;33mHi\x1b[0m\r\n") + "\x1a" + record;
+}
+
+TEST(View, ReadsStandardInputAndHidesTheSauceRecord) {
+  TempDir dir;
+  write_board(dir);
+  dir.write("ART.ANS", ansi_art_with_sauce());
+  struct Case {
+    std::vector<std::string> arguments;
+    bool from_standard_input;
+  };
+  const Case cases[] = {
+      {{"--view", "-", "--format=text"}, true},
+      {{"--view", "ART.ANS", "--format=text"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    RunOptions options;
+    if (c.from_standard_input) {
+      options.stdin_file = dir / "ART.ANS";
+    }
+    const RunResult result = run_app(dir.path(), c.arguments, options);
+    EXPECT_EQ(0, result.exit_status) << result.errors;
+    EXPECT_EQ("Hi\n", result.console);
+  }
+}
+
+TEST(View, AWebPageIsTitledByTheFilesSauceRecord) {
+  TempDir dir;
+  write_board(dir);
+  dir.write("ART.ANS", ansi_art_with_sauce());
+  for (const bool from_standard_input : {false, true}) {
+    SCOPED_TRACE(from_standard_input ? "standard input" : "file");
+    RunOptions options;
+    if (from_standard_input) {
+      options.stdin_file = dir / "ART.ANS";
+    }
+    const RunResult result = run_app(
+        dir.path(),
+        {"--view", from_standard_input ? "-" : "ART.ANS", "--format=html"},
+        options);
+    EXPECT_EQ(0, result.exit_status) << result.errors;
+    EXPECT_NE(std::string::npos,
+              result.console.find("<title>Art Title</title>"))
+        << result.console;
+    EXPECT_EQ(std::string::npos, result.console.find("SAUCE"));
+  }
+  // Without a record the page keeps the file's name.
+  const RunResult plain =
+      run_app(dir.path(), {"--view", "Config.dat", "--format=html"});
+  EXPECT_NE(std::string::npos, plain.console.find("<title>Config.dat</title>"));
+}
+
 TEST(JsonTime, AnOffsetOfSecondsIsWrittenInUtc) {
   TempDir dir;
   write_board(dir);

@@ -201,7 +201,7 @@ def check_art(board, scratch):
             write(scratch, "art.ansi", board.view("ART.ANS", "ansi", scratch)))
     checker("check_html_page.py", source,
             write(scratch, "art.html", board.view("ART.ANS", "html", scratch)),
-            "--title", "ART.ANS")
+            "--title", "Rusty Art")
     checker("check_ans_image.py", source,
             write(scratch, "art.ans",
                   board.rendered("ans", source, "--title", "Rusty Art",

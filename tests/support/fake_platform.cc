@@ -107,6 +107,11 @@ platform::Opened<platform::InputFile> FakePlatform::open_board_input(
   return open_input_file(path);
 }
 
+platform::Opened<platform::InputFile> FakePlatform::open_standard_input() {
+  events.push_back("open-standard-input");
+  return open_input_file("-");
+}
+
 platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
     const std::string& name) {
   events.push_back("open-report " + name);

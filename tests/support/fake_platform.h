@@ -53,6 +53,8 @@ class FakePlatform : public platform::Platform {
   // Found by exact name, as open_input_file finds it.
   platform::Opened<platform::InputFile> open_board_input(
       const std::string& path) override;
+  // Standard input is the input named "-" in `files`.
+  platform::Opened<platform::InputFile> open_standard_input() override;
   platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;
   // Standard output is the report named "-" in `reports`.
