@@ -66,7 +66,7 @@ stats::Statistic with_sum(stats::Statistic statistic, double sum) {
 // only the quantities they look at.
 UserStatistics zeros() {
   UserStatistics s{};
-  for (const stats::QuantityName& q : stats::kQuantities) {
+  for (const stats::QuantityRow& q : stats::kQuantities) {
     s.set(q.quantity, statistic(0, 0, 0));
   }
   return s;
@@ -216,7 +216,7 @@ TEST(ShownValues, GiveEveryQuantityInTheReportsUnitBeforeRounding) {
 
 TEST(ShownValues, WithoutUsersAreZeroAndTheRatioOne) {
   const report::ShownValues shown = report::shown_values(UserStatistics{}, 0);
-  for (const stats::QuantityName& q : stats::kQuantities) {
+  for (const stats::QuantityRow& q : stats::kQuantities) {
     SCOPED_TRACE(q.name);
     const double expected = q.quantity == Quantity::kRatio ? 1.0 : 0.0;
     const report::Shown& value = shown[stats::index_of(q.quantity)];

@@ -44,7 +44,7 @@ void expect_one_value(const Statistic& actual, double value) {
 
 TEST(ResetStatistics, StartsEveryQuantityEmpty) {
   const UserStatistics statistics{};
-  for (const stats::QuantityName& q : stats::kQuantities) {
+  for (const stats::QuantityRow& q : stats::kQuantities) {
     SCOPED_TRACE(q.name);
     expect_statistic(statistics[q.quantity], kInfinity, 0.0, -kInfinity);
   }
