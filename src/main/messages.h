@@ -54,9 +54,39 @@ inline constexpr std::string_view kOutOfMemoryReason =
     "VAVUveve: Cannot allocate memory\n";
 
 // A command line the program cannot follow: an unknown option, a missing or
-// bad value.
+// bad value (one of the problems below).
 inline std::string usage_error(std::string_view problem) {
   return "  Error: " + std::string(problem) + ".\n";
+}
+
+inline std::string unknown_option(std::string_view argument) {
+  return "unknown option " + std::string(argument);
+}
+
+inline std::string option_needs_a_value(std::string_view option) {
+  return "option " + std::string(option) + " needs a value";
+}
+
+// `names`: every form's, as form_names() lists them.
+inline std::string unknown_format(std::string_view value,
+                                  std::string_view names) {
+  return "unknown format " + std::string(value) + " (" + std::string(names) +
+         ")";
+}
+
+inline std::string bad_colours(std::string_view value) {
+  return "bad colours " + std::string(value) +
+         " (DIGIT:COLOUR pairs, e.g. 0:7,1:11)";
+}
+
+inline std::string bad_wait(std::string_view value, int longest_seconds) {
+  return "bad wait " + std::string(value) + " (whole seconds, 0 to " +
+         std::to_string(longest_seconds) + ")";
+}
+
+// --view with a form of the figures, not of the text.
+inline std::string view_needs_text(std::string_view form) {
+  return "--view shows a colour-coded file, not " + std::string(form);
 }
 
 // On standard error, beside a file's message: why, in the system's words,
@@ -93,7 +123,8 @@ inline std::string version_text() {
          "Released under the MIT licence.\n";
 }
 
-inline constexpr std::string_view kHelp =
+// The help up to its list of options.
+inline constexpr std::string_view kHelpStart =
     "Usage: VAVUveve [OPTION]... <output-filename>\n"
     "\n"
     "Writes the user statistics of a DOS bulletin-board system as a report\n"
@@ -107,25 +138,10 @@ inline constexpr std::string_view kHelp =
     "<output-filename> may be - for standard output; the console's text then\n"
     "goes to standard error.\n"
     "\n"
-    "Options:\n"
-    "  --format=FORMAT  what the report holds: bbs (the board's colour codes,\n"
-    "                   the default), ansi (a terminal's colours), html (a "
-    "web\n"
-    "                   page), text (no colours) or json (the figures)\n"
-    "  --view FILE      show a colour-coded file of the board on standard\n"
-    "                   output, as ansi unless --format says otherwise\n"
-    "  --colors=D:C,..  the colour C (0-15, the PC's text colours) that "
-    "colour\n"
-    "                   code D (0-9) shows in ansi and html\n"
-    "  --wait=SECONDS   how long to wait for a report another program holds\n"
-    "                   open (Windows; 30 unless set, 0 to fail at once)\n"
-    "  -h, --help, /?   show this help and exit (so do /h and /help, in any\n"
-    "                   letter case; other switches of a slash and letters\n"
-    "                   are refused)\n"
-    "  --version        show the version and exit\n"
-    "  --               end of the options: what follows is the report's\n"
-    "                   name, even if it starts with a dash or is a slash\n"
-    "                   and letters\n"
+    "Options:\n";
+
+// After the options' lines (see option_help).
+inline constexpr std::string_view kHelpEnd =
     "\n"
     "Environment:\n"
     "  VAVUVEVE_DRIVE_C  the host folder that stands for drive C: in DOS "
@@ -149,8 +165,10 @@ inline constexpr std::string_view kManualPointer =
 inline constexpr std::string_view kManualPointer = "More: man VAVUveve\n";
 #endif
 
-inline std::string help_text() {
-  return std::string(kHelp) + std::string(kManualPointer);
+// `option_lines`: the help's lines of the options, from their table.
+inline std::string help_text(std::string_view option_lines) {
+  return std::string(kHelpStart) + std::string(option_lines) +
+         std::string(kHelpEnd) + std::string(kManualPointer);
 }
 
 }  // namespace vavuveve

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbsfiles/config_record.h"
+#include "main/forms.h"
 #include "main/messages.h"
 #include "main/options.h"
 #include "main/progress_line.h"
@@ -93,28 +94,21 @@ std::string coded_report(const std::string& system_name,
   return text.str();
 }
 
-render::Form render_form(Format format) {
-  switch (format) {
-    case Format::kAnsi:
-      return render::Form::kAnsi;
-    case Format::kHtml:
-      return render::Form::kHtml;
-    case Format::kText:
-      return render::Form::kText;
-    case Format::kBbs:
-    case Format::kJson:
-      break;
-  }
-  return render::Form::kBbs;
-}
-
 // Colour-coded text in one of the forms that carry the text itself; `title`
 // (UTF-8) is the web page's.
-std::string in_form(Format format, const std::string& coded,
+std::string in_form(render::Form form, const std::string& coded,
                     const render::Palette& palette, std::string_view title) {
   std::ostringstream text;
-  render::write_form(text, render_form(format), coded, palette, title);
+  render::write_form(text, form, coded, palette, title);
   return text.str();
+}
+
+const FormRow& report_form(const Options& options) {
+  return options.form != nullptr ? *options.form : default_report_form();
+}
+
+const FormRow& view_form(const Options& options) {
+  return options.form != nullptr ? *options.form : default_view_form();
 }
 
 // What the run found, for the report in whichever form.
@@ -127,8 +121,8 @@ struct Findings {
 
 std::string report_bytes(const Options& options, const Findings& found,
                          const platform::Platform& platform) {
-  const Format format = options.format.value_or(Format::kBbs);
-  if (format == Format::kJson) {
+  const FormRow& form = report_form(options);
+  if (!form.coded) {
     std::ostringstream json;
     report::write_json_report(
         json,
@@ -139,7 +133,7 @@ std::string report_bytes(const Options& options, const Findings& found,
   }
   const std::string coded =
       coded_report(found.system_name, found.statistics, found.user_count);
-  return in_form(format, coded, options.palette,
+  return in_form(*form.coded, coded, options.palette,
                  render::plain_title(found.system_name) + ": user statistics");
 }
 
@@ -154,21 +148,6 @@ void end_progress_line(Consoles& consoles) {
     consoles.out.write("\n");
     consoles.out.flush();
   }
-}
-
-// What the form's bytes stand for, for a console to show them.
-platform::OutputText output_text(Format format) {
-  switch (format) {
-    case Format::kBbs:
-      return platform::OutputText::kCp437;
-    case Format::kAnsi:
-      return platform::OutputText::kUtf8WithColours;
-    case Format::kHtml:
-    case Format::kText:
-    case Format::kJson:
-      break;
-  }
-  return platform::OutputText::kUtf8;
 }
 
 // The run's three files, opened in their order.
@@ -188,8 +167,7 @@ platform::Opened<platform::ReportFile> open_report(
     const Options& options, platform::Platform& platform) {
   const std::string& name = *options.report_name;
   if (writes_to_standard_output(options)) {
-    return platform.open_standard_output(
-        output_text(options.format.value_or(Format::kBbs)));
+    return platform.open_standard_output(report_form(options).on_console);
   }
   if (names_a_folder(name)) {
     return {nullptr, std::string(kNamesAFolder)};
@@ -318,17 +296,17 @@ int view_file(const Options& options, platform::Platform& platform,
     tell_reason(consoles, name, opened.error, opened.host);
     return status(ExitStatus::kFailure);
   }
+  const FormRow& form = view_form(options);
   const platform::Opened<platform::ReportFile> out =
-      platform.open_standard_output(
-          output_text(options.format.value_or(Format::kAnsi)));
+      platform.open_standard_output(form.on_console);
   if (!out.file) {
     tell_reason(consoles, kStandardOutputName, out.error);
     return status(ExitStatus::kFailure);
   }
   std::string shown;
+  // The parser refuses a form of the figures with --view.
   const std::unique_ptr<render::FormWriter> writer =
-      render::form_writer(render_form(options.format.value_or(Format::kAnsi)),
-                          options.palette, name, shown);
+      render::form_writer(*form.coded, options.palette, name, shown);
   const bool read_whole =
       show_piece_by_piece(*opened.file, *writer, shown, *out.file);
   if (read_whole) {
@@ -374,7 +352,7 @@ int act(const Options& options, platform::Platform& platform,
         Consoles& consoles) {
   switch (options.action) {
     case Options::Action::kShowHelp:
-      return show(help_text(), consoles);
+      return show(help_text(option_help()), consoles);
     case Options::Action::kShowVersion:
       return show(version_text(), consoles);
     case Options::Action::kBadUsage:

@@ -118,6 +118,18 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
 
 }  // namespace
 
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper_case(a[i]) != upper_case(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string drive_variable(char letter) {
   return std::string("VAVUVEVE_DRIVE_") + upper_case(letter);
 }

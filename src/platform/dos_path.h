@@ -39,6 +39,10 @@ enum class Needs {
 // the locale.
 bool is_ascii_letter(char c);
 
+// True when the two names are equal after folding ASCII letters to one case;
+// other bytes must match exactly. Locale-independent on purpose.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // The variable naming the host folder that stands for a drive, e.g.
 // VAVUVEVE_DRIVE_C for c: or C:.
 std::string drive_variable(char letter);
