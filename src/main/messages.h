@@ -1,10 +1,12 @@
-// Every text the program prints on the console, and its exit statuses.
+// Every text the program prints on the console, and its exit statuses. The
+// few that the layers below give out as well are in messages/reasons.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "main/quoting.h"
+#include "messages/reasons.h"
 
 namespace vavuveve {
 
@@ -16,8 +18,9 @@ enum class ExitStatus : int {
   kOutOfMemory = 255,       // an allocation failed: nothing was finished
 };
 
-inline constexpr std::string_view kProgramName = "VAVUveve";
-inline constexpr std::string_view kVersion = VAVUVEVE_VERSION;
+// Shared with the layers below (messages/reasons.h).
+using messages::kProgramName;
+using messages::kVersion;
 
 // How reason lines name standard output when it carries the viewed file or
 // the help.
@@ -27,6 +30,10 @@ inline constexpr std::string_view kStandardOutputName = "standard output";
 inline constexpr std::string_view kNamesAFolder = "Is a directory";
 
 inline constexpr std::string_view kBanner = "\nVAVUveve program\n";
+// The progress line, "\r  Processing user #3 of 41...", rewritten in place.
+inline constexpr std::string_view kProgressStart = "\r  Processing user #";
+inline constexpr std::string_view kProgressOf = " of ";
+inline constexpr std::string_view kProgressEnd = "...";
 inline constexpr std::string_view kUsage =
     "  Usage: VAVUveve <output-filename>\n";
 inline constexpr std::string_view kConfigNotFound =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "messages/reasons.h"
+
 namespace platform {
 
 bool is_ascii_letter(char c) {
@@ -20,11 +22,6 @@ char upper_case(char c) {
 
 bool has_drive(std::string_view name) {
   return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':';
-}
-
-std::string unplaced_drive(char letter, const std::string& variable) {
-  return std::string("no folder stands for drive ") + upper_case(letter) +
-         ": (set " + variable + " to the host folder that does)";
 }
 
 // A root ("/", "C:\") keeps its separator; any other folder gets one.
@@ -111,7 +108,10 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
   }
   std::string as_written = host.find(join(dos_name.substr(0, 3), rest));
   if (needs == Needs::kFolder && at_root && !holds(as_written, needs, host)) {
-    return {as_written, {}, {}, unplaced_drive(dos_name[0], variable)};
+    return {as_written,
+            {},
+            {},
+            messages::no_folder_for_drive(upper_case(dos_name[0]), variable)};
   }
   return {as_written};
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "charset/cp437.h"
+#include "messages/reasons.h"
 #include "platform/civil_date.h"
 #include "report/report.h"
 
@@ -62,8 +63,8 @@ void write_json_report(std::ostream& out, const JsonReport& report) {
         shown[stats::index_of(quantity.quantity)], report.user_count > 0);
   }
   const nlohmann::ordered_json document = {
-      {"program", "VAVUveve"},
-      {"version", VAVUVEVE_VERSION},
+      {"program", messages::kProgramName},
+      {"version", messages::kVersion},
       {"system_name", charset::cp437_to_utf8(report.system_name)},
       {"generated_at", report.generated_at},
       {"user_count", report.user_count},

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "messages/reasons.h"
 #include "platform/civil_date.h"
 #include "support/temp_dir.h"
 
@@ -189,7 +190,7 @@ TEST(WindowsPlatform, AReportNamedLikeAnOpenedInputIsRefused) {
     SCOPED_TRACE(name);
     const Opened<ReportFile> refused = host.open_report_file(folder / name);
     EXPECT_FALSE(refused.file);
-    EXPECT_EQ(kReportIsAnInput, refused.error);
+    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
     EXPECT_EQ("config", folder.read("Config.dat"));
   }
 }
@@ -205,7 +206,7 @@ TEST(WindowsPlatform, AReportHeldByOneRunIsRefusedToAnother) {
   const Opened<ReportFile> refused =
       second.open_report_file(folder / "stats.ans");
   EXPECT_FALSE(refused.file);
-  EXPECT_EQ(kReportInUse, refused.error);
+  EXPECT_EQ(messages::kReportInUse, refused.error);
   EXPECT_TRUE(held->close());
   EXPECT_TRUE(second.open_report_file(folder / "stats.ans").file);
 }
