@@ -30,8 +30,7 @@ inline constexpr const char* kNotAFileOnADisk = "not a file on a disk";
 
 // A report directly at the root of drive `letter` (upper case), which
 // neither its variable nor the path as written places.
-inline std::string no_folder_for_drive(char letter,
-                                       std::string_view variable) {
+inline std::string no_folder_for_drive(char letter, std::string_view variable) {
   return std::string("no folder stands for drive ") + letter + ": (set " +
          std::string(variable) + " to the host folder that does)";
 }
