@@ -49,9 +49,13 @@ inline std::string output_open_error(std::string_view name) {
   return "  Error: could not open output file " + std::string(name) + ".\n";
 }
 
-// Starts on a line of its own: the progress line has no line end.
+// Ends the progress line, which has no line end of its own, before a
+// message.
+inline constexpr std::string_view kAfterProgressLine = "\n";
+
+// After kAfterProgressLine, unless no progress line was shown.
 inline std::string output_write_error(std::string_view name) {
-  return "\n  Error: could not write output file " + std::string(name) + ".\n";
+  return "  Error: could not write output file " + std::string(name) + ".\n";
 }
 
 // Starts on a line of its own, as memory may run out after the progress line.

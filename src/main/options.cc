@@ -95,6 +95,14 @@ constexpr OptionRow kOptions[] = {
      "--wait=SECONDS",
      "how long to wait for a report another program holds open (Windows; 30 "
      "unless set, 0 to fail at once)"},
+    {"-q --quiet", "",
+     [](Options& o, const std::string&) -> Problem {
+       o.quiet = true;
+       return std::nullopt;
+     },
+     "-q, --quiet",
+     "show no banner and no progress line; a failure still shows its message "
+     "and its reason"},
     {"-h --help /? /h /help", "",
      [](Options& o, const std::string&) -> Problem {
        o.action = Action::kShowHelp;

@@ -32,6 +32,8 @@ struct Options {
   // --wait: how long a report that another program holds open is waited
   // for; unset, the platform's own wait.
   std::optional<std::chrono::seconds> held_report_wait;
+  // -q: no banner and no progress line; failures are still told.
+  bool quiet = false;
   std::string problem;
 };
 

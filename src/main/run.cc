@@ -141,10 +141,19 @@ bool writes_to_standard_output(const Options& options) {
   return options.report_name && *options.report_name == "-";
 }
 
+// A console that drops its text: the progress line's with -q.
+class SilentConsole : public platform::Console {
+ public:
+  void write(std::string_view) override {}
+  void flush() override {}
+  bool is_terminal() const override { return false; }
+  std::string error() const override { return {}; }
+};
+
 // Ends the progress line on a terminal, so that what follows starts a line
 // of its own.
-void end_progress_line(Consoles& consoles) {
-  if (consoles.out.is_terminal()) {
+void end_progress_line(const Options& options, Consoles& consoles) {
+  if (!options.quiet && consoles.out.is_terminal()) {
     consoles.out.write("\n");
     consoles.out.flush();
   }
@@ -212,7 +221,9 @@ int scan_and_write(RunFiles& files, const Options& options,
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
   const std::int64_t now = platform.clock().now();
-  ProgressLine progress(consoles.out, platform.monotonic_milliseconds());
+  SilentConsole silent;
+  ProgressLine progress(options.quiet ? silent : consoles.out,
+                        platform.monotonic_milliseconds());
   const std::int64_t user_count =
       scan_user_list(*files.user_list, slot_count, now,
                      platform.local_midnight(), statistics, progress);
@@ -222,18 +233,21 @@ int scan_and_write(RunFiles& files, const Options& options,
   // On standard output the report shares the terminal with the console.
   const bool shares_terminal = writes_to_standard_output(options);
   if (shares_terminal) {
-    end_progress_line(consoles);
+    end_progress_line(options, consoles);
   }
   files.report->write(report_bytes(
       options, {files.config.system_name, statistics, user_count, now},
       platform));
   if (!files.report->close()) {
+    if (!options.quiet) {
+      consoles.out.write(kAfterProgressLine);
+    }
     consoles.out.write(output_write_error(shown(consoles, report_name)));
     tell_reason(consoles, report_name, files.report->error());
     return status(ExitStatus::kReportNotWritten);
   }
   if (!shares_terminal) {
-    end_progress_line(consoles);  // for the prompt
+    end_progress_line(options, consoles);  // for the prompt
   }
   return status(ExitStatus::kSuccess);
 }
@@ -241,7 +255,9 @@ int scan_and_write(RunFiles& files, const Options& options,
 // The run proper: the banner, the three files, the scan and the report.
 int write_report(const Options& options, platform::Platform& platform,
                  Consoles& consoles) {
-  consoles.out.write(kBanner);
+  if (!options.quiet) {
+    consoles.out.write(kBanner);
+  }
   if (!options.report_name) {
     consoles.out.write(kUsage);
     return status(ExitStatus::kFailure);
@@ -356,7 +372,9 @@ int act(const Options& options, platform::Platform& platform,
     case Options::Action::kShowVersion:
       return show(version_text(), consoles);
     case Options::Action::kBadUsage:
-      consoles.out.write(kBanner);
+      if (!options.quiet) {
+        consoles.out.write(kBanner);
+      }
       consoles.out.write(usage_error(options.problem));
       consoles.out.write(kUsage);
       return status(ExitStatus::kFailure);

@@ -118,8 +118,33 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        Action::kBadUsage,
        std::nullopt,
        "--view shows a colour-coded file, not json"},
+      {{"-Q"}, Action::kBadUsage, std::nullopt, "unknown option -Q"},
+      {{"--quiet", "--help"}, Action::kShowHelp, std::nullopt, ""},
   };
   expect_parsed(cases);
+}
+
+TEST(ParseOptions, TakesTheSwitchesOfANightlyJob) {
+  struct SwitchCase {
+    std::vector<std::string> arguments;
+    bool quiet;
+    std::optional<std::string> report_name;
+  };
+  const SwitchCase cases[] = {
+      {{"STATS.ANS"}, false, "STATS.ANS"},
+      {{"-q", "STATS.ANS"}, true, "STATS.ANS"},
+      {{"STATS.ANS", "--quiet"}, true, "STATS.ANS"},
+      {{"--", "-q"}, false, "-q"},
+      // Noted after a fault, so that the fault's message comes without the
+      // banner too.
+      {{"--bogus", "-q"}, true, std::nullopt},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Options options = parse_options(c.arguments);
+    EXPECT_EQ(c.quiet, options.quiet);
+    EXPECT_EQ(c.report_name, options.report_name);
+  }
 }
 
 TEST(ParseOptions, TakesFormNamesInAnyLetterCase) {
@@ -204,6 +229,9 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "                   code D (0-9) shows in ansi and html\n"
       "  --wait=SECONDS   how long to wait for a report another program holds\n"
       "                   open (Windows; 30 unless set, 0 to fail at once)\n"
+      "  -q, --quiet      show no banner and no progress line; a failure "
+      "still\n"
+      "                   shows its message and its reason\n"
       "  -h, --help, /?   show this help and exit (so do /h and /help, in any\n"
       "                   letter case; other switches of a slash and letters\n"
       "                   are refused)\n"

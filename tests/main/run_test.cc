@@ -205,6 +205,73 @@ TEST(Run, OnATerminalTheLastProgressLineGetsALineEnd) {
   }
 }
 
+// -q: no banner and no progress line; each failure still says what it
+// says, on a line of its own, and the status is the same.
+TEST(Run, QuietShowsOnlyFailures) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    int status;
+    std::string console;
+    std::string errors;
+    bool terminal = false;
+    bool config = true;
+    bool report_opens = true;
+  };
+  const Case cases[] = {
+      {"written", {"-q", "out.ans"}, 0, "", ""},
+      {"written, on a terminal", {"out.ans", "--quiet"}, 0, "", "", true},
+      {"to standard output", {"-q", "-"}, 0, "", ""},
+      {"no argument", {"-q"}, 1, "  Usage: VAVUveve <output-filename>\n", ""},
+      {"a faulty option before",
+       {"--bogus", "-q", "out.ans"},
+       1,
+       "  Error: unknown option --bogus.\n"
+       "  Usage: VAVUveve <output-filename>\n",
+       ""},
+      {"no Config.dat",
+       {"-q", "out.ans"},
+       1,
+       "  Error: Config.dat not found.\n"
+       "  This program must be run from the main BBS directory.\n",
+       "VAVUveve: Config.dat: No such file or directory\n",
+       false,
+       false},
+      {"a report that cannot be opened",
+       {"-q", "out.ans"},
+       1,
+       "  Error: could not open output file out.ans.\n",
+       "VAVUveve: out.ans: Permission denied\n",
+       false,
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    if (!c.config) {
+      fake.files.erase("Config.dat");
+    }
+    fake.fail_report_open = !c.report_opens;
+    StringConsole console(c.terminal);
+    StringConsole errors;
+    EXPECT_EQ(c.status, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.console, console.text());
+    EXPECT_EQ(c.errors, errors.text());
+  }
+}
+
+TEST(Run, QuietTellsAReportNotWrittenWithItsReasonAnd255) {
+  FakePlatform fake = board({User{}, User{}, User{}});
+  fake.fail_report_write = true;
+  StringConsole console;
+  StringConsole errors;
+  EXPECT_EQ(255, run({"-q", "out.ans"}, fake, {console, errors}));
+  EXPECT_EQ("  Error: could not write output file out.ans.\n", console.text());
+  EXPECT_EQ("VAVUveve: out.ans: No space left on device\n", errors.text());
+  EXPECT_EQ("close-report", fake.events.back());
+}
+
 TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
   using platform::OutputText;
   struct Case {

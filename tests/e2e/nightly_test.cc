@@ -1,0 +1,123 @@
+// The binary as a nightly job and a sysop's shell run it: -q, -C DIR,
+// NO_COLOR, and form names in any letter case.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bbs_builder.h"
+#include "e2e/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::string kUserCounted =
+    "Number of Users: \x03"
+    "51";
+
+// Config.dat and the user list below `board`.
+void write_board(const TempDir& dir, const std::string& board = ".") {
+  dir.write(board + "/Config.dat",
+            bbs_builder::config_record("DATA\\", "Night BBS"));
+  dir.write(board + "/DATA/USER.LST", three_users());
+}
+
+// Standard error holds one reason line: `start`, then the system's words,
+// which only POSIX spells as the test does.
+void expect_reason_line(const std::string& errors, const std::string& start,
+                        const std::string& posix_reason) {
+  if (!app_is_windows()) {
+    EXPECT_EQ(start + posix_reason + "\n", errors);
+    return;
+  }
+  EXPECT_EQ(0u, errors.find(start)) << errors;
+  EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+}
+
+TEST(Quiet, ARunThatSucceedsPrintsNothing) {
+  TempDir dir;
+  write_board(dir);
+  const RunResult result = run_app(dir.path(), {"-q", "STATS.ANS"});
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ("", result.console);
+  EXPECT_EQ("", result.errors);
+  EXPECT_NE(std::string::npos, dir.read("STATS.ANS").find(kUserCounted));
+}
+
+TEST(Quiet, EachFailureStillShowsItsMessageAndItsReason) {
+  struct Case {
+    const char* how;
+    bool board;
+    std::vector<std::string> arguments;
+    int status;
+    std::string console;
+    std::string reason_start;  // empty: no reason line
+    std::string posix_reason;
+  };
+  const Case cases[] = {
+      {"no Config.dat",
+       false,
+       {"-q", "STATS.ANS"},
+       1,
+       "  Error: Config.dat not found.\n"
+       "  This program must be run from the main BBS directory.\n",
+       "VAVUveve: Config.dat: ",
+       "No such file or directory"},
+      {"a report in a missing folder",
+       true,
+       {"--quiet", "none/STATS.ANS"},
+       1,
+       "  Error: could not open output file none/STATS.ANS.\n",
+       "VAVUveve: none/STATS.ANS: ",
+       "No such file or directory"},
+      {"no report name",
+       true,
+       {"-q"},
+       1,
+       "  Usage: VAVUveve <output-filename>\n",
+       "",
+       ""},
+      {"an unknown option",
+       true,
+       {"-q", "--bogus", "STATS.ANS"},
+       1,
+       "  Error: unknown option --bogus.\n"
+       "  Usage: VAVUveve <output-filename>\n",
+       "",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    if (c.board) {
+      write_board(dir);
+    }
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir.path(), c.arguments);
+    EXPECT_EQ(c.status, result.exit_status);
+    EXPECT_EQ(console_text(c.console), result.console);
+    if (c.reason_start.empty()) {
+      EXPECT_EQ("", result.errors);
+    } else {
+      expect_reason_line(result.errors, c.reason_start, c.posix_reason);
+    }
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
+TEST(Quiet, AReportThatCannotBeWrittenIsToldWith255) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "a POSIX device";
+  }
+  TempDir dir;
+  write_board(dir);
+  const RunResult result = run_app(dir.path(), {"-q", "/dev/full"});
+  EXPECT_EQ(255, result.exit_status);
+  EXPECT_EQ("  Error: could not write output file /dev/full.\n",
+            result.console);
+  EXPECT_EQ("VAVUveve: /dev/full: No space left on device\n", result.errors);
+}
+
+}  // namespace
+}  // namespace e2e
