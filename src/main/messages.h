@@ -41,6 +41,11 @@ inline constexpr std::string_view kConfigNotFound =
 inline constexpr std::string_view kRunFromBbsDirectory =
     "  This program must be run from the main BBS directory.\n";
 
+// -C DIR that cannot be entered.
+inline std::string directory_error(std::string_view name) {
+  return "  Error: could not enter directory " + std::string(name) + ".\n";
+}
+
 inline std::string user_list_open_error(std::string_view path) {
   return "  Error: could not open user list " + std::string(path) + ".\n";
 }

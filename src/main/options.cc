@@ -103,6 +103,14 @@ constexpr OptionRow kOptions[] = {
      "-q, --quiet",
      "show no banner and no progress line; a failure still shows its message "
      "and its reason"},
+    {"-C --directory", "DIR",
+     [](Options& o, const std::string& value) -> Problem {
+       o.directory = value;
+       return std::nullopt;
+     },
+     "-C, --directory=DIR",
+     "run as if started in the folder DIR (a drive letter placed as in the "
+     "report's name)"},
     {"-h --help /? /h /help", "",
      [](Options& o, const std::string&) -> Problem {
        o.action = Action::kShowHelp;

@@ -252,11 +252,33 @@ int scan_and_write(RunFiles& files, const Options& options,
   return status(ExitStatus::kSuccess);
 }
 
+// -C DIR: enters DIR; false when it cannot, with the reason told and, for a
+// report, the message. A view says nothing but reason lines.
+bool enter_directory(const Options& options, platform::Platform& platform,
+                     Consoles& consoles) {
+  if (!options.directory) {
+    return true;
+  }
+  const std::string& name = *options.directory;
+  const platform::Entered entered = platform.change_directory(name);
+  if (entered.error.empty()) {
+    return true;
+  }
+  if (options.action == Options::Action::kWriteReport) {
+    consoles.out.write(directory_error(shown(consoles, name)));
+  }
+  tell_reason(consoles, name, entered.error, entered.host);
+  return false;
+}
+
 // The run proper: the banner, the three files, the scan and the report.
 int write_report(const Options& options, platform::Platform& platform,
                  Consoles& consoles) {
   if (!options.quiet) {
     consoles.out.write(kBanner);
+  }
+  if (!enter_directory(options, platform, consoles)) {
+    return status(ExitStatus::kFailure);
   }
   if (!options.report_name) {
     consoles.out.write(kUsage);
@@ -305,6 +327,9 @@ bool show_piece_by_piece(platform::InputFile& file, render::FormWriter& writer,
 // leaves what was shown before it, cut short.
 int view_file(const Options& options, platform::Platform& platform,
               Consoles& consoles) {
+  if (!enter_directory(options, platform, consoles)) {
+    return status(ExitStatus::kFailure);
+  }
   const std::string& name = *options.view_file;
   const platform::Opened<platform::InputFile> opened =
       platform.open_input_file(name);

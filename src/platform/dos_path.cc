@@ -54,8 +54,13 @@ std::string_view folder_of(std::string_view path) {
 }
 
 bool holds(const std::string& host_path, Needs needs, const HostNames& host) {
-  if (needs == Needs::kFile) {
-    return host.is_file(host_path);
+  switch (needs) {
+    case Needs::kFile:
+      return host.is_file(host_path);
+    case Needs::kFolderItself:
+      return host.is_folder(host_path);
+    case Needs::kFolder:
+      break;
   }
   return host.is_folder(std::string(folder_of(host_path)));
 }
@@ -97,7 +102,7 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
     return {host.find(join(*root, rest)), variable, *root};
   }
   const bool at_root = rest.find('/') == std::string::npos;
-  if (needs == Needs::kFile || !at_root) {
+  if (needs != Needs::kFolder || !at_root) {
     for (const std::string& folder :
          folder_and_parents(host.current_folder())) {
       std::string candidate = host.find(join(folder, rest));

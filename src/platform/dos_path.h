@@ -31,8 +31,9 @@ class HostNames {
 
 // What the place of a name must already hold.
 enum class Needs {
-  kFile,    // the file itself: an input
-  kFolder,  // the folder the file goes in: the report
+  kFile,          // the file itself: an input
+  kFolder,        // the folder the file goes in: the report
+  kFolderItself,  // a folder the run enters (-C)
 };
 
 // A letter of a drive, a DOS switch or a zone's name: A-Z or a-z, whatever

@@ -79,6 +79,13 @@ struct HostPath {
   std::string problem = {};
 };
 
+// What entering a folder gives: why it could not be entered, if it could not,
+// and where its name was looked for.
+struct Entered {
+  std::string error;  // empty when the folder was entered
+  HostPath host = {};
+};
+
 // What an open gives: the file, or why there is none.
 template <typename File>
 struct Opened {
@@ -105,6 +112,10 @@ using MonotonicMilliseconds = std::function<std::int64_t()>;
 class Platform {
  public:
   virtual ~Platform() = default;
+  // Makes the folder `name` the current one, so that the run goes on as if
+  // started there. Its bytes are a name of the system's own, as typed on the
+  // command line; a drive letter is placed as a report's is (see dos_path.h).
+  virtual Entered change_directory(const std::string& name) = 0;
   // Opens an existing regular file for reading. `path` is a DOS-style path
   // (see dos_path.h): found whatever its letter case, its drive letter placed
   // on the host. Its bytes are a name of the system's own, as typed on the

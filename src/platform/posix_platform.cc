@@ -528,6 +528,14 @@ std::optional<std::string> PosixNames::environment(
   return std::string(value);
 }
 
+Entered PosixPlatform::change_directory(const std::string& name) {
+  const HostPath placed = host_path(name, Needs::kFolderItself, names_);
+  if (chdir(placed.path.c_str()) != 0) {
+    return {system_reason(), placed};
+  }
+  return {};
+}
+
 Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
   return open_host_input(host_path(path, Needs::kFile, names_));
 }

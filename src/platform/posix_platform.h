@@ -64,6 +64,7 @@ class PosixPlatform : public Platform {
   PosixPlatform();
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
+  Entered change_directory(const std::string& name) override;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<InputFile> open_board_input(const std::string& path) override;
   Opened<ReportFile> open_report_file(const std::string& name) override;

@@ -670,6 +670,14 @@ std::optional<std::string> WindowsNames::environment(
   return to_utf8(value);
 }
 
+Entered WindowsPlatform::change_directory(const std::string& name) {
+  const HostPath placed = host_path(name, Needs::kFolderItself, names_);
+  if (SetCurrentDirectoryW(to_wide(placed.path).c_str()) == 0) {
+    return {last_reason(), placed};
+  }
+  return {};
+}
+
 Opened<InputFile> WindowsPlatform::open_input_file(const std::string& path) {
   return open_host_input(host_path(path, Needs::kFile, names_));
 }

@@ -60,6 +60,7 @@ class WindowsPlatform : public Platform {
   // A TZ the runtime cannot read is first taken out of the process's
   // environment, so that the system's zone counts instead.
   WindowsPlatform();
+  Entered change_directory(const std::string& name) override;
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;

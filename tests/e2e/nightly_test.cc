@@ -119,5 +119,102 @@ TEST(Quiet, AReportThatCannotBeWrittenIsToldWith255) {
   EXPECT_EQ("VAVUveve: /dev/full: No space left on device\n", result.errors);
 }
 
+TEST(Directory, TheRunGoesOnInTheFolderNamed) {
+  struct Case {
+    const char* how;
+    std::string board;      // below the test's folder
+    std::string directory;  // the value of -C; below the test's folder when
+                            // `absolute`
+    bool absolute;
+    std::string drive_c;  // below the test's folder; empty: unset
+  };
+  const Case cases[] = {
+      {"a relative name", "BBS", "BBS", false, ""},
+      {"an absolute name", "srv/BBS", "srv/BBS", true, ""},
+      {"a drive letter, placed by the variable", "dos/c/BBS", "C:\\BBS", false,
+       "dos/c"},
+      {"a drive letter, found below a parent folder", "BBS", "c:\\BBS", false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_board(dir, c.board);
+    RunOptions options;
+    if (!c.drive_c.empty()) {
+      options.environment = {{"VAVUVEVE_DRIVE_C", dir / c.drive_c}};
+    }
+    const std::string directory = c.absolute ? dir / c.directory : c.directory;
+    const RunResult result =
+        run_app(dir.path(), {"-C", directory, "STATS.ANS"}, options);
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(console_text(kBanner + progress_lines(0, 2, 2)), result.console);
+    EXPECT_EQ("", result.errors);
+    EXPECT_NE(std::string::npos,
+              dir.read(c.board + "/STATS.ANS").find(kUserCounted));
+    EXPECT_FALSE(dir.exists("STATS.ANS"));
+  }
+}
+
+TEST(Directory, AFolderThatCannotBeEnteredEndsTheRun) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string reason_start;
+    std::string posix_reason;  // and the note, if any
+    bool drive_c = false;      // VAVUVEVE_DRIVE_C set to the test's folder
+  };
+  const Case cases[] = {
+      {"missing",
+       {"-C", "NOWHERE", "STATS.ANS"},
+       kBanner + "  Error: could not enter directory NOWHERE.\n",
+       "VAVUveve: NOWHERE: ",
+       "No such file or directory"},
+      {"a file",
+       {"--directory=Config.dat", "STATS.ANS"},
+       kBanner + "  Error: could not enter directory Config.dat.\n",
+       "VAVUveve: Config.dat: ",
+       "Not a directory"},
+      {"missing, quiet",
+       {"-q", "--directory", "NOWHERE", "STATS.ANS"},
+       "  Error: could not enter directory NOWHERE.\n",
+       "VAVUveve: NOWHERE: ",
+       "No such file or directory"},
+      {"a drive letter, placed by the variable",
+       {"-C", "C:\\NOWHERE", "STATS.ANS"},
+       kBanner + "  Error: could not enter directory C:\\NOWHERE.\n",
+       "VAVUveve: 'C:\\NOWHERE': ",
+       "No such file or directory (tried {dir}/NOWHERE; "
+       "VAVUVEVE_DRIVE_C={dir})",
+       true},
+      {"missing, before a view",
+       {"-C", "NOWHERE", "--view", "Config.dat"},
+       "",
+       "VAVUveve: NOWHERE: ",
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_board(dir);
+    RunOptions options;
+    if (c.drive_c) {
+      options.environment = {{"VAVUVEVE_DRIVE_C", dir.path()}};
+    }
+    std::string reason = c.posix_reason;
+    for (std::size_t at = reason.find("{dir}"); at != std::string::npos;
+         at = reason.find("{dir}")) {
+      reason.replace(at, 5, dir.path());
+    }
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir.path(), c.arguments, options);
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(c.console), result.console);
+    expect_reason_line(result.errors, c.reason_start, reason);
+    EXPECT_EQ(before, dir.snapshot());
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -119,6 +119,14 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        std::nullopt,
        "--view shows a colour-coded file, not json"},
       {{"-Q"}, Action::kBadUsage, std::nullopt, "unknown option -Q"},
+      {{"STATS.ANS", "-C"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "option -C needs a value"},
+      {{"--directory"},
+       Action::kBadUsage,
+       std::nullopt,
+       "option --directory needs a value"},
       {{"--quiet", "--help"}, Action::kShowHelp, std::nullopt, ""},
   };
   expect_parsed(cases);
@@ -128,21 +136,28 @@ TEST(ParseOptions, TakesTheSwitchesOfANightlyJob) {
   struct SwitchCase {
     std::vector<std::string> arguments;
     bool quiet;
+    std::optional<std::string> directory;
     std::optional<std::string> report_name;
   };
   const SwitchCase cases[] = {
-      {{"STATS.ANS"}, false, "STATS.ANS"},
-      {{"-q", "STATS.ANS"}, true, "STATS.ANS"},
-      {{"STATS.ANS", "--quiet"}, true, "STATS.ANS"},
-      {{"--", "-q"}, false, "-q"},
+      {{"STATS.ANS"}, false, std::nullopt, "STATS.ANS"},
+      {{"-q", "STATS.ANS"}, true, std::nullopt, "STATS.ANS"},
+      {{"STATS.ANS", "--quiet"}, true, std::nullopt, "STATS.ANS"},
+      {{"--", "-q"}, false, std::nullopt, "-q"},
       // Noted after a fault, so that the fault's message comes without the
       // banner too.
-      {{"--bogus", "-q"}, true, std::nullopt},
+      {{"--bogus", "-q"}, true, std::nullopt, std::nullopt},
+      {{"-C", "/srv/bbs", "STATS.ANS"}, false, "/srv/bbs", "STATS.ANS"},
+      {{"-C=BBS", "STATS.ANS"}, false, "BBS", "STATS.ANS"},
+      {{"--directory=C:\\BBS", "-q", "S"}, true, "C:\\BBS", "S"},
+      {{"--directory", "-", "S"}, false, "-", "S"},
+      {{"S", "-C", "--"}, false, "--", "S"},
   };
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     const Options options = parse_options(c.arguments);
     EXPECT_EQ(c.quiet, options.quiet);
+    EXPECT_EQ(c.directory, options.directory);
     EXPECT_EQ(c.report_name, options.report_name);
   }
 }
@@ -232,6 +247,9 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "  -q, --quiet      show no banner and no progress line; a failure "
       "still\n"
       "                   shows its message and its reason\n"
+      "  -C, --directory=DIR\n"
+      "                   run as if started in the folder DIR (a drive letter\n"
+      "                   placed as in the report's name)\n"
       "  -h, --help, /?   show this help and exit (so do /h and /help, in any\n"
       "                   letter case; other switches of a slash and letters\n"
       "                   are refused)\n"

@@ -261,6 +261,65 @@ TEST(Run, QuietShowsOnlyFailures) {
   }
 }
 
+// -C DIR: the folder is entered before any file is opened; one that cannot
+// be entered ends the run there.
+TEST(Run, EntersTheDirectoryFirstOrSaysWhyNot) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    int status;
+    std::string console;
+    std::string errors;
+    std::vector<std::string> events;
+  };
+  const std::vector<std::string> report_run = {
+      "enter BBS", "open-input Config.dat", "open-input DATA\\USER.LST",
+      "open-report out.ans", "close-report"};
+  const std::string missing = "  Error: could not enter directory NOWHERE.\n";
+  const std::string reason = "VAVUveve: NOWHERE: No such file or directory\n";
+  const Case cases[] = {
+      {"entered", {"-C", "BBS", "out.ans"}, 0, "", "", report_run},
+      {"missing",
+       {"out.ans", "-C", "NOWHERE"},
+       1,
+       kBanner + missing,
+       reason,
+       {"enter NOWHERE"}},
+      {"missing, quiet",
+       {"-q", "--directory=NOWHERE", "out.ans"},
+       1,
+       missing,
+       reason,
+       {"enter NOWHERE"}},
+      {"missing, before a view",
+       {"-C", "NOWHERE", "--view", "A.ANS"},
+       1,
+       "",
+       reason,
+       {"enter NOWHERE"}},
+      {"missing, with no report name",
+       {"-C", "NOWHERE"},
+       1,
+       kBanner + missing,
+       reason,
+       {"enter NOWHERE"}},
+      {"not entered for the help", {"-C", "NOWHERE", "--help"}, 0, "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    fake.folders = {"BBS"};
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(c.status, run(c.arguments, fake, {console, errors}));
+    if (c.status != 0) {
+      EXPECT_EQ(c.console, console.text());
+    }
+    EXPECT_EQ(c.errors, errors.text());
+    EXPECT_EQ(c.events, fake.events);
+  }
+}
+
 TEST(Run, QuietTellsAReportNotWrittenWithItsReasonAnd255) {
   FakePlatform fake = board({User{}, User{}, User{}});
   fake.fail_report_write = true;

@@ -94,6 +94,14 @@ platform::LocalMidnight fixed_offset_midnight(std::int64_t utc_offset_seconds) {
   };
 }
 
+platform::Entered FakePlatform::change_directory(const std::string& name) {
+  events.push_back("enter " + name);
+  if (std::find(folders.begin(), folders.end(), name) == folders.end()) {
+    return {kMissing, {name}};
+  }
+  return {};
+}
+
 platform::Opened<platform::InputFile> FakePlatform::open_input_file(
     const std::string& path) {
   events.push_back("open-input " + path);
