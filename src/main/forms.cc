@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kDefaultReportForm = "bbs";
 constexpr std::string_view kDefaultViewForm = "ansi";
+constexpr std::string_view kPlainViewForm = "text";
 
 constexpr std::size_t index_of_form(std::string_view name) {
   std::size_t i = 0;
@@ -19,6 +20,7 @@ constexpr std::size_t index_of_form(std::string_view name) {
 }
 static_assert(index_of_form(kDefaultReportForm) < kForms.size());
 static_assert(index_of_form(kDefaultViewForm) < kForms.size());
+static_assert(index_of_form(kPlainViewForm) < kForms.size());
 
 // The items joined as a sentence lists them: "a, b or c".
 template <typename Item>
@@ -48,8 +50,9 @@ const FormRow& default_report_form() {
   return kForms[index_of_form(kDefaultReportForm)];
 }
 
-const FormRow& default_view_form() {
-  return kForms[index_of_form(kDefaultViewForm)];
+const FormRow& default_view_form(bool colours_wanted) {
+  return kForms[index_of_form(colours_wanted ? kDefaultViewForm
+                                             : kPlainViewForm)];
 }
 
 std::string form_names() {

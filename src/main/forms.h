@@ -41,8 +41,9 @@ const FormRow* form_named(std::string_view name);
 // The form of a report when --format names none: the board's own.
 const FormRow& default_report_form();
 
-// The form --view shows when --format names none: a terminal's.
-const FormRow& default_view_form();
+// The form --view shows when --format names none: a terminal's colours, or
+// plain text where colours are not wanted (NO_COLOR).
+const FormRow& default_view_form(bool colours_wanted);
 
 // "bbs, ansi, html, text or json".
 std::string form_names();

@@ -167,6 +167,8 @@ inline constexpr std::string_view kHelpEnd =
     "                    current folder or the nearest parent under which the\n"
     "                    rest of the name is found\n"
     "  TZ                the time zone that day counts follow\n"
+    "  NO_COLOR          when set and not empty, --view shows text, not ansi,\n"
+    "                    unless --format says otherwise\n"
     "\n"
     "Exit status: 0 when the report was written, 1 when the run could not\n"
     "start, 255 when the report could not be written in full.\n"

@@ -107,8 +107,14 @@ const FormRow& report_form(const Options& options) {
   return options.form != nullptr ? *options.form : default_report_form();
 }
 
-const FormRow& view_form(const Options& options) {
-  return options.form != nullptr ? *options.form : default_view_form();
+// NO_COLOR, set and not empty, asks for no colours unless the command line
+// names them (no-color.org).
+const FormRow& view_form(const Options& options,
+                         const platform::Platform& platform) {
+  if (options.form != nullptr) {
+    return *options.form;
+  }
+  return default_view_form(!platform.environment("NO_COLOR"));
 }
 
 // What the run found, for the report in whichever form.
@@ -337,7 +343,7 @@ int view_file(const Options& options, platform::Platform& platform,
     tell_reason(consoles, name, opened.error, opened.host);
     return status(ExitStatus::kFailure);
   }
-  const FormRow& form = view_form(options);
+  const FormRow& form = view_form(options, platform);
   const platform::Opened<platform::ReportFile> out =
       platform.open_standard_output(form.on_console);
   if (!out.file) {

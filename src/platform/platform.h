@@ -160,6 +160,10 @@ class Platform {
   // is unset.
   virtual std::optional<std::string> unreadable_time_zone() const = 0;
   virtual MonotonicMilliseconds monotonic_milliseconds() const = 0;
+  // An environment variable's value, in the system's encoding; nothing when
+  // it is unset or empty.
+  virtual std::optional<std::string> environment(
+      const std::string& name) const = 0;
 };
 
 // Reads until `size` bytes are in or the file yields no more; returns the

@@ -93,6 +93,10 @@ class PosixPlatform : public Platform {
   MonotonicMilliseconds monotonic_milliseconds() const override {
     return platform::monotonic_milliseconds;
   }
+  std::optional<std::string> environment(
+      const std::string& name) const override {
+    return names_.environment(name);
+  }
 
  private:
   // Opens the input at a host path.

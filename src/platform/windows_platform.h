@@ -89,6 +89,11 @@ class WindowsPlatform : public Platform {
   MonotonicMilliseconds monotonic_milliseconds() const override {
     return tick_count_milliseconds;
   }
+  // In UTF-8.
+  std::optional<std::string> environment(
+      const std::string& name) const override {
+    return names_.environment(name);
+  }
   std::optional<std::string> unreadable_time_zone() const override {
     return unreadable_time_zone_;
   }

@@ -216,5 +216,69 @@ TEST(Directory, AFolderThatCannotBeEnteredEndsTheRun) {
   }
 }
 
+TEST(NoColor, MakesTheViewTextUnlessAFormIsNamed) {
+  const std::string coded =
+      "\x03"
+      "1Hello \xF0\r\n";
+  const std::string text = "Hello \xE2\x89\xA1\n";
+  const std::string ansi = "\x1b[0;40;96mHello \xE2\x89\xA1\x1b[0m\n";
+  struct Case {
+    const char* how;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> arguments;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"unset", {}, {"--view", "HELLO.ANS"}, ansi},
+      {"set", {{"NO_COLOR", "1"}}, {"--view", "HELLO.ANS"}, text},
+      {"set to anything", {{"NO_COLOR", "no"}}, {"--view", "HELLO.ANS"}, text},
+      {"empty", {{"NO_COLOR", ""}}, {"--view", "HELLO.ANS"}, ansi},
+      {"set, ansi named",
+       {{"NO_COLOR", "1"}},
+       {"--view", "HELLO.ANS", "--format=ansi"},
+       ansi},
+      {"set, ANSI named in capitals",
+       {{"NO_COLOR", "1"}},
+       {"--format=ANSI", "--view", "HELLO.ANS"},
+       ansi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    dir.write("HELLO.ANS", coded);
+    RunOptions options;
+    options.environment = c.environment;
+    const RunResult result = run_app(dir.path(), c.arguments, options);
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(c.shown, result.console);
+    EXPECT_EQ("", result.errors);
+  }
+}
+
+// Form names are taken in any letter case: the report's bytes are those of
+// the form in lower case, and an unknown name is refused listing them all.
+TEST(FormNames, AreTakenInAnyLetterCase) {
+  TempDir dir;
+  write_board(dir);
+  const RunResult lower = run_app(dir.path(), {"--format=ansi", "-"});
+  const RunResult upper = run_app(dir.path(), {"--format=ANSI", "-"});
+  const RunResult mixed = run_app(dir.path(), {"--format", "Ansi", "-"});
+  EXPECT_EQ(0, lower.exit_status);
+  EXPECT_EQ(0u, lower.console.find("\x1b[0;40;92mSystem user statistics for "))
+      << lower.console;
+  for (const RunResult& result : {upper, mixed}) {
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(lower.console, result.console);
+    EXPECT_EQ(lower.errors, result.errors);
+  }
+  const RunResult unknown = run_app(dir.path(), {"--format=ANS", "-"});
+  EXPECT_EQ(1, unknown.exit_status);
+  EXPECT_EQ("", unknown.console);
+  EXPECT_EQ(console_text(kBanner +
+                         "  Error: unknown format ANS (bbs, ansi, html, text "
+                         "or json).\n  Usage: VAVUveve <output-filename>\n"),
+            unknown.errors);
+}
+
 }  // namespace
 }  // namespace e2e

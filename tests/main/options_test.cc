@@ -227,7 +227,8 @@ TEST(Forms, AreListedFromTheTable) {
       "colours), html (a web page), text (no colours) or json (the figures)",
       form_help());
   EXPECT_EQ("bbs", default_report_form().name);
-  EXPECT_EQ("ansi", default_view_form().name);
+  EXPECT_EQ("ansi", default_view_form(true).name);
+  EXPECT_EQ("text", default_view_form(false).name);
 }
 
 TEST(OptionHelp, ListsEveryOptionInItsColumns) {

@@ -427,6 +427,41 @@ TEST(Run, ViewTellsStandardOutputWhatItsFormHolds) {
   }
 }
 
+// NO_COLOR makes the form --view picks when none is named plain; a form
+// named keeps its colours.
+TEST(Run, NoColorMakesTheViewPlainUnlessAFormIsNamed) {
+  using platform::OutputText;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string no_color;  // empty: unset
+    OutputText text;
+    std::string shown;
+  };
+  const std::string colours = "\x1b[0;40;37m\xE2\x89\xA1\x1b[0m";
+  const Case cases[] = {
+      {{"--view", "A.ANS"}, "1", OutputText::kUtf8, "\xE2\x89\xA1"},
+      {{"--view", "A.ANS"}, "", OutputText::kUtf8WithColours, colours},
+      {{"--view", "A.ANS", "--format=ansi"},
+       "1",
+       OutputText::kUtf8WithColours,
+       colours},
+      {{"--view", "A.ANS", "--format=bbs"}, "yes", OutputText::kCp437, "\xF0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back() + " NO_COLOR=" + c.no_color);
+    FakePlatform fake;
+    fake.files["A.ANS"] = {0xF0};
+    if (!c.no_color.empty()) {
+      fake.variables["NO_COLOR"] = c.no_color;
+    }
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(0, run(c.arguments, fake, {console, errors}));
+    EXPECT_EQ(c.text, fake.standard_output_text);
+    EXPECT_EQ(c.shown, fake.reports["-"]);
+  }
+}
+
 TEST(Run, TheConsoleIsFlushedBeforeTheReportIsOpened) {
   FakePlatform fake = board({User{}, User{}, User{}});
   StringConsole console;

@@ -94,6 +94,15 @@ platform::LocalMidnight fixed_offset_midnight(std::int64_t utc_offset_seconds) {
   };
 }
 
+std::optional<std::string> FakePlatform::environment(
+    const std::string& name) const {
+  const auto found = variables.find(name);
+  if (found == variables.end() || found->second.empty()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
 platform::Entered FakePlatform::change_directory(const std::string& name) {
   events.push_back("enter " + name);
   if (std::find(folders.begin(), folders.end(), name) == folders.end()) {

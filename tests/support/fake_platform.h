@@ -112,6 +112,11 @@ class FakePlatform : public platform::Platform {
     return unreadable_tz;
   }
   std::optional<std::string> unreadable_tz;
+  // The environment, by name; a variable set to "" counts as unset, as on
+  // the real platforms.
+  std::map<std::string, std::string> variables;
+  std::optional<std::string> environment(
+      const std::string& name) const override;
 };
 
 class StringConsole : public platform::Console {
