@@ -14,10 +14,12 @@ namespace {
 
 using Action = Options::Action;
 
+// What is wrong with an option's value, if anything.
+using Problem = std::optional<std::string>;
+
 // What an option sets. `value` is the option's value, empty for one that
-// takes none; the answer is the problem with the value, if it has one.
-using Take = std::optional<std::string> (*)(Options& options,
-                                            const std::string& value);
+// takes none.
+using Take = Problem (*)(Options& options, const std::string& value);
 
 struct OptionRow {
   // Every way of writing the option, separated by spaces. One of a slash (a
@@ -47,8 +49,6 @@ std::optional<std::chrono::seconds> seconds_named(std::string_view text) {
   }
   return std::chrono::seconds(seconds);
 }
-
-using Problem = std::optional<std::string>;
 
 // In the help's order. The lines of -h and -- end where they do so that the
 // help keeps the lines it has always had.
@@ -141,6 +141,21 @@ std::vector<std::string_view> spellings_of(const OptionRow& row) {
   }
   return spellings;
 }
+
+// The help's first column shows an option's first spelling and the name of
+// its value, if it takes one.
+constexpr bool usages_name_their_options() {
+  for (const OptionRow& row : kOptions) {
+    const std::string_view first =
+        row.spellings.substr(0, row.spellings.find(' '));
+    if (row.usage.find(first) == std::string_view::npos ||
+        row.usage.find(row.value_name) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(usages_name_their_options());
 
 // Whether `name` is one of the row's spellings.
 bool is_spelt(const OptionRow& row, std::string_view name) {

@@ -258,6 +258,13 @@ int scan_and_write(RunFiles& files, const Options& options,
   return status(ExitStatus::kSuccess);
 }
 
+// The first console text of a report run, unless -q.
+void show_banner(const Options& options, Consoles& consoles) {
+  if (!options.quiet) {
+    consoles.out.write(kBanner);
+  }
+}
+
 // -C DIR: enters DIR; false when it cannot, with the reason told and, for a
 // report, the message. A view says nothing but reason lines.
 bool enter_directory(const Options& options, platform::Platform& platform,
@@ -277,12 +284,11 @@ bool enter_directory(const Options& options, platform::Platform& platform,
   return false;
 }
 
-// The run proper: the banner, the three files, the scan and the report.
+// The run proper: the banner, the folder of -C, the three files, the scan
+// and the report.
 int write_report(const Options& options, platform::Platform& platform,
                  Consoles& consoles) {
-  if (!options.quiet) {
-    consoles.out.write(kBanner);
-  }
+  show_banner(options, consoles);
   if (!enter_directory(options, platform, consoles)) {
     return status(ExitStatus::kFailure);
   }
@@ -403,9 +409,7 @@ int act(const Options& options, platform::Platform& platform,
     case Options::Action::kShowVersion:
       return show(version_text(), consoles);
     case Options::Action::kBadUsage:
-      if (!options.quiet) {
-        consoles.out.write(kBanner);
-      }
+      show_banner(options, consoles);
       consoles.out.write(usage_error(options.problem));
       consoles.out.write(kUsage);
       return status(ExitStatus::kFailure);
