@@ -228,8 +228,9 @@ int scan_and_write(RunFiles& files, const Options& options,
       slot_count_for_length(files.user_list->length());
   const std::int64_t now = platform.clock().now();
   SilentConsole silent;
-  ProgressLine progress(options.quiet ? silent : consoles.out,
-                        platform.monotonic_milliseconds());
+  platform::Console& progress_console =
+      options.quiet ? static_cast<platform::Console&>(silent) : consoles.out;
+  ProgressLine progress(progress_console, platform.monotonic_milliseconds());
   const std::int64_t user_count =
       scan_user_list(*files.user_list, slot_count, now,
                      platform.local_midnight(), statistics, progress);
