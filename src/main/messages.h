@@ -1,10 +1,12 @@
-// Every text the program prints on the console, and its exit statuses.
+// Every text the program prints on the console, and its exit statuses. The
+// few that the layers below give out as well are in messages/reasons.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "main/quoting.h"
+#include "messages/reasons.h"
 
 namespace vavuveve {
 
@@ -16,8 +18,9 @@ enum class ExitStatus : int {
   kOutOfMemory = 255,       // an allocation failed: nothing was finished
 };
 
-inline constexpr std::string_view kProgramName = "VAVUveve";
-inline constexpr std::string_view kVersion = VAVUVEVE_VERSION;
+// Shared with the layers below (messages/reasons.h).
+using messages::kProgramName;
+using messages::kVersion;
 
 // How reason lines name standard output when it carries the viewed file or
 // the help.
@@ -29,12 +32,21 @@ inline constexpr std::string_view kStandardInputName = "standard input";
 inline constexpr std::string_view kNamesAFolder = "Is a directory";
 
 inline constexpr std::string_view kBanner = "\nVAVUveve program\n";
+// The progress line, "\r  Processing user #3 of 41...", rewritten in place.
+inline constexpr std::string_view kProgressStart = "\r  Processing user #";
+inline constexpr std::string_view kProgressOf = " of ";
+inline constexpr std::string_view kProgressEnd = "...";
 inline constexpr std::string_view kUsage =
     "  Usage: VAVUveve <output-filename>\n";
 inline constexpr std::string_view kConfigNotFound =
     "  Error: Config.dat not found.\n";
 inline constexpr std::string_view kRunFromBbsDirectory =
     "  This program must be run from the main BBS directory.\n";
+
+// -C DIR that cannot be entered.
+inline std::string directory_error(std::string_view name) {
+  return "  Error: could not enter directory " + std::string(name) + ".\n";
+}
 
 inline std::string user_list_open_error(std::string_view path) {
   return "  Error: could not open user list " + std::string(path) + ".\n";
@@ -44,9 +56,13 @@ inline std::string output_open_error(std::string_view name) {
   return "  Error: could not open output file " + std::string(name) + ".\n";
 }
 
-// Starts on a line of its own: the progress line has no line end.
+// Ends the progress line, which has no line end of its own, before a
+// message.
+inline constexpr std::string_view kAfterProgressLine = "\n";
+
+// After kAfterProgressLine, unless no progress line was shown.
 inline std::string output_write_error(std::string_view name) {
-  return "\n  Error: could not write output file " + std::string(name) + ".\n";
+  return "  Error: could not write output file " + std::string(name) + ".\n";
 }
 
 // Starts on a line of its own, as memory may run out after the progress line.
@@ -56,9 +72,39 @@ inline constexpr std::string_view kOutOfMemoryReason =
     "VAVUveve: Cannot allocate memory\n";
 
 // A command line the program cannot follow: an unknown option, a missing or
-// bad value.
+// bad value (one of the problems below).
 inline std::string usage_error(std::string_view problem) {
   return "  Error: " + std::string(problem) + ".\n";
+}
+
+inline std::string unknown_option(std::string_view argument) {
+  return "unknown option " + std::string(argument);
+}
+
+inline std::string option_needs_a_value(std::string_view option) {
+  return "option " + std::string(option) + " needs a value";
+}
+
+// `names`: every form's, as form_names() lists them.
+inline std::string unknown_format(std::string_view value,
+                                  std::string_view names) {
+  return "unknown format " + std::string(value) + " (" + std::string(names) +
+         ")";
+}
+
+inline std::string bad_colours(std::string_view value) {
+  return "bad colours " + std::string(value) +
+         " (DIGIT:COLOUR pairs, e.g. 0:7,1:11)";
+}
+
+inline std::string bad_wait(std::string_view value, int longest_seconds) {
+  return "bad wait " + std::string(value) + " (whole seconds, 0 to " +
+         std::to_string(longest_seconds) + ")";
+}
+
+// --view with a form of the figures, not of the text.
+inline std::string view_needs_text(std::string_view form) {
+  return "--view shows a colour-coded file, not " + std::string(form);
 }
 
 // On standard error, beside a file's message: why, in the system's words,
@@ -95,7 +141,8 @@ inline std::string version_text() {
          "Released under the MIT licence.\n";
 }
 
-inline constexpr std::string_view kHelp =
+// The help up to its list of options.
+inline constexpr std::string_view kHelpStart =
     "Usage: VAVUveve [OPTION]... <output-filename>\n"
     "\n"
     "Writes the user statistics of a DOS bulletin-board system as a report\n"
@@ -109,25 +156,10 @@ inline constexpr std::string_view kHelp =
     "<output-filename> may be - for standard output; the console's text then\n"
     "goes to standard error.\n"
     "\n"
-    "Options:\n"
-    "  --format=FORMAT  what the report holds: bbs (the board's colour codes,\n"
-    "                   the default), ansi (a terminal's colours), html (a "
-    "web\n"
-    "                   page), text (no colours) or json (the figures)\n"
-    "  --view FILE      show a colour-coded file of the board on standard\n"
-    "                   output, as ansi unless --format says otherwise\n"
-    "  --colors=D:C,..  the colour C (0-15, the PC's text colours) that "
-    "colour\n"
-    "                   code D (0-9) shows in ansi and html\n"
-    "  --wait=SECONDS   how long to wait for a report another program holds\n"
-    "                   open (Windows; 30 unless set, 0 to fail at once)\n"
-    "  -h, --help, /?   show this help and exit (so do /h and /help, in any\n"
-    "                   letter case; other switches of a slash and letters\n"
-    "                   are refused)\n"
-    "  --version        show the version and exit\n"
-    "  --               end of the options: what follows is the report's\n"
-    "                   name, even if it starts with a dash or is a slash\n"
-    "                   and letters\n"
+    "Options:\n";
+
+// After the options' lines (see option_help).
+inline constexpr std::string_view kHelpEnd =
     "\n"
     "Environment:\n"
     "  VAVUVEVE_DRIVE_C  the host folder that stands for drive C: in DOS "
@@ -137,6 +169,8 @@ inline constexpr std::string_view kHelp =
     "                    current folder or the nearest parent under which the\n"
     "                    rest of the name is found\n"
     "  TZ                the time zone that day counts follow\n"
+    "  NO_COLOR          when set and not empty, --view shows text, not ansi,\n"
+    "                    unless --format says otherwise\n"
     "\n"
     "Exit status: 0 when the report was written, 1 when the run could not\n"
     "start, 255 when the report could not be written in full.\n"
@@ -151,8 +185,10 @@ inline constexpr std::string_view kManualPointer =
 inline constexpr std::string_view kManualPointer = "More: man VAVUveve\n";
 #endif
 
-inline std::string help_text() {
-  return std::string(kHelp) + std::string(kManualPointer);
+// `option_lines`: the help's lines of the options, from their table.
+inline std::string help_text(std::string_view option_lines) {
+  return std::string(kHelpStart) + std::string(option_lines) +
+         std::string(kHelpEnd) + std::string(kManualPointer);
 }
 
 }  // namespace vavuveve

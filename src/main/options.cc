@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "main/messages.h"
 #include "platform/dos_path.h"
 
 namespace vavuveve {
@@ -13,21 +14,167 @@ namespace {
 
 using Action = Options::Action;
 
-constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
-    {"bbs", Format::kBbs},
-    {"ansi", Format::kAnsi},
-    {"html", Format::kHtml},
-    {"text", Format::kText},
-    {"json", Format::kJson},
-}};
+// What is wrong with an option's value, if anything.
+using Problem = std::optional<std::string>;
 
-bool takes_value(std::string_view name) {
-  return name == "--format" || name == "--view" || name == "--colors" ||
-         name == "--wait";
+// What an option sets. `value` is the option's value, empty for one that
+// takes none.
+using Take = Problem (*)(Options& options, const std::string& value);
+
+struct OptionRow {
+  // Every way of writing the option, separated by spaces. One of a slash (a
+  // DOS switch) is taken in any letter case.
+  std::string_view spellings;
+  // What the help calls its value; empty for an option that takes none.
+  std::string_view value_name;
+  // Null for "--", which ends the options.
+  Take take;
+  // The help's line: its first column, then what the option does, wrapped
+  // to the help's width where it holds no line end of its own. "{forms}"
+  // stands for the list of the forms (form_help).
+  std::string_view usage;
+  std::string_view help;
+};
+
+constexpr int kLongestWaitSeconds = 3600;
+
+// A count of seconds to wait, 0 to kLongestWaitSeconds.
+std::optional<std::chrono::seconds> seconds_named(std::string_view text) {
+  int seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (text.empty() || error != std::errc() || stop != end || seconds < 0 ||
+      seconds > kLongestWaitSeconds) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(seconds);
 }
 
-char lower_case(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// In the help's order. The lines of -h and -- end where they do so that the
+// help keeps the lines it has always had.
+constexpr OptionRow kOptions[] = {
+    {"--format", "FORMAT",
+     [](Options& o, const std::string& value) -> Problem {
+       o.form = form_named(value);
+       if (o.form == nullptr) {
+         return unknown_format(value, form_names());
+       }
+       return std::nullopt;
+     },
+     "--format=FORMAT", "what the report holds: {forms}"},
+    {"--view", "FILE",
+     [](Options& o, const std::string& value) -> Problem {
+       o.view_file = value;
+       o.action = Action::kView;
+       return std::nullopt;
+     },
+     "--view FILE",
+     "show a colour-coded file of the board on standard output, as ansi "
+     "unless --format says otherwise"},
+    {"--colors", "D:C,..",
+     [](Options& o, const std::string& value) -> Problem {
+       const std::optional<render::Palette> palette =
+           render::parse_palette(value, o.palette);
+       if (!palette) {
+         return bad_colours(value);
+       }
+       o.palette = *palette;
+       return std::nullopt;
+     },
+     "--colors=D:C,..",
+     "the colour C (0-15, the PC's text colours) that colour code D (0-9) "
+     "shows in ansi and html"},
+    {"--wait", "SECONDS",
+     [](Options& o, const std::string& value) -> Problem {
+       o.held_report_wait = seconds_named(value);
+       if (!o.held_report_wait) {
+         return bad_wait(value, kLongestWaitSeconds);
+       }
+       return std::nullopt;
+     },
+     "--wait=SECONDS",
+     "how long to wait for a report another program holds open (Windows; 30 "
+     "unless set, 0 to fail at once)"},
+    {"-q --quiet", "",
+     [](Options& o, const std::string&) -> Problem {
+       o.quiet = true;
+       return std::nullopt;
+     },
+     "-q, --quiet",
+     "show no banner and no progress line; a failure still shows its message "
+     "and its reason"},
+    {"-C --directory", "DIR",
+     [](Options& o, const std::string& value) -> Problem {
+       o.directory = value;
+       return std::nullopt;
+     },
+     "-C, --directory=DIR",
+     "run as if started in the folder DIR (a drive letter placed as in the "
+     "report's name)"},
+    {"-h --help /? /h /help", "",
+     [](Options& o, const std::string&) -> Problem {
+       o.action = Action::kShowHelp;
+       return std::nullopt;
+     },
+     "-h, --help, /?",
+     "show this help and exit (so do /h and /help, in any letter case; other "
+     "switches of a slash and letters\nare refused)"},
+    {"--version", "",
+     [](Options& o, const std::string&) -> Problem {
+       o.action = Action::kShowVersion;
+       return std::nullopt;
+     },
+     "--version", "show the version and exit"},
+    {"--", "", nullptr, "--",
+     "end of the options: what follows is the report's\nname, even if it "
+     "starts with a dash or is a slash\nand letters"},
+};
+
+std::vector<std::string_view> spellings_of(const OptionRow& row) {
+  std::vector<std::string_view> spellings;
+  std::string_view rest = row.spellings;
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    spellings.push_back(rest.substr(0, space));
+    rest.remove_prefix(space == std::string_view::npos ? rest.size()
+                                                       : space + 1);
+  }
+  return spellings;
+}
+
+// The help's first column shows an option's first spelling and the name of
+// its value, if it takes one.
+constexpr bool usages_name_their_options() {
+  for (const OptionRow& row : kOptions) {
+    const std::string_view first =
+        row.spellings.substr(0, row.spellings.find(' '));
+    if (row.usage.find(first) == std::string_view::npos ||
+        row.usage.find(row.value_name) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(usages_name_their_options());
+
+// Whether `name` is one of the row's spellings.
+bool is_spelt(const OptionRow& row, std::string_view name) {
+  for (const std::string_view spelling : spellings_of(row)) {
+    if (spelling[0] == '/' ? platform::equal_ignoring_ascii_case(name, spelling)
+                           : name == spelling) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const OptionRow* option_named(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (is_spelt(row, name)) {
+      return &row;
+    }
+  }
+  return nullptr;
 }
 
 // A switch as DOS programs take them: "/?", or "/" and ASCII letters only.
@@ -43,35 +190,10 @@ bool is_option(const std::string& argument) {
   return is_dos_switch(argument) || (argument.size() > 1 && argument[0] == '-');
 }
 
-bool is_help_switch(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), lower_case);
-  return name == "/?" || name == "/h" || name == "/help";
-}
-
-std::optional<Format> format_named(std::string_view name) {
-  for (const auto& [format_name, format] : kFormats) {
-    if (name == format_name) {
-      return format;
-    }
-  }
-  return std::nullopt;
-}
-
-// A count of seconds to wait, 0 to an hour.
-std::optional<std::chrono::seconds> seconds_named(std::string_view text) {
-  constexpr int kLongestWait = 3600;
-  int seconds = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-  if (text.empty() || error != std::errc() || stop != end || seconds < 0 ||
-      seconds > kLongestWait) {
-    return std::nullopt;
-  }
-  return std::chrono::seconds(seconds);
-}
-
 // Walks the arguments; each option with a value takes it from "=VALUE" or
-// from the next argument.
+// from the next argument. After a faulty option the rest is only noted, for
+// where the report or the viewed file would have gone, so that the error and
+// the usage keep off a standard output that a pipe reads as data.
 class Parser {
  public:
   explicit Parser(const std::vector<std::string>& arguments)
@@ -79,76 +201,65 @@ class Parser {
 
   Options parse() {
     bool options_ended = false;
-    for (; next_ < arguments_.size() && !decided(); ++next_) {
+    for (; next_ < arguments_.size() && !shows_text(); ++next_) {
       const std::string& argument = arguments_[next_];
-      if (!options_ended && argument == "--") {
-        options_ended = true;
-      } else if (!options_ended && is_option(argument)) {
-        take_option(argument);
+      if (!options_ended && is_option(argument)) {
+        options_ended = take_option(argument);
       } else if (!options_.report_name) {
         options_.report_name = argument;
       }
     }
-    if (options_.action == Action::kView && options_.format == Format::kJson) {
-      refuse("--view shows a colour-coded file, not json");
-    }
-    if (options_.action == Action::kBadUsage) {
-      note_the_rest(options_ended);
+    if (options_.action == Action::kView && options_.form != nullptr &&
+        !options_.form->coded) {
+      refuse(view_needs_text(options_.form->name));
     }
     return options_;
   }
 
  private:
-  bool decided() const {
+  bool shows_text() const {
     return options_.action == Action::kShowHelp ||
-           options_.action == Action::kShowVersion ||
-           options_.action == Action::kBadUsage;
+           options_.action == Action::kShowVersion;
   }
 
-  // After a faulty option, the rest is only read for where the report or
-  // the viewed file would have gone, so that the error and the usage keep off
-  // a standard output that a pipe reads as data.
-  void note_the_rest(bool options_ended) {
-    for (; next_ < arguments_.size(); ++next_) {
-      const std::string& argument = arguments_[next_];
-      if (!options_ended && argument == "--") {
-        options_ended = true;
-      } else if (!options_ended && is_option(argument)) {
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        if (!takes_value(name)) {
-          continue;
-        }
-        std::optional<std::string> value = value_of(argument, equals);
-        if (name == "--view" && value) {
-          options_.view_file = std::move(value);
-        }
-      } else if (!options_.report_name) {
-        options_.report_name = argument;
-      }
+  bool faulted() const { return options_.action == Action::kBadUsage; }
+
+  // The first fault decides.
+  void refuse(std::string problem) {
+    if (!faulted()) {
+      options_.action = Action::kBadUsage;
+      options_.problem = std::move(problem);
     }
   }
 
-  void refuse(std::string problem) {
-    options_.action = Action::kBadUsage;
-    options_.problem = std::move(problem);
-  }
-
-  void take_option(const std::string& argument) {
+  // True when the argument ends the options.
+  bool take_option(const std::string& argument) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    if (name == "-h" || name == "--help" || is_help_switch(name)) {
-      options_.action = Action::kShowHelp;
-    } else if (name == "--version") {
-      options_.action = Action::kShowVersion;
-    } else if (takes_value(name)) {
-      if (std::optional<std::string> value = value_of(argument, equals)) {
-        take_value(name, *value);
-      } else {
-        refuse("option " + name + " needs a value");
-      }
+    const OptionRow* row = option_named(name);
+    if (row != nullptr && row->take == nullptr && argument == name) {
+      return true;
+    }
+    if (row == nullptr || row->take == nullptr) {
+      refuse(unknown_option(argument));
+    } else if (row->value_name.empty()) {
+      take(*row, {});
+    } else if (std::optional<std::string> value = value_of(argument, equals)) {
+      take(*row, *value);
     } else {
-      refuse("unknown option " + argument);
+      refuse(option_needs_a_value(name));
+    }
+    return false;
+  }
+
+  // After a fault the option is noted, and the fault still decides.
+  void take(const OptionRow& row, const std::string& value) {
+    const bool after_a_fault = faulted();
+    const Problem problem = row.take(options_, value);
+    if (after_a_fault) {
+      options_.action = Action::kBadUsage;
+    } else if (problem) {
+      refuse(*problem);
     }
   }
 
@@ -163,37 +274,87 @@ class Parser {
     return std::nullopt;
   }
 
-  void take_value(const std::string& name, const std::string& value) {
-    if (name == "--format") {
-      options_.format = format_named(value);
-      if (!options_.format) {
-        refuse("unknown format " + value + " (bbs, ansi, html, text or json)");
-      }
-    } else if (name == "--wait") {
-      options_.held_report_wait = seconds_named(value);
-      if (!options_.held_report_wait) {
-        refuse("bad wait " + value + " (whole seconds, 0 to 3600)");
-      }
-    } else if (name == "--view") {
-      options_.view_file = value;
-      options_.action = Action::kView;
-    } else if (std::optional<render::Palette> palette =
-                   render::parse_palette(value, options_.palette)) {
-      options_.palette = *palette;
-    } else {
-      refuse("bad colours " + value + " (DIGIT:COLOUR pairs, e.g. 0:7,1:11)");
-    }
-  }
-
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   Options options_;
 };
 
+// The help's columns: what an option does starts at kHelpIndent and its
+// lines end by kHelpWidth.
+constexpr std::size_t kHelpIndent = 19;
+constexpr std::size_t kHelpWidth = 73;
+
+// `text` filled into lines of up to kHelpWidth columns from kHelpIndent on,
+// its own line ends kept; `line` holds the start of the first.
+std::string wrapped(std::string line, std::string_view text) {
+  const std::string indent(kHelpIndent, ' ');
+  std::string lines;
+  bool line_started = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of(" \n");
+    const std::string_view word = text.substr(0, end);
+    const bool breaks = end != std::string_view::npos && text[end] == '\n';
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line_started && line.size() + 1 + word.size() > kHelpWidth) {
+      lines += line + "\n";
+      line = indent;
+      line_started = false;
+    }
+    line += line_started ? " " : "";
+    line += word;
+    line_started = true;
+    if (breaks) {
+      lines += line + "\n";
+      line = indent;
+      line_started = false;
+    }
+  }
+  return lines + line + "\n";
+}
+
+// The option's help with the list of forms put in.
+std::string help_of(const OptionRow& row) {
+  std::string help(row.help);
+  const std::string_view forms = "{forms}";
+  if (const std::size_t at = help.find(forms); at != std::string::npos) {
+    help.replace(at, forms.size(), form_help());
+  }
+  return help;
+}
+
+// The option's lines: its usage, then what it does from kHelpIndent on, on
+// a line of its own when the usage leaves no room.
+std::string help_lines(const OptionRow& row) {
+  std::string line = "  " + std::string(row.usage);
+  if (line.size() + 2 > kHelpIndent) {
+    return line + "\n" + wrapped(std::string(kHelpIndent, ' '), help_of(row));
+  }
+  line.append(kHelpIndent - line.size(), ' ');
+  return wrapped(line, help_of(row));
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& arguments) {
   return Parser(arguments).parse();
+}
+
+std::string option_help() {
+  std::string help;
+  for (const OptionRow& row : kOptions) {
+    help += help_lines(row);
+  }
+  return help;
+}
+
+std::vector<std::string> option_spellings() {
+  std::vector<std::string> spellings;
+  for (const OptionRow& row : kOptions) {
+    for (const std::string_view spelling : spellings_of(row)) {
+      spellings.emplace_back(spelling);
+    }
+  }
+  return spellings;
 }
 
 }  // namespace vavuveve

@@ -1,6 +1,7 @@
 // The command line: options wherever they stand until "--", and the report's
 // name, the first argument that is not an option. Options are those starting
 // with a dash and DOS switches: "/?" or "/" and letters only ("/h", "/HELP").
+// Each option is a row of the table in options.cc.
 #pragma once
 
 #include <chrono>
@@ -8,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "main/forms.h"
 #include "render/palette.h"
 
 namespace vavuveve {
-
-// What the report file (or, with --view, standard output) holds.
-enum class Format { kBbs, kAnsi, kHtml, kText, kJson };
 
 struct Options {
   enum class Action {
@@ -26,20 +25,31 @@ struct Options {
   Action action = Action::kWriteReport;
   std::optional<std::string> report_name;
   std::optional<std::string> view_file;
-  // Unset: the board's own form for a report, ANSI for --view.
-  std::optional<Format> format;
+  // A row of kForms; null: the board's own form for a report, ANSI for
+  // --view.
+  const FormRow* form = nullptr;
   render::Palette palette = render::kDefaultPalette;
   // --wait: how long a report that another program holds open is waited
   // for; unset, the platform's own wait.
   std::optional<std::chrono::seconds> held_report_wait;
+  // -q: no banner and no progress line; failures are still told.
+  bool quiet = false;
+  // -C: the folder the run goes on in, a name of the system's own.
+  std::optional<std::string> directory;
   std::string problem;
 };
 
 // The first of --help, --version and a faulty option decides the action
-// (after a faulty one the rest is still read for the report's name and
+// (after a faulty one the rest is still read, for the report's name and
 // --view, so that the run knows whether standard output carries data);
 // arguments after the report's name are ignored unless they are options. A
 // lone "-" is a name (standard output), not an option; so is a lone "/".
 Options parse_options(const std::vector<std::string>& arguments);
+
+// The help's list of the options, a line or more each, from the table.
+std::string option_help();
+
+// Every way of writing every option, as the table has them ("-h", "/?").
+std::vector<std::string> option_spellings();
 
 }  // namespace vavuveve

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "main/messages.h"
+
 namespace vavuveve {
 namespace {
 
@@ -66,22 +68,23 @@ void ProgressLine::compose(std::int64_t slot, std::int64_t slot_count) {
 }
 
 void ProgressLine::compose_whole(std::int64_t slot, std::int64_t slot_count) {
-  constexpr std::string_view kStart = "\r  Processing user #";
-  constexpr std::string_view kOf = " of ";
-  constexpr std::string_view kEnd = "...";
   char* const end = line_.data() + line_.size();
-  char* p = line_.data() + kStart.copy(line_.data(), kStart.size());
+  char* p =
+      line_.data() + kProgressStart.copy(line_.data(), kProgressStart.size());
   p = std::to_chars(p, end, static_cast<std::uint64_t>(slot)).ptr;
   digits_end_ = static_cast<std::size_t>(p - line_.data());
-  p += kOf.copy(p, kOf.size());
+  p += kProgressOf.copy(p, kProgressOf.size());
   p = std::to_chars(p, end, shown_total(slot_count)).ptr;
-  p += kEnd.copy(p, kEnd.size());
+  p += kProgressEnd.copy(p, kProgressEnd.size());
   line_length_ = static_cast<std::size_t>(p - line_.data());
   line_slot_ = slot;
   line_slot_count_ = slot_count;
 }
 
+// The digits of the slot number run back to the '#' that ends
+// kProgressStart.
 bool ProgressLine::count_up() {
+  static_assert(kProgressStart.back() == '#');
   for (std::size_t i = digits_end_; i-- > 0 && line_[i] != '#';) {
     if (line_[i] != '9') {
       ++line_[i];

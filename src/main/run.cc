@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbsfiles/config_record.h"
+#include "main/forms.h"
 #include "main/messages.h"
 #include "main/options.h"
 #include "main/progress_line.h"
@@ -94,28 +95,27 @@ std::string coded_report(const std::string& system_name,
   return text.str();
 }
 
-render::Form render_form(Format format) {
-  switch (format) {
-    case Format::kAnsi:
-      return render::Form::kAnsi;
-    case Format::kHtml:
-      return render::Form::kHtml;
-    case Format::kText:
-      return render::Form::kText;
-    case Format::kBbs:
-    case Format::kJson:
-      break;
-  }
-  return render::Form::kBbs;
-}
-
 // Colour-coded text in one of the forms that carry the text itself; `title`
 // (UTF-8) is the web page's.
-std::string in_form(Format format, const std::string& coded,
+std::string in_form(render::Form form, const std::string& coded,
                     const render::Palette& palette, std::string_view title) {
   std::ostringstream text;
-  render::write_form(text, render_form(format), coded, palette, title);
+  render::write_form(text, form, coded, palette, title);
   return text.str();
+}
+
+const FormRow& report_form(const Options& options) {
+  return options.form != nullptr ? *options.form : default_report_form();
+}
+
+// NO_COLOR, set and not empty, asks for no colours unless the command line
+// names them (no-color.org).
+const FormRow& view_form(const Options& options,
+                         const platform::Platform& platform) {
+  if (options.form != nullptr) {
+    return *options.form;
+  }
+  return default_view_form(!platform.environment("NO_COLOR"));
 }
 
 // What the run found, for the report in whichever form.
@@ -128,8 +128,8 @@ struct Findings {
 
 std::string report_bytes(const Options& options, const Findings& found,
                          const dates::LocalTime& local_time) {
-  const Format format = options.format.value_or(Format::kBbs);
-  if (format == Format::kJson) {
+  const FormRow& form = report_form(options);
+  if (!form.coded) {
     std::ostringstream json;
     report::write_json_report(
         json, {found.system_name,
@@ -140,7 +140,7 @@ std::string report_bytes(const Options& options, const Findings& found,
   }
   const std::string coded =
       coded_report(found.system_name, found.statistics, found.user_count);
-  return in_form(format, coded, options.palette,
+  return in_form(*form.coded, coded, options.palette,
                  render::plain_title(found.system_name) + ": user statistics");
 }
 
@@ -148,28 +148,22 @@ bool writes_to_standard_output(const Options& options) {
   return options.report_name && *options.report_name == "-";
 }
 
+// A console that drops its text: the progress line's with -q.
+class SilentConsole : public platform::Console {
+ public:
+  void write(std::string_view) override {}
+  void flush() override {}
+  bool is_terminal() const override { return false; }
+  std::string error() const override { return {}; }
+};
+
 // Ends the progress line on a terminal, so that what follows starts a line
 // of its own.
-void end_progress_line(Consoles& consoles) {
-  if (consoles.out.is_terminal()) {
+void end_progress_line(const Options& options, Consoles& consoles) {
+  if (!options.quiet && consoles.out.is_terminal()) {
     consoles.out.write("\n");
     consoles.out.flush();
   }
-}
-
-// What the form's bytes stand for, for a console to show them.
-platform::OutputText output_text(Format format) {
-  switch (format) {
-    case Format::kBbs:
-      return platform::OutputText::kCp437;
-    case Format::kAnsi:
-      return platform::OutputText::kUtf8WithColours;
-    case Format::kHtml:
-    case Format::kText:
-    case Format::kJson:
-      break;
-  }
-  return platform::OutputText::kUtf8;
 }
 
 // The run's three files, opened in their order.
@@ -189,8 +183,7 @@ platform::Opened<platform::ReportFile> open_report(
     const Options& options, platform::Platform& platform) {
   const std::string& name = *options.report_name;
   if (writes_to_standard_output(options)) {
-    return platform.open_standard_output(
-        output_text(options.format.value_or(Format::kBbs)));
+    return platform.open_standard_output(report_form(options).on_console);
   }
   if (names_a_folder(name)) {
     return {nullptr, std::string(kNamesAFolder)};
@@ -235,7 +228,10 @@ int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
   const std::int64_t now = time.clock.now();
-  ProgressLine progress(consoles.out, time.clock);
+  SilentConsole silent;
+  platform::Console& progress_console =
+      options.quiet ? static_cast<platform::Console&>(silent) : consoles.out;
+  ProgressLine progress(progress_console, time.clock);
   const std::int64_t user_count = scan_user_list(
       *files.user_list, slot_count, now, time.local_time, statistics, progress);
   tell_reason(consoles, files.user_list_path, files.user_list->error());
@@ -244,26 +240,59 @@ int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
   // On standard output the report shares the terminal with the console.
   const bool shares_terminal = writes_to_standard_output(options);
   if (shares_terminal) {
-    end_progress_line(consoles);
+    end_progress_line(options, consoles);
   }
   files.report->write(report_bytes(
       options, {files.config.system_name, statistics, user_count, now},
       time.local_time));
   if (!files.report->close()) {
+    if (!options.quiet) {
+      consoles.out.write(kAfterProgressLine);
+    }
     consoles.out.write(output_write_error(shown(consoles, report_name)));
     tell_reason(consoles, report_name, files.report->error());
     return status(ExitStatus::kReportNotWritten);
   }
   if (!shares_terminal) {
-    end_progress_line(consoles);  // for the prompt
+    end_progress_line(options, consoles);  // for the prompt
   }
   return status(ExitStatus::kSuccess);
 }
 
-// The run proper: the banner, the three files, the scan and the report.
+// The first console text of a report run, unless -q.
+void show_banner(const Options& options, Consoles& consoles) {
+  if (!options.quiet) {
+    consoles.out.write(kBanner);
+  }
+}
+
+// -C DIR: enters DIR; false when it cannot, with the reason told and, for a
+// report, the message. A view says nothing but reason lines.
+bool enter_directory(const Options& options, platform::Platform& platform,
+                     Consoles& consoles) {
+  if (!options.directory) {
+    return true;
+  }
+  const std::string& name = *options.directory;
+  const platform::Entered entered = platform.change_directory(name);
+  if (entered.error.empty()) {
+    return true;
+  }
+  if (options.action == Options::Action::kWriteReport) {
+    consoles.out.write(directory_error(shown(consoles, name)));
+  }
+  tell_reason(consoles, name, entered.error, entered.host);
+  return false;
+}
+
+// The run proper: the banner, the folder of -C, the three files, the scan
+// and the report.
 int write_report(const Options& options, platform::Platform& platform,
                  TimeSources time, Consoles& consoles) {
-  consoles.out.write(kBanner);
+  show_banner(options, consoles);
+  if (!enter_directory(options, platform, consoles)) {
+    return status(ExitStatus::kFailure);
+  }
   if (!options.report_name) {
     consoles.out.write(kUsage);
     return status(ExitStatus::kFailure);
@@ -333,6 +362,9 @@ std::optional<std::string> sauce_title(platform::InputFile& file) {
 // leaves what was shown before it, cut short.
 int view_file(const Options& options, platform::Platform& platform,
               Consoles& consoles) {
+  if (!enter_directory(options, platform, consoles)) {
+    return status(ExitStatus::kFailure);
+  }
   const std::string& name = *options.view_file;
   const bool from_standard_input = name == "-";
   const std::string_view reason_name =
@@ -344,22 +376,22 @@ int view_file(const Options& options, platform::Platform& platform,
     tell_reason(consoles, reason_name, opened.error, opened.host);
     return status(ExitStatus::kFailure);
   }
-  const render::Form form = render_form(options.format.value_or(Format::kAnsi));
+  const FormRow& form = view_form(options, platform);
   // The page's head goes out before the text's end is read: a SAUCE title
   // is looked for at the end first, where the file can be read there.
-  const std::string title = form == render::Form::kHtml
+  const std::string title = *form.coded == render::Form::kHtml
                                 ? sauce_title(*opened.file).value_or(name)
                                 : name;
   const platform::Opened<platform::ReportFile> out =
-      platform.open_standard_output(
-          output_text(options.format.value_or(Format::kAnsi)));
+      platform.open_standard_output(form.on_console);
   if (!out.file) {
     tell_reason(consoles, kStandardOutputName, out.error);
     return status(ExitStatus::kFailure);
   }
   std::string shown;
+  // The parser refuses a form of the figures with --view.
   const std::unique_ptr<render::FormWriter> writer =
-      render::form_writer(form, options.palette, title, shown);
+      render::form_writer(*form.coded, options.palette, title, shown);
   const bool read_whole =
       show_piece_by_piece(*opened.file, *writer, shown, *out.file);
   if (read_whole) {
@@ -405,11 +437,11 @@ int act(const Options& options, platform::Platform& platform, TimeSources time,
         Consoles& consoles) {
   switch (options.action) {
     case Options::Action::kShowHelp:
-      return show(help_text(), consoles);
+      return show(help_text(option_help()), consoles);
     case Options::Action::kShowVersion:
       return show(version_text(), consoles);
     case Options::Action::kBadUsage:
-      consoles.out.write(kBanner);
+      show_banner(options, consoles);
       consoles.out.write(usage_error(options.problem));
       consoles.out.write(kUsage);
       return status(ExitStatus::kFailure);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "messages/reasons.h"
+
 namespace platform {
 
 bool is_ascii_letter(char c) {
@@ -20,11 +22,6 @@ char upper_case(char c) {
 
 bool has_drive(std::string_view name) {
   return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':';
-}
-
-std::string unplaced_drive(char letter, const std::string& variable) {
-  return std::string("no folder stands for drive ") + upper_case(letter) +
-         ": (set " + variable + " to the host folder that does)";
 }
 
 // A root ("/", "C:\") keeps its separator; any other folder gets one.
@@ -57,8 +54,13 @@ std::string_view folder_of(std::string_view path) {
 }
 
 bool holds(const std::string& host_path, Needs needs, const HostNames& host) {
-  if (needs == Needs::kFile) {
-    return host.is_file(host_path);
+  switch (needs) {
+    case Needs::kFile:
+      return host.is_file(host_path);
+    case Needs::kFolderItself:
+      return host.is_folder(host_path);
+    case Needs::kFolder:
+      break;
   }
   return host.is_folder(std::string(folder_of(host_path)));
 }
@@ -100,7 +102,7 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
     return {host.find(join(*root, rest)), variable, *root};
   }
   const bool at_root = rest.find('/') == std::string::npos;
-  if (needs == Needs::kFile || !at_root) {
+  if (needs != Needs::kFolder || !at_root) {
     for (const std::string& folder :
          folder_and_parents(host.current_folder())) {
       std::string candidate = host.find(join(folder, rest));
@@ -111,12 +113,27 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
   }
   std::string as_written = host.find(join(dos_name.substr(0, 3), rest));
   if (needs == Needs::kFolder && at_root && !holds(as_written, needs, host)) {
-    return {as_written, {}, {}, unplaced_drive(dos_name[0], variable)};
+    return {as_written,
+            {},
+            {},
+            messages::no_folder_for_drive(upper_case(dos_name[0]), variable)};
   }
   return {as_written};
 }
 
 }  // namespace
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper_case(a[i]) != upper_case(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string drive_variable(char letter) {
   return std::string("VAVUVEVE_DRIVE_") + upper_case(letter);

@@ -31,13 +31,18 @@ class HostNames {
 
 // What the place of a name must already hold.
 enum class Needs {
-  kFile,    // the file itself: an input
-  kFolder,  // the folder the file goes in: the report
+  kFile,          // the file itself: an input
+  kFolder,        // the folder the file goes in: the report
+  kFolderItself,  // a folder the run enters (-C)
 };
 
 // A letter of a drive, a DOS switch or a zone's name: A-Z or a-z, whatever
 // the locale.
 bool is_ascii_letter(char c);
+
+// True when the two names are equal after folding ASCII letters to one case;
+// other bytes must match exactly. Locale-independent on purpose.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // The variable naming the host folder that stands for a drive, e.g.
 // VAVUVEVE_DRIVE_C for c: or C:.

@@ -35,15 +35,7 @@ class OpenedInputs {
   std::vector<FileId> ids_;
 };
 
-// Why a report name was refused, as the reason line says it.
-inline constexpr const char* kReportIsAnInput =
-    "it is one of the files this run reads";
-inline constexpr const char* kReportInUse =
-    "in use by another run (the file is locked)";
 // The wait for a report another program holds open, unless --wait says.
 inline constexpr std::chrono::milliseconds kDefaultHeldReportWait{30'000};
-inline constexpr const char* kReportHeldOpen =
-    "held open by another program (it lets the report be neither replaced "
-    "nor written)";
 
 }  // namespace platform

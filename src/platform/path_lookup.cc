@@ -13,10 +13,6 @@ namespace {
 // Whether an entry of a directory stands for a part of a name.
 using Matches = bool (*)(std::string_view entry, std::string_view part);
 
-char fold_ascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The letter of the other case, for the letters whose two cases lie 0x20
 // apart: ASCII, Latin-1 (without × and ÷) and Greek (without the final
 // sigma, which has no capital); anything else is its own.
@@ -97,18 +93,6 @@ bool is_separator(char c) {
 }
 
 }  // namespace
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold_ascii(a[i]) != fold_ascii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool equal_as_cp437_text(std::string_view host_name,
                          std::string_view cp437_name) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"  // equal_ignoring_ascii_case
+
 namespace platform {
 
 // What the bytes of a name stand for.
@@ -12,10 +14,6 @@ enum class NameEncoding {
   kHost,   // the host's own names, such as one typed on the command line
   kCp437,  // CP437 text: a name from the board's own files
 };
-
-// True when the two names are equal after folding ASCII letters to one case;
-// other bytes must match exactly. Locale-independent on purpose.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // True when `host_name`, in UTF-8, spells the characters of `cp437_name`,
 // each in either letter case where the other case is one simple step away:

@@ -77,6 +77,13 @@ struct HostPath {
   std::string problem = {};
 };
 
+// What entering a folder gives: why it could not be entered, if it could not,
+// and where its name was looked for.
+struct Entered {
+  std::string error;  // empty when the folder was entered
+  HostPath host = {};
+};
+
 // What an open gives: the file, or why there is none.
 template <typename File>
 struct Opened {
@@ -94,6 +101,10 @@ enum class OutputText { kCp437, kUtf8, kUtf8WithColours };
 class Platform {
  public:
   virtual ~Platform() = default;
+  // Makes the folder `name` the current one, so that the run goes on as if
+  // started there. Its bytes are a name of the system's own, as typed on the
+  // command line; a drive letter is placed as a report's is (see dos_path.h).
+  virtual Entered change_directory(const std::string& name) = 0;
   // Opens an existing regular file for reading. `path` is a DOS-style path
   // (see dos_path.h): found whatever its letter case, its drive letter placed
   // on the host. Its bytes are a name of the system's own, as typed on the
@@ -135,6 +146,10 @@ class Platform {
   // times then following the system's own zone; nothing when TZ was read or
   // is unset.
   virtual std::optional<std::string> unreadable_time_zone() const = 0;
+  // An environment variable's value, in the system's encoding; nothing when
+  // it is unset or empty.
+  virtual std::optional<std::string> environment(
+      const std::string& name) const = 0;
 };
 
 // Reads until `size` bytes are in or the file yields no more; returns the

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dates/civil_date.h"
+#include "messages/reasons.h"
 #include "platform/path_lookup.h"
 #include "platform/report_file_base.h"
 
@@ -273,7 +274,7 @@ std::optional<std::string> lock_for_this_run(int fd) {
     return std::nullopt;
   }
   if (errno == EAGAIN || errno == EACCES) {
-    return std::string(kReportInUse);
+    return std::string(messages::kReportInUse);
   }
   return system_reason();
 }
@@ -339,7 +340,7 @@ std::optional<int> open_and_lock(const std::string& path, std::string& reason) {
     }
     ::close(fd);
   }
-  reason = kReportInUse;
+  reason = messages::kReportInUse;
   return std::nullopt;
 }
 
@@ -373,10 +374,10 @@ std::optional<std::string> check_new_file(int fd, const OpenedInputs& inputs) {
     return system_reason();
   }
   if (inputs.contains(file_id(info))) {
-    return std::string(kReportIsAnInput);
+    return std::string(messages::kReportIsAnInput);
   }
   if (!S_ISREG(info.st_mode)) {
-    return std::string("not a regular file");
+    return std::string(messages::kNotARegularFile);
   }
   return std::nullopt;
 }
@@ -537,6 +538,14 @@ std::optional<std::string> PosixNames::environment(
   return std::string(value);
 }
 
+Entered PosixPlatform::change_directory(const std::string& name) {
+  const HostPath placed = host_path(name, Needs::kFolderItself, names_);
+  if (chdir(placed.path.c_str()) != 0) {
+    return {system_reason(), placed};
+  }
+  return {};
+}
+
 Opened<InputFile> PosixPlatform::open_input_file(const std::string& path) {
   return open_host_input(host_path(path, Needs::kFile, names_));
 }
@@ -559,8 +568,8 @@ Opened<InputFile> PosixPlatform::open_host_input(const HostPath& host) {
   if (fstat(fd, &info) != 0) {
     failure = system_reason();
   } else if (!S_ISREG(info.st_mode)) {
-    failure =
-        S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    failure = S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
+                                    : messages::kNotARegularFile;
   } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     failure = system_reason();
   }
@@ -604,7 +613,7 @@ Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
     return open_in_place(host);  // a folder fails here, as it should
   }
   if (exists && inputs_.contains(file_id(old))) {
-    return {nullptr, kReportIsAnInput};
+    return {nullptr, messages::kReportIsAnInput};
   }
   // Replacing is writing: a report this process could not write stays, as
   // it would have stayed before the report was replaced whole.
@@ -626,7 +635,7 @@ Opened<ReportFile> PosixPlatform::open_standard_output(OutputText) {
   }
   struct stat info;
   if (fstat(STDOUT_FILENO, &info) == 0 && inputs_.contains(file_id(info))) {
-    return {nullptr, kReportIsAnInput};
+    return {nullptr, messages::kReportIsAnInput};
   }
   // A copy of the descriptor, so that closing the report leaves standard
   // output open; never cut, since it may be a file opened for appending.

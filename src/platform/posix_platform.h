@@ -92,6 +92,7 @@ class PosixPlatform : public Platform {
   PosixPlatform() = default;
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
+  Entered change_directory(const std::string& name) override;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<InputFile> open_board_input(const std::string& path) override;
   Opened<InputFile> open_standard_input() override;
@@ -109,6 +110,10 @@ class PosixPlatform : public Platform {
   // aside here.
   std::optional<std::string> unreadable_time_zone() const override {
     return std::nullopt;
+  }
+  std::optional<std::string> environment(
+      const std::string& name) const override {
+    return names_.environment(name);
   }
 
  private:

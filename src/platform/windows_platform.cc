@@ -16,6 +16,7 @@
 
 #include "charset/cp437.h"
 #include "dates/civil_date.h"
+#include "messages/reasons.h"
 #include "platform/report_file_base.h"
 #include "render/utf8.h"
 
@@ -126,7 +127,7 @@ std::string system_reason(DWORD code) {
                              reason.back() == ' ' || reason.back() == '.')) {
     reason.pop_back();
   }
-  return reason.empty() ? "error " + std::to_string(code) : reason;
+  return reason.empty() ? messages::unnamed_system_error(code) : reason;
 }
 
 std::string last_reason() {
@@ -315,8 +316,9 @@ HANDLE open_held_report(const std::wstring& target, std::string& reason) {
     }
     const DWORD code = GetLastError();
     if (code != ERROR_SHARING_VIOLATION || GetTickCount64() >= deadline) {
-      reason = code == ERROR_SHARING_VIOLATION ? std::string(kReportHeldOpen)
-                                               : system_reason(code);
+      reason = code == ERROR_SHARING_VIOLATION
+                   ? std::string(messages::kReportHeldOpen)
+                   : system_reason(code);
       return INVALID_HANDLE_VALUE;
     }
     Sleep(kHeldReportRetryMilliseconds);
@@ -682,6 +684,14 @@ std::optional<std::string> WindowsNames::environment(
   return to_utf8(value);
 }
 
+Entered WindowsPlatform::change_directory(const std::string& name) {
+  const HostPath placed = host_path(name, Needs::kFolderItself, names_);
+  if (SetCurrentDirectoryW(to_wide(placed.path).c_str()) == 0) {
+    return {last_reason(), placed};
+  }
+  return {};
+}
+
 Opened<InputFile> WindowsPlatform::open_input_file(const std::string& path) {
   return open_host_input(host_path(path, Needs::kFile, names_));
 }
@@ -703,7 +713,7 @@ Opened<InputFile> WindowsPlatform::open_host_input(const HostPath& host) {
   const std::optional<FileId> id = disk_file_id(file);
   if (!id) {
     CloseHandle(file);
-    return {nullptr, "not a file on a disk", host};
+    return {nullptr, messages::kNotAFileOnADisk, host};
   }
   inputs_.add(*id);
   return {std::make_unique<WindowsInputFile>(file), {}};
@@ -744,7 +754,7 @@ std::optional<std::string> lock_old_report(HANDLE old) {
   }
   const DWORD code = GetLastError();
   return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING
-             ? std::string(kReportInUse)
+             ? std::string(messages::kReportInUse)
              : system_reason(code);
 }
 
@@ -770,10 +780,10 @@ std::optional<std::string> check_report_file(HANDLE file,
                                              const OpenedInputs& inputs) {
   const std::optional<FileId> id = disk_file_id(file);
   if (!id) {
-    return std::string("not a file on a disk");
+    return std::string(messages::kNotAFileOnADisk);
   }
   if (inputs.contains(*id)) {
-    return std::string(kReportIsAnInput);
+    return std::string(messages::kReportIsAnInput);
   }
   return std::nullopt;
 }
@@ -811,8 +821,9 @@ Opened<ReportFile> open_replacing(const std::wstring& target, bool old_exists,
   std::optional<std::string> failure;
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    failure = code == ERROR_SHARING_VIOLATION ? std::string(kReportInUse)
-                                              : system_reason(code);
+    failure = code == ERROR_SHARING_VIOLATION
+                  ? std::string(messages::kReportInUse)
+                  : system_reason(code);
   } else if (!(failure = check_report_file(file, inputs))) {
     failure = empty_new_file(file);
     if (failure) {
@@ -841,7 +852,7 @@ Opened<ReportFile> open_in_place(const std::wstring& path) {
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     const std::string reason = code == ERROR_SHARING_VIOLATION
-                                   ? std::string(kReportInUse)
+                                   ? std::string(messages::kReportInUse)
                                    : system_reason(code);
     return {nullptr, reason};
   }
@@ -969,7 +980,7 @@ Opened<ReportFile> WindowsPlatform::open_standard_output(OutputText text) {
   }
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (standard_output_is_an_input(out, inputs_)) {
-    return {nullptr, kReportIsAnInput};
+    return {nullptr, messages::kReportIsAnInput};
   }
   // A copy of the handle, so that closing the report leaves standard output
   // open.

@@ -73,6 +73,7 @@ class WindowsPlatform : public Platform {
   // A TZ the runtime cannot read is first taken out of the process's
   // environment, so that the system's zone counts instead.
   WindowsPlatform();
+  Entered change_directory(const std::string& name) override;
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
@@ -94,6 +95,11 @@ class WindowsPlatform : public Platform {
   // A console is written the characters the bytes stand for, and follows
   // colour sequences when they come; anything else gets the bytes.
   Opened<ReportFile> open_standard_output(OutputText text) override;
+  // In UTF-8.
+  std::optional<std::string> environment(
+      const std::string& name) const override {
+    return names_.environment(name);
+  }
   std::optional<std::string> unreadable_time_zone() const override {
     return unreadable_time_zone_;
   }

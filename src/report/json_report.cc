@@ -6,6 +6,7 @@
 
 #include "charset/cp437.h"
 #include "dates/civil_date.h"
+#include "messages/reasons.h"
 #include "report/report.h"
 
 namespace report {
@@ -26,19 +27,6 @@ nlohmann::ordered_json shown_json(const Shown& shown, bool any_user) {
 }
 
 }  // namespace
-
-std::string_view json_name(stats::Quantity quantity) {
-  switch (quantity) {
-    case stats::Quantity::kTimeOnline:
-      return "time_online_hours";
-    case stats::Quantity::kUploadKb:
-      return "upload_megabytes";
-    case stats::Quantity::kDownloadKb:
-      return "download_megabytes";
-    default:
-      return stats::kQuantities[stats::index_of(quantity)].name;
-  }
-}
 
 std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
   if (utc_offset % 60 != 0) {
@@ -70,13 +58,13 @@ std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
 void write_json_report(std::ostream& out, const JsonReport& report) {
   const ShownValues shown = shown_values(report.statistics, report.user_count);
   nlohmann::ordered_json statistics = nlohmann::ordered_json::object();
-  for (const stats::QuantityName& quantity : stats::kQuantities) {
-    statistics[std::string(json_name(quantity.quantity))] = shown_json(
+  for (const stats::QuantityRow& quantity : stats::kQuantities) {
+    statistics[stats::json_name(quantity)] = shown_json(
         shown[stats::index_of(quantity.quantity)], report.user_count > 0);
   }
   const nlohmann::ordered_json document = {
-      {"program", "VAVUveve"},
-      {"version", VAVUVEVE_VERSION},
+      {"program", messages::kProgramName},
+      {"version", messages::kVersion},
       {"system_name", charset::cp437_to_utf8(report.system_name)},
       {"generated_at", report.generated_at},
       {"user_count", report.user_count},

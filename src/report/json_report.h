@@ -11,11 +11,6 @@
 
 namespace report {
 
-// The name a quantity has in the JSON report: its own, or, where the report
-// shows it in another unit, the name with that unit (time_online_hours,
-// upload_megabytes, download_megabytes).
-std::string_view json_name(stats::Quantity quantity);
-
 // "2026-12-22T06:30:00+01:00": an instant as local time with its offset from
 // UTC (east positive), to the second. An offset that is not a whole number
 // of minutes cannot be written so: the instant is then given in UTC,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace report {
 namespace {
@@ -21,9 +22,6 @@ namespace {
 #define C_TEXT "\x03" "0"
 #define CRLF "\r\n"
 // clang-format on
-
-constexpr double kSecondsPerHour = 3600.0;
-constexpr double kKilobytesPerMegabyte = 1024.0;
 
 // C-style variadic, so that the format attribute has the compiler check
 // every format string against its arguments, as a parameter pack cannot.
@@ -86,11 +84,15 @@ void print_triple(std::ostream& out, const Shown& shown,
   print_number(out, shown.max, format.max);
 }
 
-// A triple in a report line: the text before it, which quantity, and how.
+// A triple in a report line: the text before it, which quantity, how it is
+// printed, and the width its label (when it has one) and ": " are padded to,
+// so that the labels of a column line up. The unit the quantity is shown in,
+// when it is not its own, follows the triple.
 struct Part {
   const char* before;
   stats::Quantity quantity;
   TripleFormat format;
+  std::size_t label_width = 0;
 };
 
 // A line of the table: one or two triples, then the line's end.
@@ -104,55 +106,54 @@ using stats::Quantity;
 
 // clang-format off
 const Line kLines[] = {
-    {{"    " C_LABEL "Age: ", Quantity::kAge, kWholes}, std::nullopt, C_TEXT CRLF},
-    {{"    " C_LABEL "Logons: ", Quantity::kLogons, kWholes},
+    {{"    ", Quantity::kAge, kWholes}, std::nullopt, C_TEXT CRLF},
+    {{"    ", Quantity::kLogons, kWholes},
      Part{C_TEXT " in ", Quantity::kDaysSinceFirstLogon, kWholes}, " " C_TEXT "days" CRLF},
-    {{"    " C_LABEL "Last Online: ", Quantity::kDaysSinceLastLogon, kWholes}, std::nullopt,
-     " " C_TEXT "days ago" CRLF},
-    {{"    " C_LABEL "Time Online: ", Quantity::kTimeOnline, kWholes}, std::nullopt,
-     C_TEXT " hours" CRLF},
-    {{"    " C_LABEL "Modem Speed: ", Quantity::kModemSpeed, kWholes}, std::nullopt,
-     C_TEXT CRLF CRLF},
-    {{"    " C_LABEL "Email sent:  ", Quantity::kEmailSent, kNarrowCounts},
-     Part{C_TEXT "   " C_LABEL "Feedback sent: ", Quantity::kFeedbackSent, kWholes}, C_TEXT CRLF},
-    {{"    " C_LABEL "Msgs Posted: ", Quantity::kMsgsPosted, kNarrowCounts},
-     Part{C_TEXT "   " C_LABEL "Msgs Read:     ", Quantity::kMsgsRead, kWholes}, C_TEXT CRLF},
-    {{"    " C_LABEL "Chains Run:  ", Quantity::kChainsRun, kNarrowCounts},
-     Part{C_TEXT "   " C_LABEL "Gfiles Read:   ", Quantity::kGfilesRead, kWholes},
-     C_TEXT CRLF CRLF},
-    {{"    " C_LABEL "Uploads:   ", Quantity::kUploads, kFileCounts},
-     Part{C_TEXT " files ", Quantity::kUploadKb, kMegabytes}, C_TEXT " megabytes" CRLF},
-    {{"    " C_LABEL "Downloads: ", Quantity::kDownloads, kFileCounts},
-     Part{C_TEXT " files ", Quantity::kDownloadKb, kMegabytes}, C_TEXT " megabytes" CRLF},
-    {{"    " C_LABEL "Ratio:     ", Quantity::kRatio, kRatios}, std::nullopt, C_TEXT CRLF},
+    {{"    ", Quantity::kDaysSinceLastLogon, kWholes}, std::nullopt, " " C_TEXT "days ago" CRLF},
+    {{"    ", Quantity::kTimeOnline, kWholes}, std::nullopt, CRLF},
+    {{"    ", Quantity::kModemSpeed, kWholes}, std::nullopt, C_TEXT CRLF CRLF},
+    {{"    ", Quantity::kEmailSent, kNarrowCounts, 13},
+     Part{C_TEXT "   ", Quantity::kFeedbackSent, kWholes, 15}, C_TEXT CRLF},
+    {{"    ", Quantity::kMsgsPosted, kNarrowCounts, 13},
+     Part{C_TEXT "   ", Quantity::kMsgsRead, kWholes, 15}, C_TEXT CRLF},
+    {{"    ", Quantity::kChainsRun, kNarrowCounts, 13},
+     Part{C_TEXT "   ", Quantity::kGfilesRead, kWholes, 15}, C_TEXT CRLF CRLF},
+    {{"    ", Quantity::kUploads, kFileCounts, 11},
+     Part{C_TEXT " files ", Quantity::kUploadKb, kMegabytes}, CRLF},
+    {{"    ", Quantity::kDownloads, kFileCounts, 11},
+     Part{C_TEXT " files ", Quantity::kDownloadKb, kMegabytes}, CRLF},
+    {{"    ", Quantity::kRatio, kRatios, 11}, std::nullopt, C_TEXT CRLF},
 };
 // clang-format on
 
-void print_part(std::ostream& out, const ShownValues& shown, const Part& part) {
-  out << part.before;
-  print_triple(out, shown[stats::index_of(part.quantity)], part.format);
+// "Label: " in the label's colour, padded with spaces to `width`.
+void print_label(std::ostream& out, std::string_view label, std::size_t width) {
+  std::string text = std::string(label) + ": ";
+  if (text.size() < width) {
+    text.append(width - text.size(), ' ');
+  }
+  out << C_LABEL << text;
 }
 
-// The unit each quantity is shown in, as a number of its own units.
-double unit_of(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::kTimeOnline:
-      return kSecondsPerHour;
-    case Quantity::kUploadKb:
-    case Quantity::kDownloadKb:
-      return kKilobytesPerMegabyte;
-    default:
-      return 1.0;
+void print_part(std::ostream& out, const ShownValues& shown, const Part& part) {
+  const stats::QuantityRow& row = stats::row_of(part.quantity);
+  out << part.before;
+  if (!row.label.empty()) {
+    print_label(out, row.label, part.label_width);
+  }
+  print_triple(out, shown[stats::index_of(part.quantity)], part.format);
+  if (!row.shown_in.name.empty()) {
+    out << C_TEXT " " << row.shown_in.name;
   }
 }
 
 Shown shown(const stats::Statistic& statistic, std::int64_t user_count,
-            double unit) {
+            double divisor) {
   if (user_count == 0) {
     return {0.0, 0.0, 0.0};
   }
   const double average = statistic.sum / static_cast<double>(user_count);
-  return {statistic.min / unit, average / unit, statistic.max / unit};
+  return {statistic.min / divisor, average / divisor, statistic.max / divisor};
 }
 
 // The average ratio is the ratio of the sums, not the mean of the ratios.
@@ -188,11 +189,11 @@ void write_report_frame(std::ostream& out, std::string_view system_name,
 ShownValues shown_values(const stats::UserStatistics& statistics,
                          std::int64_t user_count) {
   ShownValues values;
-  for (const stats::QuantityName& q : stats::kQuantities) {
+  for (const stats::QuantityRow& q : stats::kQuantities) {
     values[stats::index_of(q.quantity)] =
         q.quantity == Quantity::kRatio
             ? shown_ratio(statistics, user_count)
-            : shown(statistics[q.quantity], user_count, unit_of(q.quantity));
+            : shown(statistics[q.quantity], user_count, q.shown_in.divisor);
   }
   return values;
 }

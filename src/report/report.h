@@ -17,9 +17,8 @@ void write_report_frame(std::ostream& out, std::string_view system_name,
                         std::int64_t user_count);
 
 // What the report shows of one quantity: its minimum, average and maximum,
-// in the report's unit (hours for time online, megabytes for upload_kb and
-// download_kb, the quantity's own unit otherwise), as computed, before
-// rounding.
+// in the unit its row shows it in (stats::QuantityRow::shown_in), as
+// computed, before rounding.
 struct Shown {
   double min;
   double ave;

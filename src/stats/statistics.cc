@@ -1,61 +1,6 @@
 #include "stats/statistics.h"
 
-#include <cmath>
-
-#include "dates/civil_date.h"
-
 namespace stats {
-namespace {
-
-constexpr std::uint16_t kSpeedDiscountFrom = 9600;
-constexpr double kSpeedDiscount = 0.8;
-
-// Damaged records may hold NaN or an infinity here; neither has a meaning.
-double finite_seconds(float seconds) {
-  return std::isfinite(seconds) ? static_cast<double>(seconds) : 0.0;
-}
-
-double ratio(std::uint32_t upload_kb, std::uint32_t download_kb) {
-  if (download_kb == 0) {
-    return 1.0;
-  }
-  return static_cast<double>(upload_kb) / static_cast<double>(download_kb);
-}
-
-}  // namespace
-
-double effective_speed(std::uint16_t modem_speed) {
-  const double speed = modem_speed;
-  return modem_speed >= kSpeedDiscountFrom ? speed * kSpeedDiscount : speed;
-}
-
-std::array<double, kQuantityCount> user_values(const bbsfiles::UserRecord& user,
-                                               std::int64_t first_logon,
-                                               std::int64_t now) {
-  std::array<double, kQuantityCount> values{};
-  const auto set = [&](Quantity q, double value) {
-    values[index_of(q)] = value;
-  };
-  set(Quantity::kAge, user.age);
-  set(Quantity::kLogons, user.logons);
-  set(Quantity::kDaysSinceFirstLogon, dates::days_between(first_logon, now));
-  set(Quantity::kDaysSinceLastLogon,
-      dates::days_between(std::int64_t{user.last_logon_time}, now));
-  set(Quantity::kTimeOnline, finite_seconds(user.time_online));
-  set(Quantity::kModemSpeed, effective_speed(user.modem_speed));
-  set(Quantity::kEmailSent, user.email_sent);
-  set(Quantity::kFeedbackSent, user.feedback_sent);
-  set(Quantity::kMsgsPosted, user.msgs_posted);
-  set(Quantity::kMsgsRead, user.msgs_read);
-  set(Quantity::kChainsRun, user.chains_run);
-  set(Quantity::kGfilesRead, user.gfiles_read);
-  set(Quantity::kUploads, user.uploads);
-  set(Quantity::kUploadKb, user.upload_kb);
-  set(Quantity::kDownloads, user.downloads);
-  set(Quantity::kDownloadKb, user.download_kb);
-  set(Quantity::kRatio, ratio(user.upload_kb, user.download_kb));
-  return values;
-}
 
 namespace {
 

@@ -410,28 +410,37 @@ TEST(ReportNames, ANameEndingInASeparatorNamesAFolderAndIsRefused) {
   }
 }
 
-TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
-  if (app_is_windows()) {
-    GTEST_SKIP() << "a Windows file system holds no names that differ only in "
-                    "case";
-  }
+TEST(ReportNames, AnInputUnderAnyNameIsRefusedAndNothingIsWritten) {
   struct Case {
     const char* how;
     std::string config_name;
     std::string user_list;
     std::string report;
     std::string quoted_report;  // as the reason line names it
+    // The input's name differs from the report's only in letter case: on
+    // Windows the file system itself finds it.
+    bool other_case;
   };
   const Case cases[] = {
+      {"the user list as named", "Config.dat", "DATA/USER.LST", "DATA/USER.LST",
+       "DATA/USER.LST", false},
+      {"Config.dat as named", "Config.dat", "DATA/USER.LST", "Config.dat",
+       "Config.dat", false},
+      {"Config.dat through a folder and ..", "Config.dat", "DATA/USER.LST",
+       "data/../Config.dat", "data/../Config.dat", false},
       {"Config.dat beside CONFIG.DAT", "CONFIG.DAT", "DATA/USER.LST",
-       "Config.dat", "Config.dat"},
+       "Config.dat", "Config.dat", true},
       {"DATA/USER.LST beside DATA/user.lst", "Config.dat", "DATA/user.lst",
-       "DATA/USER.LST", "DATA/USER.LST"},
+       "DATA/USER.LST", "DATA/USER.LST", true},
       {"a DOS name of the user list", "Config.dat", "data/user.lst",
-       "DATA\\USER.LST", "'DATA\\USER.LST'"},
+       "DATA\\USER.LST", "'DATA\\USER.LST'", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
+    if (c.other_case && app_is_windows()) {
+      continue;  // a Windows file system holds no names that differ only in
+                 // case
+    }
     TempDir dir;
     dir.write(c.config_name, bbs_builder::config_record("DATA\\", "Look BBS"));
     dir.write(c.user_list, three_users());
@@ -441,8 +450,8 @@ TEST(ReportNames, ALookAlikeOfAnInputIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
                            c.report + ".\n"),
               result.console);
-    EXPECT_EQ("VAVUveve: " + c.quoted_report +
-                  ": it is one of the files this run reads\n",
+    EXPECT_EQ(console_text("VAVUveve: " + c.quoted_report +
+                           ": it is one of the files this run reads\n"),
               result.errors);
     EXPECT_EQ(before, dir.snapshot());
   }
@@ -542,42 +551,6 @@ TEST(CommandLine, UnknownOptionsAreRefusedAndDashNamesNeedDashDash) {
     const RunResult named = run_app(dir.path(), arguments);
     EXPECT_EQ(0, named.exit_status);
     EXPECT_NE(std::string::npos, dir.read("--help").find(kUserCounted));
-  }
-}
-
-TEST(ReasonLine, SaysWhyAFileFailedOnStandardError) {
-  struct Case {
-    const char* how;
-    bool config;
-    std::string report;
-    std::string message;
-    std::string reason_start;
-  };
-  const Case cases[] = {
-      {"no Config.dat", false, "STATS.ANS",
-       "  Error: Config.dat not found.\n"
-       "  This program must be run from the main BBS directory.\n",
-       "VAVUveve: Config.dat: "},
-      {"report in a missing folder", true, "nowhere/STATS.ANS",
-       "  Error: could not open output file nowhere/STATS.ANS.\n",
-       "VAVUveve: nowhere/STATS.ANS: "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    TempDir dir;
-    if (c.config) {
-      write_board(dir, ".", "DATA\\", "DATA/USER.LST");
-    }
-    const RunResult result = run_app(dir.path(), {c.report});
-    EXPECT_EQ(1, result.exit_status);
-    EXPECT_EQ(console_text(kBanner + c.message), result.console);
-    ASSERT_EQ(0u, result.errors.find(c.reason_start)) << result.errors;
-    const std::string reason = result.errors.substr(c.reason_start.size());
-    if (!app_is_windows()) {
-      EXPECT_EQ("No such file or directory\n", reason);
-    }
-    EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n'))
-        << result.errors;
   }
 }
 

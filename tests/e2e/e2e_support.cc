@@ -104,6 +104,8 @@ void set_environment(const RunOptions& options) {
   } else {
     setenv("TZ", options.tz.c_str(), 1);
   }
+  // Not taken from the shell the tests run in: a test that wants it sets it.
+  unsetenv("NO_COLOR");
   for (const auto& [name, value] : options.environment) {
     setenv(name.c_str(), value.c_str(), 1);
   }

@@ -41,7 +41,8 @@ struct RunOptions {
   // With Stdout::kTerminal: standard error on the same terminal, so that
   // RunResult::console holds both as the terminal showed them.
   bool errors_on_terminal = false;
-  // Further environment variables of the child.
+  // Further environment variables of the child (NO_COLOR is unset unless
+  // set here).
   std::vector<std::pair<std::string, std::string>> environment;
   // The largest file the child may write (ulimit -f), in bytes; 0: no limit.
   long file_size_limit = 0;

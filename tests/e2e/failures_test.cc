@@ -2,6 +2,8 @@
 // given, as a sysop meets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bbs_builder.h"
 #include "e2e/e2e_support.h"
 
@@ -31,6 +33,8 @@ TEST(Failures, NoArgumentPrintsUsageAndOpensNothing) {
   EXPECT_EQ(before, dir.snapshot());
 }
 
+// Each failure's message, and one reason line on standard error: the name as
+// `reason_name` and the system's words (known only on POSIX).
 TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
   struct Case {
     const char* name;
@@ -38,24 +42,33 @@ TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
     std::string data_directory;  // as stored in Config.dat
     std::string report;          // the argument
     std::string expected_message;
+    std::string reason_name;
+    std::string posix_reason;
     bool user_list_is_folder = false;
   };
+  const std::string kMissing = "No such file or directory";
+  const std::string kFolder = "Is a directory";
   const Case cases[] = {
       {"no Config.dat", "", "DATA\\", "report.ans",
        "  Error: Config.dat not found.\n"
-       "  This program must be run from the main BBS directory.\n"},
+       "  This program must be run from the main BBS directory.\n",
+       "Config.dat", kMissing},
       {"Config.dat is a folder", "Config.dat/", "DATA\\", "report.ans",
        "  Error: Config.dat not found.\n"
-       "  This program must be run from the main BBS directory.\n"},
+       "  This program must be run from the main BBS directory.\n",
+       "Config.dat", kFolder},
       {"no user list", "Config.dat", "MISSING\\", "report.ans",
-       "  Error: could not open user list MISSING\\USER.LST.\n"},
+       "  Error: could not open user list MISSING\\USER.LST.\n",
+       "'MISSING\\USER.LST'", kMissing},
       {"user list is a folder", "Config.dat", "DATA\\", "report.ans",
-       "  Error: could not open user list DATA\\USER.LST.\n", true},
+       "  Error: could not open user list DATA\\USER.LST.\n",
+       "'DATA\\USER.LST'", kFolder, true},
       {"report in a missing folder", "Config.dat", "DATA\\",
        "nowhere/report.ans",
-       "  Error: could not open output file nowhere/report.ans.\n"},
+       "  Error: could not open output file nowhere/report.ans.\n",
+       "nowhere/report.ans", kMissing},
       {"report is a folder", "Config.dat", "DATA\\", "DATA",
-       "  Error: could not open output file DATA.\n"},
+       "  Error: could not open output file DATA.\n", "DATA", kFolder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +90,13 @@ TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
     const RunResult result = run_app(dir.path(), {c.report});
     EXPECT_EQ(1, result.exit_status);
     EXPECT_EQ(console_text(kBanner + c.expected_message), result.console);
+    const std::string start = "VAVUveve: " + c.reason_name + ": ";
+    ASSERT_EQ(0u, result.errors.find(start)) << result.errors;
+    if (!app_is_windows()) {
+      EXPECT_EQ(start + c.posix_reason + "\n", result.errors);
+    }
+    EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n'))
+        << result.errors;
     EXPECT_EQ(before, dir.snapshot());
   }
 }
@@ -89,22 +109,6 @@ TEST(Failures, ReportThatCannotBeWrittenExitsWith255) {
   EXPECT_EQ(console_text(kBanner + progress_lines(0, 2, 2) +
                          "\n  Error: could not write output file /dev/full.\n"),
             result.console);
-}
-
-TEST(Failures, ReportNamedLikeAnInputIsRefusedAndTheInputKept) {
-  for (const std::string name :
-       {"DATA/USER.LST", "Config.dat", "data/../Config.dat"}) {
-    SCOPED_TRACE(name);
-    TempDir dir;
-    write_board(dir);
-    const auto before = dir.snapshot();
-    const RunResult result = run_app(dir.path(), {name});
-    EXPECT_EQ(1, result.exit_status);
-    EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
-                           name + ".\n"),
-              result.console);
-    EXPECT_EQ(before, dir.snapshot());
-  }
 }
 
 TEST(Lookups, FindsTheFilesWhateverTheirLetterCaseAndSeparators) {

@@ -1,7 +1,12 @@
-// The command line: which action it asks for and which name is the report.
+// The command line: which action it asks for and which name is the report,
+// the options' help from their table, and the manual page against it.
 #include "main/options.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace vavuveve {
 namespace {
@@ -37,7 +42,8 @@ TEST(ParseOptions, TakesValuesAfterAnEqualsSignOrAsTheNextArgument) {
       parse_options({"--format", "html", "--colors", "1:4", "-"});
   for (const Options& options : {joined, apart}) {
     EXPECT_EQ(Action::kWriteReport, options.action);
-    EXPECT_EQ(Format::kHtml, options.format);
+    ASSERT_NE(nullptr, options.form);
+    EXPECT_EQ("html", options.form->name);
     EXPECT_EQ(render::PcColour::kRed, options.palette[1]);
     EXPECT_EQ(render::kDefaultPalette[0], options.palette[0]);
     EXPECT_EQ("-", options.report_name);
@@ -50,7 +56,7 @@ TEST(ParseOptions, TakesValuesAfterAnEqualsSignOrAsTheNextArgument) {
   const Options view = parse_options({"--view", "WELCOME.ANS"});
   EXPECT_EQ(Action::kView, view.action);
   EXPECT_EQ("WELCOME.ANS", view.view_file);
-  EXPECT_FALSE(view.format);
+  EXPECT_EQ(nullptr, view.form);
 }
 
 TEST(ParseOptions, FindsTheActionAndTheReportName) {
@@ -112,8 +118,73 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        Action::kBadUsage,
        std::nullopt,
        "--view shows a colour-coded file, not json"},
+      {{"-Q"}, Action::kBadUsage, std::nullopt, "unknown option -Q"},
+      {{"STATS.ANS", "-C"},
+       Action::kBadUsage,
+       "STATS.ANS",
+       "option -C needs a value"},
+      {{"--directory"},
+       Action::kBadUsage,
+       std::nullopt,
+       "option --directory needs a value"},
+      {{"--quiet", "--help"}, Action::kShowHelp, std::nullopt, ""},
   };
   expect_parsed(cases);
+}
+
+TEST(ParseOptions, TakesTheSwitchesOfANightlyJob) {
+  struct SwitchCase {
+    std::vector<std::string> arguments;
+    bool quiet;
+    std::optional<std::string> directory;
+    std::optional<std::string> report_name;
+  };
+  const SwitchCase cases[] = {
+      {{"STATS.ANS"}, false, std::nullopt, "STATS.ANS"},
+      {{"-q", "STATS.ANS"}, true, std::nullopt, "STATS.ANS"},
+      {{"STATS.ANS", "--quiet"}, true, std::nullopt, "STATS.ANS"},
+      {{"--", "-q"}, false, std::nullopt, "-q"},
+      // Noted after a fault, so that the fault's message comes without the
+      // banner too.
+      {{"--bogus", "-q"}, true, std::nullopt, std::nullopt},
+      {{"-C", "/srv/bbs", "STATS.ANS"}, false, "/srv/bbs", "STATS.ANS"},
+      {{"-C=BBS", "STATS.ANS"}, false, "BBS", "STATS.ANS"},
+      {{"--directory=C:\\BBS", "-q", "S"}, true, "C:\\BBS", "S"},
+      {{"--directory", "-", "S"}, false, "-", "S"},
+      {{"S", "-C", "--"}, false, "--", "S"},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Options options = parse_options(c.arguments);
+    EXPECT_EQ(c.quiet, options.quiet);
+    EXPECT_EQ(c.directory, options.directory);
+    EXPECT_EQ(c.report_name, options.report_name);
+  }
+}
+
+TEST(ParseOptions, TakesFormNamesInAnyLetterCase) {
+  struct FormCase {
+    std::string argument;
+    const char* form;  // null: refused
+  };
+  const FormCase cases[] = {
+      {"--format=ansi", "ansi"}, {"--format=ANSI", "ansi"},
+      {"--format=Html", "html"}, {"--format=bBs", "bbs"},
+      {"--format=JSON", "json"}, {"--format=ans", nullptr},
+      {"--format=", nullptr},    {"--format=text ", nullptr},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const Options options = parse_options({c.argument, "-"});
+    if (c.form == nullptr) {
+      EXPECT_EQ(Action::kBadUsage, options.action);
+      EXPECT_EQ(nullptr, options.form);
+    } else {
+      EXPECT_EQ(Action::kWriteReport, options.action);
+      ASSERT_NE(nullptr, options.form);
+      EXPECT_EQ(c.form, options.form->name);
+    }
+  }
 }
 
 TEST(ParseOptions, TakesDosSwitchesAsOptionsNeverAsNames) {
@@ -147,6 +218,78 @@ TEST(ParseOptions, TakesDosSwitchesAsOptionsNeverAsNames) {
       {{"--view", "/h"}, Action::kView, std::nullopt, ""},
   };
   expect_parsed(cases);
+}
+
+TEST(Forms, AreListedFromTheTable) {
+  EXPECT_EQ("bbs, ansi, html, text or json", form_names());
+  EXPECT_EQ(
+      "bbs (the board's colour codes, the default), ansi (a terminal's "
+      "colours), html (a web page), text (no colours) or json (the figures)",
+      form_help());
+  EXPECT_EQ("bbs", default_report_form().name);
+  EXPECT_EQ("ansi", default_view_form(true).name);
+  EXPECT_EQ("text", default_view_form(false).name);
+}
+
+TEST(OptionHelp, ListsEveryOptionInItsColumns) {
+  EXPECT_EQ(
+      "  --format=FORMAT  what the report holds: bbs (the board's colour "
+      "codes,\n"
+      "                   the default), ansi (a terminal's colours), html (a "
+      "web\n"
+      "                   page), text (no colours) or json (the figures)\n"
+      "  --view FILE      show a colour-coded file of the board on standard\n"
+      "                   output, as ansi unless --format says otherwise\n"
+      "  --colors=D:C,..  the colour C (0-15, the PC's text colours) that "
+      "colour\n"
+      "                   code D (0-9) shows in ansi and html\n"
+      "  --wait=SECONDS   how long to wait for a report another program holds\n"
+      "                   open (Windows; 30 unless set, 0 to fail at once)\n"
+      "  -q, --quiet      show no banner and no progress line; a failure "
+      "still\n"
+      "                   shows its message and its reason\n"
+      "  -C, --directory=DIR\n"
+      "                   run as if started in the folder DIR (a drive letter\n"
+      "                   placed as in the report's name)\n"
+      "  -h, --help, /?   show this help and exit (so do /h and /help, in any\n"
+      "                   letter case; other switches of a slash and letters\n"
+      "                   are refused)\n"
+      "  --version        show the version and exit\n"
+      "  --               end of the options: what follows is the report's\n"
+      "                   name, even if it starts with a dash or is a slash\n"
+      "                   and letters\n",
+      option_help());
+}
+
+// The spellings of the manual page's option list (its ".It Fl" entries), in
+// their order: "Fl x" is -x, "Cm x" x; the values ("Ar x") and the
+// punctuation between are left out.
+std::vector<std::string> manual_page_spellings() {
+  std::ifstream page(MANUAL_PAGE_PATH, std::ios::binary);
+  EXPECT_TRUE(page) << MANUAL_PAGE_PATH;
+  std::vector<std::string> spellings;
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind(".It Fl ", 0) != 0) {
+      continue;
+    }
+    std::istringstream words(line.substr(4));
+    for (std::string macro, word; words >> macro;) {
+      if ((macro == "Fl" || macro == "Cm") && words >> word) {
+        spellings.push_back(macro == "Fl" ? "-" + word : word);
+      }
+    }
+  }
+  return spellings;
+}
+
+TEST(OptionHelp, TheManualPageListsTheOptionsOfTheTable) {
+  const std::vector<std::string> table = option_spellings();
+  EXPECT_EQ(table, manual_page_spellings());
+  // Not two empty lists: the table has the options the parser takes.
+  for (const char* spelling : {"--format", "--view", "-h", "/help", "--"}) {
+    EXPECT_NE(table.end(), std::find(table.begin(), table.end(), spelling))
+        << spelling;
+  }
 }
 
 }  // namespace

@@ -210,6 +210,132 @@ TEST(Run, OnATerminalTheLastProgressLineGetsALineEnd) {
   }
 }
 
+// -q: no banner and no progress line; each failure still says what it
+// says, on a line of its own, and the status is the same.
+TEST(Run, QuietShowsOnlyFailures) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    int status;
+    std::string console;
+    std::string errors;
+    bool terminal = false;
+    bool config = true;
+    bool report_opens = true;
+  };
+  const Case cases[] = {
+      {"written", {"-q", "out.ans"}, 0, "", ""},
+      {"written, on a terminal", {"out.ans", "--quiet"}, 0, "", "", true},
+      {"to standard output", {"-q", "-"}, 0, "", ""},
+      {"no argument", {"-q"}, 1, "  Usage: VAVUveve <output-filename>\n", ""},
+      {"a faulty option before",
+       {"--bogus", "-q", "out.ans"},
+       1,
+       "  Error: unknown option --bogus.\n"
+       "  Usage: VAVUveve <output-filename>\n",
+       ""},
+      {"no Config.dat",
+       {"-q", "out.ans"},
+       1,
+       "  Error: Config.dat not found.\n"
+       "  This program must be run from the main BBS directory.\n",
+       "VAVUveve: Config.dat: No such file or directory\n",
+       false,
+       false},
+      {"a report that cannot be opened",
+       {"-q", "out.ans"},
+       1,
+       "  Error: could not open output file out.ans.\n",
+       "VAVUveve: out.ans: Permission denied\n",
+       false,
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    if (!c.config) {
+      fake.files.erase("Config.dat");
+    }
+    fake.fail_report_open = !c.report_opens;
+    StringConsole console(c.terminal);
+    StringConsole errors;
+    EXPECT_EQ(c.status, run(c.arguments, fake, kTime, {console, errors}));
+    EXPECT_EQ(c.console, console.text());
+    EXPECT_EQ(c.errors, errors.text());
+  }
+}
+
+// -C DIR: the folder is entered before any file is opened; one that cannot
+// be entered ends the run there.
+TEST(Run, EntersTheDirectoryFirstOrSaysWhyNot) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    int status;
+    std::string console;
+    std::string errors;
+    std::vector<std::string> events;
+  };
+  const std::vector<std::string> report_run = {
+      "enter BBS", "open-input Config.dat", "open-input DATA\\USER.LST",
+      "open-report out.ans", "close-report"};
+  const std::string missing = "  Error: could not enter directory NOWHERE.\n";
+  const std::string reason = "VAVUveve: NOWHERE: No such file or directory\n";
+  const Case cases[] = {
+      {"entered", {"-C", "BBS", "out.ans"}, 0, "", "", report_run},
+      {"missing",
+       {"out.ans", "-C", "NOWHERE"},
+       1,
+       kBanner + missing,
+       reason,
+       {"enter NOWHERE"}},
+      {"missing, quiet",
+       {"-q", "--directory=NOWHERE", "out.ans"},
+       1,
+       missing,
+       reason,
+       {"enter NOWHERE"}},
+      {"missing, before a view",
+       {"-C", "NOWHERE", "--view", "A.ANS"},
+       1,
+       "",
+       reason,
+       {"enter NOWHERE"}},
+      {"missing, with no report name",
+       {"-C", "NOWHERE"},
+       1,
+       kBanner + missing,
+       reason,
+       {"enter NOWHERE"}},
+      {"not entered for the help", {"-C", "NOWHERE", "--help"}, 0, "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    fake.folders = {"BBS"};
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(c.status, run(c.arguments, fake, kTime, {console, errors}));
+    if (c.status != 0) {
+      EXPECT_EQ(c.console, console.text());
+    }
+    EXPECT_EQ(c.errors, errors.text());
+    EXPECT_EQ(c.events, fake.events);
+  }
+}
+
+TEST(Run, QuietTellsAReportNotWrittenWithItsReasonAnd255) {
+  FakePlatform fake = board({User{}, User{}, User{}});
+  fake.fail_report_write = true;
+  StringConsole console;
+  StringConsole errors;
+  EXPECT_EQ(255, run({"-q", "out.ans"}, fake, kTime, {console, errors}));
+  EXPECT_EQ("  Error: could not write output file out.ans.\n", console.text());
+  EXPECT_EQ("VAVUveve: out.ans: No space left on device\n", errors.text());
+  EXPECT_EQ("close-report", fake.events.back());
+}
+
 TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
   using platform::OutputText;
   struct Case {
@@ -298,6 +424,41 @@ TEST(Run, ViewTellsStandardOutputWhatItsFormHolds) {
     SCOPED_TRACE(c.arguments.back());
     FakePlatform fake;
     fake.files["A.ANS"] = {0xF0};
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(0, run(c.arguments, fake, kTime, {console, errors}));
+    EXPECT_EQ(c.text, fake.standard_output_text);
+    EXPECT_EQ(c.shown, fake.reports["-"]);
+  }
+}
+
+// NO_COLOR makes the form --view picks when none is named plain; a form
+// named keeps its colours.
+TEST(Run, NoColorMakesTheViewPlainUnlessAFormIsNamed) {
+  using platform::OutputText;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string no_color;  // empty: unset
+    OutputText text;
+    std::string shown;
+  };
+  const std::string colours = "\x1b[0;40;37m\xE2\x89\xA1\x1b[0m";
+  const Case cases[] = {
+      {{"--view", "A.ANS"}, "1", OutputText::kUtf8, "\xE2\x89\xA1"},
+      {{"--view", "A.ANS"}, "", OutputText::kUtf8WithColours, colours},
+      {{"--view", "A.ANS", "--format=ansi"},
+       "1",
+       OutputText::kUtf8WithColours,
+       colours},
+      {{"--view", "A.ANS", "--format=bbs"}, "yes", OutputText::kCp437, "\xF0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back() + " NO_COLOR=" + c.no_color);
+    FakePlatform fake;
+    fake.files["A.ANS"] = {0xF0};
+    if (!c.no_color.empty()) {
+      fake.variables["NO_COLOR"] = c.no_color;
+    }
     StringConsole console;
     StringConsole errors;
     EXPECT_EQ(0, run(c.arguments, fake, kTime, {console, errors}));

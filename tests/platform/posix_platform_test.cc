@@ -19,6 +19,7 @@
 
 #include "bbs_builder.h"
 #include "bbsfiles/config_record.h"
+#include "messages/reasons.h"
 #include "support/temp_dir_test.h"
 
 namespace platform {
@@ -183,7 +184,7 @@ TEST_F(PosixPlatformTest, OpenReportFileRefusesAnInputWithoutEmptyingIt) {
 
     const Opened<ReportFile> refused = platform.open_report_file(c.report_name);
     EXPECT_EQ(nullptr, refused.file);
-    EXPECT_EQ(kReportIsAnInput, refused.error);
+    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
     EXPECT_EQ(list, contents("data/user.lst"));
     EXPECT_EQ(config, contents("Config.dat"));
     // Any other name is still fine.
@@ -238,7 +239,9 @@ TEST_F(PosixPlatformTest, AReportHeldByOneRunIsRefusedToAnother) {
   if (child == 0) {
     PosixPlatform second;
     const Opened<ReportFile> refused = second.open_report_file("stats.ans");
-    _exit(refused.file == nullptr && refused.error == kReportInUse ? 0 : 1);
+    _exit(refused.file == nullptr && refused.error == messages::kReportInUse
+              ? 0
+              : 1);
   }
   int status = -1;
   ASSERT_EQ(child, waitpid(child, &status, 0));

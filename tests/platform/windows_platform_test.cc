@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dates/civil_date.h"
+#include "messages/reasons.h"
 #include "support/temp_dir.h"
 
 namespace platform {
@@ -191,7 +192,7 @@ TEST(WindowsPlatform, AReportNamedLikeAnOpenedInputIsRefused) {
     SCOPED_TRACE(name);
     const Opened<ReportFile> refused = host.open_report_file(folder / name);
     EXPECT_FALSE(refused.file);
-    EXPECT_EQ(kReportIsAnInput, refused.error);
+    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
     EXPECT_EQ("config", folder.read("Config.dat"));
   }
 }
@@ -207,7 +208,7 @@ TEST(WindowsPlatform, AReportHeldByOneRunIsRefusedToAnother) {
   const Opened<ReportFile> refused =
       second.open_report_file(folder / "stats.ans");
   EXPECT_FALSE(refused.file);
-  EXPECT_EQ(kReportInUse, refused.error);
+  EXPECT_EQ(messages::kReportInUse, refused.error);
   EXPECT_TRUE(held->close());
   EXPECT_TRUE(second.open_report_file(folder / "stats.ans").file);
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "dates/civil_date.h"
 
@@ -34,12 +38,36 @@ TEST(IsoLocalTime, ShowsTheLocalClockAndItsOffset) {
   }
 }
 
+std::string json_name(stats::Quantity quantity) {
+  return stats::json_name(stats::row_of(quantity));
+}
+
 TEST(JsonName, CarriesTheUnitWhereTheReportShowsAnother) {
   EXPECT_EQ("age", json_name(stats::Quantity::kAge));
   EXPECT_EQ("time_online_hours", json_name(stats::Quantity::kTimeOnline));
   EXPECT_EQ("upload_megabytes", json_name(stats::Quantity::kUploadKb));
   EXPECT_EQ("download_megabytes", json_name(stats::Quantity::kDownloadKb));
   EXPECT_EQ("ratio", json_name(stats::Quantity::kRatio));
+}
+
+// docs/report.schema.json lists the statistics' properties, each required,
+// in the table's order and by the table's names.
+TEST(JsonName, TheSchemaNamesEveryQuantityInTheTablesOrder) {
+  std::ifstream file(REPORT_SCHEMA_PATH, std::ios::binary);
+  ASSERT_TRUE(file) << REPORT_SCHEMA_PATH;
+  const nlohmann::ordered_json schema = nlohmann::ordered_json::parse(file);
+  const nlohmann::ordered_json& statistics =
+      schema.at("properties").at("statistics");
+  std::vector<std::string> table;
+  for (const stats::QuantityRow& row : stats::kQuantities) {
+    table.push_back(stats::json_name(row));
+  }
+  std::vector<std::string> properties;
+  for (const auto& property : statistics.at("properties").items()) {
+    properties.push_back(property.key());
+  }
+  EXPECT_EQ(table, properties);
+  EXPECT_EQ(table, statistics.at("required").get<std::vector<std::string>>());
 }
 
 TEST(WriteJsonReport, GivesNullsWithNoUserAndTheNameAsUtf8) {

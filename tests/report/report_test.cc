@@ -20,7 +20,9 @@ using stats::Quantity;
 using stats::UserStatistics;
 using testing_support::report_bytes;
 using testing_support::report_notation;
+using testing_support::set_field;
 using testing_support::statistics_of;
+using testing_support::users_of;
 
 // 2026-01-01 00:00:00 UTC.
 constexpr std::int64_t kNow = 1767225600;
@@ -66,84 +68,38 @@ stats::Statistic with_sum(stats::Statistic statistic, double sum) {
 // only the quantities they look at.
 UserStatistics zeros() {
   UserStatistics s{};
-  for (const stats::QuantityName& q : stats::kQuantities) {
+  for (const stats::QuantityRow& q : stats::kQuantities) {
     s.set(q.quantity, statistic(0, 0, 0));
   }
   return s;
 }
 
 TEST(Report, ShowsEveryStatisticOfSeveralUsers) {
-  User a;
-  a.first_logon_date = "01/01/05";  // 7670 days ago
-  a.age = 25;
-  a.logons = 100;
-  a.last_logon_time = static_cast<std::uint32_t>(kNow - 2 * kDay);
-  a.time_online = 7200.0f;
-  a.modem_speed = 2400;
-  a.uploads = 10;
-  a.downloads = 20;
-  a.upload_kb = 2048;
-  a.download_kb = 4096;
-  a.email_sent = 1;
-  a.feedback_sent = 2;
-  a.msgs_posted = 30;
-  a.msgs_read = 400;
-  a.chains_run = 5;
-  a.gfiles_read = 6;
-
-  User b;
-  b.first_logon_date = "12/25/25";  // 7 days ago
-  b.age = 40;
-  b.logons = 3;
-  b.last_logon_time = static_cast<std::uint32_t>(kNow);
-  b.time_online = 1800.0f;
-  b.modem_speed = 28800;  // counts as 23040
-  b.uploads = 0;
-  b.downloads = 5;
-  b.upload_kb = 0;
-  b.download_kb = 1024;
-  b.email_sent = 0;
-  b.feedback_sent = 0;
-  b.msgs_posted = 0;
-  b.msgs_read = 10;
-  b.chains_run = 0;
-  b.gfiles_read = 0;
-
-  User c;
-  c.first_logon_date = "06/30/95";  // 11143 days ago
-  c.age = 61;
-  c.logons = 1000;
-  c.last_logon_time = static_cast<std::uint32_t>(kNow - 10 * kDay);
-  c.time_online = 36000.0f;
-  c.modem_speed = 14400;  // counts as 11520
-  c.uploads = 1234;
-  c.downloads = 300;
-  c.upload_kb = 10240;
-  c.download_kb = 2048;
-  c.email_sent = 120;
-  c.feedback_sent = 9;
-  c.msgs_posted = 999;
-  c.msgs_read = 5000;
-  c.chains_run = 12;
-  c.gfiles_read = 100;
-
-  User d;
-  d.first_logon_date = "02/29/24";  // 672 days ago
-  d.age = 18;
-  d.logons = 12;
-  d.last_logon_time = static_cast<std::uint32_t>(kNow - kDay / 2);
-  d.time_online = 0.0f;
-  d.modem_speed = 0;
-  d.uploads = 5;
-  d.downloads = 0;
-  d.upload_kb = 500;
-  d.download_kb = 0;
-  d.email_sent = 7;
-  d.feedback_sent = 1;
-  d.msgs_posted = 2;
-  d.msgs_read = 0;
-  d.chains_run = 1;
-  d.gfiles_read = 2;
+  const double now = kNow;
+  const double day = kDay;
+  // Users a, b, c and d: a field to a row, one value for each.
+  const std::vector<User> users = users_of(
+      // 7670, 7, 11143 and 672 days ago
+      {"01/01/05", "12/25/25", "06/30/95", "02/29/24"},
+      {
+          {set_field<&User::age>, {25, 40, 61, 18}},
+          {set_field<&User::logons>, {100, 3, 1000, 12}},
+          {set_field<&User::last_logon_time>,
+           {now - 2 * day, now, now - 10 * day, now - day / 2}},
+          {set_field<&User::time_online>, {7200, 1800, 36000, 0}},
+          // 28800 counts as 23040, 14400 as 11520
+          {set_field<&User::modem_speed>, {2400, 28800, 14400, 0}},
+          {set_field<&User::uploads>, {10, 0, 1234, 5}},
+          {set_field<&User::downloads>, {20, 5, 300, 0}},
+          {set_field<&User::upload_kb>, {2048, 0, 10240, 500}},
+          {set_field<&User::download_kb>, {4096, 1024, 2048, 0}},
+          {set_field<&User::email_sent>, {1, 0, 120, 7}},
+          {set_field<&User::feedback_sent>, {2, 0, 9, 1}},
+          {set_field<&User::msgs_posted>, {30, 0, 999, 2}},
+          {set_field<&User::msgs_read>, {400, 10, 5000, 0}},
+          {set_field<&User::chains_run>, {5, 0, 12, 1}},
+          {set_field<&User::gfiles_read>, {6, 0, 100, 2}},
+      });
 
   // Worked out by hand. Averages over 4 users: logons 1115/4 = 278.75,
   // first logon 19492/4 = 4873 days, last online 12.5/4 = 3.125 days, time
@@ -175,7 +131,7 @@ TEST(Report, ShowsEveryStatisticOfSeveralUsers) {
       "^20^0/^5  2^0/^7   4^0 megabytes\n"
       "    ^1Ratio:     ^20.00^0/^51.78^0/^75.00^0\n");
   const std::string actual =
-      whole_report("Pat's 100% BBS", statistics_of({a, b, c, d}, kNow), 4);
+      whole_report("Pat's 100% BBS", statistics_of(users, kNow), 4);
   EXPECT_EQ(report_notation(expected), report_notation(actual));
   EXPECT_EQ(expected, actual);
 }
@@ -216,7 +172,7 @@ TEST(ShownValues, GiveEveryQuantityInTheReportsUnitBeforeRounding) {
 
 TEST(ShownValues, WithoutUsersAreZeroAndTheRatioOne) {
   const report::ShownValues shown = report::shown_values(UserStatistics{}, 0);
-  for (const stats::QuantityName& q : stats::kQuantities) {
+  for (const stats::QuantityRow& q : stats::kQuantities) {
     SCOPED_TRACE(q.name);
     const double expected = q.quantity == Quantity::kRatio ? 1.0 : 0.0;
     const report::Shown& value = shown[stats::index_of(q.quantity)];

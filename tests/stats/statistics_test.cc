@@ -21,7 +21,9 @@ using stats::Quantity;
 using stats::Statistic;
 using stats::UserStatistics;
 using testing_support::FixedOffsetLocalTime;
+using testing_support::set_field;
 using testing_support::statistics_of;
+using testing_support::users_of;
 
 // 2026-01-01 00:00:00 UTC.
 constexpr std::int64_t kNewYear2026 = 1767225600;
@@ -44,7 +46,7 @@ void expect_one_value(const Statistic& actual, double value) {
 
 TEST(ResetStatistics, StartsEveryQuantityEmpty) {
   const UserStatistics statistics{};
-  for (const stats::QuantityName& q : stats::kQuantities) {
+  for (const stats::QuantityRow& q : stats::kQuantities) {
     SCOPED_TRACE(q.name);
     expect_statistic(statistics[q.quantity], kInfinity, 0.0, -kInfinity);
   }
@@ -52,61 +54,33 @@ TEST(ResetStatistics, StartsEveryQuantityEmpty) {
 
 TEST(AddUser, TakesEveryQuantityOfEveryUserIn) {
   const std::int64_t now = kNewYear2026 + kDay / 2;  // noon
-  User a;
-  a.first_logon_date = "01/01/05";  // 7670 days before 2026-01-01
-  a.age = 20;
-  a.logons = 10;
-  a.last_logon_time = static_cast<std::uint32_t>(now - kDay);
-  a.time_online = 3600.0f;
-  a.modem_speed = 2400;
-  a.uploads = 1;
-  a.downloads = 2;
-  a.upload_kb = 100;
-  a.download_kb = 400;
-  a.email_sent = 3;
-  a.feedback_sent = 0;
-  a.msgs_posted = 7;
-  a.msgs_read = 100000;
-  a.chains_run = 1;
-  a.gfiles_read = 0;
+  const double noon = static_cast<double>(now);
+  const double day = kDay;
+  // Users a, b and c: a field to a row, one value for each.
+  const std::vector<User> users = users_of(
+      // 7670 days before 2026-01-01, the day before it, 3834 days before it
+      {"01/01/05", "12/31/25", "07/04/15"},
+      {
+          {set_field<&User::age>, {20, 45, 0}},
+          {set_field<&User::logons>, {10, 300, 65535}},
+          {set_field<&User::last_logon_time>,
+           {noon - day, noon, noon + day / 2}},
+          {set_field<&User::time_online>,
+           {3600, 200000, std::numeric_limits<double>::quiet_NaN()}},
+          {set_field<&User::modem_speed>, {2400, 14400, 9600}},
+          {set_field<&User::uploads>, {1, 50, 0}},
+          {set_field<&User::downloads>, {2, 10, 65535}},
+          {set_field<&User::upload_kb>, {100, 3000, 0x80000000u}},
+          {set_field<&User::download_kb>, {400, 1000, 0}},
+          {set_field<&User::email_sent>, {3, 0, 65535}},
+          {set_field<&User::feedback_sent>, {0, 5, 1}},
+          {set_field<&User::msgs_posted>, {7, 0, 65535}},
+          {set_field<&User::msgs_read>, {100000, 5, 0xFFFFFFFFu}},
+          {set_field<&User::chains_run>, {1, 0, 2}},
+          {set_field<&User::gfiles_read>, {0, 9, 3}},
+      });
 
-  User b;
-  b.first_logon_date = "12/31/25";
-  b.age = 45;
-  b.logons = 300;
-  b.last_logon_time = static_cast<std::uint32_t>(now);
-  b.time_online = 200000.0f;
-  b.modem_speed = 14400;
-  b.uploads = 50;
-  b.downloads = 10;
-  b.upload_kb = 3000;
-  b.download_kb = 1000;
-  b.email_sent = 0;
-  b.feedback_sent = 5;
-  b.msgs_posted = 0;
-  b.msgs_read = 5;
-  b.chains_run = 0;
-  b.gfiles_read = 9;
-
-  User c;
-  c.first_logon_date = "07/04/15";  // 3834 days before 2026-01-01
-  c.age = 0;
-  c.logons = 65535;
-  c.last_logon_time = static_cast<std::uint32_t>(now + kDay / 2);
-  c.time_online = std::numeric_limits<float>::quiet_NaN();
-  c.modem_speed = 9600;
-  c.uploads = 0;
-  c.downloads = 65535;
-  c.upload_kb = 0x80000000u;
-  c.download_kb = 0;
-  c.email_sent = 65535;
-  c.feedback_sent = 1;
-  c.msgs_posted = 65535;
-  c.msgs_read = 0xFFFFFFFFu;
-  c.chains_run = 2;
-  c.gfiles_read = 3;
-
-  const UserStatistics s = statistics_of({a, b, c}, now);
+  const UserStatistics s = statistics_of(users, now);
   struct Expected {
     const char* name;
     Statistic actual;

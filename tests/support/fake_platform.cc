@@ -86,6 +86,23 @@ class FakeReportFile : public platform::ReportFile {
 
 }  // namespace
 
+std::optional<std::string> FakePlatform::environment(
+    const std::string& name) const {
+  const auto found = variables.find(name);
+  if (found == variables.end() || found->second.empty()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+platform::Entered FakePlatform::change_directory(const std::string& name) {
+  events.push_back("enter " + name);
+  if (std::find(folders.begin(), folders.end(), name) == folders.end()) {
+    return {kMissing, {name}};
+  }
+  return {};
+}
+
 platform::Opened<platform::InputFile> FakePlatform::open_input_file(
     const std::string& path) {
   events.push_back("open-input " + path);

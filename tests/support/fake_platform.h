@@ -35,7 +35,7 @@ class FakePlatform : public platform::Platform {
   bool fail_report_close = false;
 
   // What happened, in order: "open-input NAME", "open-report NAME",
-  // "close-report".
+  // "close-report", "enter NAME".
   // The reasons the fakes give for their failures.
   static constexpr const char* kMissing = "No such file or directory";
   static constexpr const char* kReadFailed = "Input/output error";
@@ -48,6 +48,11 @@ class FakePlatform : public platform::Platform {
   // The report's bytes, per name, as written.
   std::map<std::string, std::string> reports;
 
+  // The folders change_directory can enter, by exact name. Entering one
+  // leaves the files where they are: the events tell the order.
+  std::vector<std::string> folders;
+  // "enter NAME" is its event.
+  platform::Entered change_directory(const std::string& name) override;
   platform::Opened<platform::InputFile> open_input_file(
       const std::string& path) override;
   // Found by exact name, as open_input_file finds it.
@@ -66,6 +71,11 @@ class FakePlatform : public platform::Platform {
     return unreadable_tz;
   }
   std::optional<std::string> unreadable_tz;
+  // The environment, by name; a variable set to "" counts as unset, as on
+  // the real platforms.
+  std::map<std::string, std::string> variables;
+  std::optional<std::string> environment(
+      const std::string& name) const override;
 };
 
 class StringConsole : public platform::Console {

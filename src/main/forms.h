@@ -1,0 +1,55 @@
+// The forms a report (or, with --view, standard output) can take, one row
+// each: the name --format takes, the writer, and what the bytes are for a
+// console that shows them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "render/render.h"
+
+namespace vavuveve {
+
+struct FormRow {
+  // As --format names it, in any letter case.
+  std::string_view name;
+  // The writer of the colour-coded text; none for a form of the figures
+  // themselves (json, report/json_report.h), which --view cannot show.
+  std::optional<render::Form> coded;
+  // What the bytes stand for on a console: CP437 or UTF-8, colours or not.
+  platform::OutputText on_console;
+  // What the form holds, for the help.
+  std::string_view help;
+};
+
+inline constexpr std::array<FormRow, 5> kForms = {{
+    {"bbs", render::Form::kBbs, platform::OutputText::kCp437,
+     "the board's colour codes"},
+    {"ansi", render::Form::kAnsi, platform::OutputText::kUtf8WithColours,
+     "a terminal's colours"},
+    {"html", render::Form::kHtml, platform::OutputText::kUtf8, "a web page"},
+    {"text", render::Form::kText, platform::OutputText::kUtf8, "no colours"},
+    {"json", std::nullopt, platform::OutputText::kUtf8, "the figures"},
+}};
+
+// The row named so, whatever its letter case; null when none is.
+const FormRow* form_named(std::string_view name);
+
+// The form of a report when --format names none: the board's own.
+const FormRow& default_report_form();
+
+// The form --view shows when --format names none: a terminal's colours, or
+// plain text where colours are not wanted (NO_COLOR).
+const FormRow& default_view_form(bool colours_wanted);
+
+// "bbs, ansi, html, text or json".
+std::string form_names();
+
+// The help's list: "bbs (the board's colour codes, the default), ansi (...)
+// ... or json (the figures)".
+std::string form_help();
+
+}  // namespace vavuveve
