@@ -144,7 +144,8 @@ check_cron() {
   command=$(printf '%s\n' "$line" | cut -d ' ' -f 6-)
   # cron turns an unescaped % into a line end.
   [[ $command != *%* ]] || fail "the cron line holds a %: $command"
-  [[ $command == "cd /srv/bbs && "* ]] || fail "the cron line does not run in /srv/bbs: $command"
+  [[ $command == "cd /srv/bbs && "* || $command == *" -C /srv/bbs "* ]] ||
+    fail "the cron line does not run in /srv/bbs: $command"
 
   local reference
   reference=$(reference_report "$tool")
