@@ -25,13 +25,15 @@ struct FormRow {
   std::string_view help;
 };
 
-inline constexpr std::array<FormRow, 5> kForms = {{
+inline constexpr std::array<FormRow, 6> kForms = {{
     {"bbs", render::Form::kBbs, platform::OutputText::kCp437,
      "the board's colour codes"},
     {"ansi", render::Form::kAnsi, platform::OutputText::kUtf8WithColours,
      "a terminal's colours"},
     {"html", render::Form::kHtml, platform::OutputText::kUtf8, "a web page"},
     {"text", render::Form::kText, platform::OutputText::kUtf8, "no colours"},
+    {"ans", render::Form::kAns, platform::OutputText::kCp437,
+     "ANSI art for boards and art viewers"},
     {"json", std::nullopt, platform::OutputText::kUtf8, "the figures"},
 }};
 

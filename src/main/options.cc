@@ -103,6 +103,12 @@ constexpr OptionRow kOptions[] = {
      "-q, --quiet",
      "show no banner and no progress line; a failure still shows its message "
      "and its reason"},
+    {"--no-sauce", "",
+     [](Options& o, const std::string&) -> Problem {
+       o.sauce = false;
+       return std::nullopt;
+     },
+     "--no-sauce", "write the ans form without its SAUCE record"},
     {"-C --directory", "DIR",
      [](Options& o, const std::string& value) -> Problem {
        o.directory = value;

@@ -34,6 +34,8 @@ struct Options {
   std::optional<std::chrono::seconds> held_report_wait;
   // -q: no banner and no progress line; failures are still told.
   bool quiet = false;
+  // --no-sauce: the ans form without its SAUCE record.
+  bool sauce = true;
   // -C: the folder the run goes on in, a name of the system's own.
   std::optional<std::string> directory;
   std::string problem;

@@ -95,15 +95,6 @@ std::string coded_report(const std::string& system_name,
   return text.str();
 }
 
-// Colour-coded text in one of the forms that carry the text itself; `title`
-// (UTF-8) is the web page's.
-std::string in_form(render::Form form, const std::string& coded,
-                    const render::Palette& palette, std::string_view title) {
-  std::ostringstream text;
-  render::write_form(text, form, coded, palette, title);
-  return text.str();
-}
-
 const FormRow& report_form(const Options& options) {
   return options.form != nullptr ? *options.form : default_report_form();
 }
@@ -126,22 +117,42 @@ struct Findings {
   std::int64_t now;
 };
 
+// "Generated 2026-12-22 04:30 +01:00" from an ISO local time
+// ("2026-12-22T04:30:07+01:00", or with Z), for the page's line.
+std::string generated_line(const std::string& iso_time) {
+  const std::string zone = iso_time.substr(19);
+  return "Generated " + iso_time.substr(0, 10) + " " + iso_time.substr(11, 5) +
+         " " + (zone == "Z" ? std::string("UTC") : zone);
+}
+
+// "20261222": the local date of an ISO local time, for the SAUCE record.
+std::string sauce_date(const std::string& iso_time) {
+  return iso_time.substr(0, 4) + iso_time.substr(5, 2) + iso_time.substr(8, 2);
+}
+
 std::string report_bytes(const Options& options, const Findings& found,
                          const dates::LocalTime& local_time) {
   const FormRow& form = report_form(options);
+  const std::string generated_at = report::iso_local_time(
+      found.now, local_time.utc_offset_at(found.now).value_or(0));
   if (!form.coded) {
     std::ostringstream json;
-    report::write_json_report(
-        json, {found.system_name,
-               report::iso_local_time(
-                   found.now, local_time.utc_offset_at(found.now).value_or(0)),
-               found.user_count, found.statistics});
+    report::write_json_report(json, {found.system_name, generated_at,
+                                     found.user_count, found.statistics});
     return json.str();
   }
   const std::string coded =
       coded_report(found.system_name, found.statistics, found.user_count);
-  return in_form(*form.coded, coded, options.palette,
-                 render::plain_title(found.system_name) + ": user statistics");
+  const std::string name = render::plain_title(found.system_name);
+  const std::string page_title = name + ": user statistics";
+  const std::string generated = generated_line(generated_at);
+  const std::string date = sauce_date(generated_at);
+  render::FormSettings settings;
+  settings.page = {page_title, generated};
+  settings.sauce = {options.sauce, name, date};
+  std::ostringstream text;
+  render::write_form(text, *form.coded, coded, options.palette, settings);
+  return text.str();
 }
 
 bool writes_to_standard_output(const Options& options) {

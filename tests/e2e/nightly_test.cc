@@ -271,13 +271,14 @@ TEST(FormNames, AreTakenInAnyLetterCase) {
     EXPECT_EQ(lower.console, result.console);
     EXPECT_EQ(lower.errors, result.errors);
   }
-  const RunResult unknown = run_app(dir.path(), {"--format=ANS", "-"});
+  const RunResult unknown = run_app(dir.path(), {"--format=ANSII", "-"});
   EXPECT_EQ(1, unknown.exit_status);
   EXPECT_EQ("", unknown.console);
-  EXPECT_EQ(console_text(kBanner +
-                         "  Error: unknown format ANS (bbs, ansi, html, text "
-                         "or json).\n  Usage: VAVUveve <output-filename>\n"),
-            unknown.errors);
+  EXPECT_EQ(
+      console_text(kBanner + "  Error: unknown format ANSII (bbs, ansi, html, "
+                             "text, ans or json).\n  Usage: VAVUveve "
+                             "<output-filename>\n"),
+      unknown.errors);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and a standard output that cannot be written fails the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -33,12 +34,14 @@ TEST(DataChannel, EveryConsoleByteGoesToStandardErrorWithDashOrView) {
       {{"-", "--format=jsn"},
        1,
        kBanner +
-           "  Error: unknown format jsn (bbs, ansi, html, text or json).\n" +
+           "  Error: unknown format jsn (bbs, ansi, html, text, ans or "
+           "json).\n" +
            kUsageLine},
       {{"--format=jsn", "-"},
        1,
        kBanner +
-           "  Error: unknown format jsn (bbs, ansi, html, text or json).\n" +
+           "  Error: unknown format jsn (bbs, ansi, html, text, ans or "
+           "json).\n" +
            kUsageLine},
       {{"--colour", "--format", "text", "-"},
        1,
@@ -239,6 +242,30 @@ TEST(View, AWebPageIsTitledByTheFilesSauceRecord) {
   const RunResult plain =
       run_app(dir.path(), {"--view", "Config.dat", "--format=html"});
   EXPECT_NE(std::string::npos, plain.console.find("<title>Config.dat</title>"));
+}
+
+TEST(AnsForm, EndsWithTheBoardsSauceRecordUnlessAskedNot) {
+  TempDir dir;
+  write_board(dir);
+  const RunResult art = run_app(dir.path(), {"--format=ans", "-"});
+  ASSERT_EQ(0, art.exit_status) << art.errors;
+  const std::size_t eof = art.console.rfind('\x1a');
+  ASSERT_NE(std::string::npos, eof);
+  const std::string record = art.console.substr(eof + 1);
+  ASSERT_EQ(128u, record.size());
+  EXPECT_EQ("SAUCE00", record.substr(0, 7));
+  EXPECT_EQ("Pipe BBS" + std::string(35 - 8, ' '), record.substr(7, 35));
+  // CP437, CR LF: the bar is one byte, no UTF-8, no lone line feed.
+  const std::string text = art.console.substr(0, eof);
+  EXPECT_NE(std::string::npos, text.find("\xF0"));
+  EXPECT_EQ(std::string::npos, text.find("\xE2\x89\xA1"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+            std::count(text.begin(), text.end(), '\r'));
+
+  const RunResult bare =
+      run_app(dir.path(), {"--format=ans", "--no-sauce", "-"});
+  ASSERT_EQ(0, bare.exit_status) << bare.errors;
+  EXPECT_EQ(text, bare.console);
 }
 
 TEST(JsonTime, AnOffsetOfSecondsIsWrittenInUtc) {

@@ -34,6 +34,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RENDER = os.path.join(os.path.dirname(HERE), "render")
@@ -137,17 +138,30 @@ def check_fixture(board, scratch):
     checker("check_ansi_screen.py", source, write(scratch, "fixture.ansi", out))
 
 
+def generated_line(page):
+    """The line a report's page shows under the text: when the run took its
+    time, as the run's local clock showed it."""
+    with open(page, encoding="utf-8") as f:
+        found = re.search(r"<p>(Generated [0-9]{4}-[0-9]{2}-[0-9]{2} "
+                          r"[0-9]{2}:[0-9]{2} (?:[+-][0-9]{2}:[0-9]{2}|UTC))</p>",
+                          f.read())
+    if found is None:
+        fail("%s: no line with the run's date and time under the report" % page)
+    return found.group(1)
+
+
 def check_html(board, scratch):
     source = write(scratch, "report.bbs", board.bbs())
     page = write(scratch, "report.html", board.report("--format=html", "-"))
     checker("check_html_page.py", source, page, "--title", REPORT_TITLE,
-            "--version", board.version())
+            "--version", board.version(), "--generated", generated_line(page))
     evil = b"<script>alert(1)</script>"
     write(board.folder, "Config.dat", config_record(b"DATA\\", evil))
     source = write(scratch, "evil.bbs", board.bbs())
     page = write(scratch, "evil.html", board.report("--format=html", "-"))
     checker("check_html_page.py", source, page,
-            "--title", evil.decode() + ": user statistics")
+            "--title", evil.decode() + ": user statistics",
+            "--generated", generated_line(page))
 
 
 def check_page(board, scratch):
@@ -168,6 +182,13 @@ def check_ans(board, scratch):
                                    "--date", SAUCE_DATE, *extra))
         checker("check_ans_image.py", source, ans, "--title", REPORT_TITLE,
                 "--date", SAUCE_DATE, *extra)
+        # The program's own: titled with the system's name, dated with the
+        # run's local date (the board runs in UTC here).
+        today = time.strftime("%Y%m%d", time.gmtime())
+        ans = write(scratch, "program.ans",
+                    board.report("--format=ans", *extra, "-"))
+        checker("check_ans_image.py", source, ans, "--title",
+                "The Rusty Modem BBS", "--date", today, *extra)
 
 
 def sauce(title, comment_lines):

@@ -93,7 +93,7 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
       {{"--format=pdf", "-"},
        Action::kBadUsage,
        "-",
-       "unknown format pdf (bbs, ansi, html, text or json)"},
+       "unknown format pdf (bbs, ansi, html, text, ans or json)"},
       {{"--colors=0:16", "-"},
        Action::kBadUsage,
        "-",
@@ -168,10 +168,11 @@ TEST(ParseOptions, TakesFormNamesInAnyLetterCase) {
     const char* form;  // null: refused
   };
   const FormCase cases[] = {
-      {"--format=ansi", "ansi"}, {"--format=ANSI", "ansi"},
-      {"--format=Html", "html"}, {"--format=bBs", "bbs"},
-      {"--format=JSON", "json"}, {"--format=ans", nullptr},
-      {"--format=", nullptr},    {"--format=text ", nullptr},
+      {"--format=ansi", "ansi"},   {"--format=ANSI", "ansi"},
+      {"--format=Html", "html"},   {"--format=bBs", "bbs"},
+      {"--format=JSON", "json"},   {"--format=ANS", "ans"},
+      {"--format=an", nullptr},    {"--format=", nullptr},
+      {"--format=text ", nullptr},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -221,10 +222,11 @@ TEST(ParseOptions, TakesDosSwitchesAsOptionsNeverAsNames) {
 }
 
 TEST(Forms, AreListedFromTheTable) {
-  EXPECT_EQ("bbs, ansi, html, text or json", form_names());
+  EXPECT_EQ("bbs, ansi, html, text, ans or json", form_names());
   EXPECT_EQ(
       "bbs (the board's colour codes, the default), ansi (a terminal's "
-      "colours), html (a web page), text (no colours) or json (the figures)",
+      "colours), html (a web page), text (no colours), ans (ANSI art for "
+      "boards and art viewers) or json (the figures)",
       form_help());
   EXPECT_EQ("bbs", default_report_form().name);
   EXPECT_EQ("ansi", default_view_form(true).name);
@@ -237,7 +239,9 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "codes,\n"
       "                   the default), ansi (a terminal's colours), html (a "
       "web\n"
-      "                   page), text (no colours) or json (the figures)\n"
+      "                   page), text (no colours), ans (ANSI art for boards "
+      "and\n"
+      "                   art viewers) or json (the figures)\n"
       "  --view FILE      show a colour-coded file of the board on standard\n"
       "                   output, as ansi unless --format says otherwise\n"
       "  --colors=D:C,..  the colour C (0-15, the PC's text colours) that "
@@ -248,6 +252,7 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "  -q, --quiet      show no banner and no progress line; a failure "
       "still\n"
       "                   shows its message and its reason\n"
+      "  --no-sauce       write the ans form without its SAUCE record\n"
       "  -C, --directory=DIR\n"
       "                   run as if started in the folder DIR (a drive letter\n"
       "                   placed as in the report's name)\n"
