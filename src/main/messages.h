@@ -92,6 +92,11 @@ inline std::string unknown_format(std::string_view value,
          ")";
 }
 
+inline std::string bad_output(std::string_view value, std::string_view names) {
+  return "bad output " + std::string(value) + " (FORMAT:FILE, FORMAT one of " +
+         std::string(names) + ")";
+}
+
 inline std::string bad_colours(std::string_view value) {
   return "bad colours " + std::string(value) +
          " (DIGIT:COLOUR pairs, e.g. 0:7,1:11)";

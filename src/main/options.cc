@@ -103,6 +103,22 @@ constexpr OptionRow kOptions[] = {
      "-q, --quiet",
      "show no banner and no progress line; a failure still shows its message "
      "and its reason"},
+    {"-o --output", "FORMAT:FILE",
+     [](Options& o, const std::string& value) -> Problem {
+       // Split at the first colon: FILE may hold a drive letter's.
+       const std::size_t colon = value.find(':');
+       const FormRow* form = colon == std::string::npos
+                                 ? nullptr
+                                 : form_named(value.substr(0, colon));
+       if (form == nullptr || colon + 1 == value.size()) {
+         return bad_output(value, form_names());
+       }
+       o.outputs.push_back({form, value.substr(colon + 1)});
+       return std::nullopt;
+     },
+     "-o, --output=FORMAT:FILE",
+     "also write the report in FORMAT to FILE, from the same scan (may be "
+     "given more than once)"},
     {"--no-sauce", "",
      [](Options& o, const std::string&) -> Problem {
        o.sauce = false;

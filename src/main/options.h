@@ -36,6 +36,12 @@ struct Options {
   bool quiet = false;
   // --no-sauce: the ans form without its SAUCE record.
   bool sauce = true;
+  // --output=FORMAT:FILE, in their order: further reports of the same run.
+  struct Output {
+    const FormRow* form;
+    std::string name;
+  };
+  std::vector<Output> outputs;
   // -C: the folder the run goes on in, a name of the system's own.
   std::optional<std::string> directory;
   std::string problem;

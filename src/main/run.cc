@@ -1,5 +1,6 @@
 #include "main/run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -130,9 +131,9 @@ std::string sauce_date(const std::string& iso_time) {
   return iso_time.substr(0, 4) + iso_time.substr(5, 2) + iso_time.substr(8, 2);
 }
 
-std::string report_bytes(const Options& options, const Findings& found,
+std::string report_bytes(const FormRow& form, const Options& options,
+                         const Findings& found,
                          const dates::LocalTime& local_time) {
-  const FormRow& form = report_form(options);
   const std::string generated_at = report::iso_local_time(
       found.now, local_time.utc_offset_at(found.now).value_or(0));
   if (!form.coded) {
@@ -155,8 +156,21 @@ std::string report_bytes(const Options& options, const Findings& found,
   return text.str();
 }
 
+// Whether a report goes to standard output: the argument's or an --output's
+// named "-".
 bool writes_to_standard_output(const Options& options) {
-  return options.report_name && *options.report_name == "-";
+  return (options.report_name && *options.report_name == "-") ||
+         std::any_of(options.outputs.begin(), options.outputs.end(),
+                     [](const Options::Output& o) { return o.name == "-"; });
+}
+
+// True when standard output carries a report or a view: the console's text
+// then goes to standard error. After a faulty option the parser still noted
+// where the report or the view would have gone.
+bool takes_standard_output(const Options& options) {
+  return options.action != Options::Action::kShowHelp &&
+         options.action != Options::Action::kShowVersion &&
+         (options.view_file || writes_to_standard_output(options));
 }
 
 // A console that drops its text: the progress line's with -q.
@@ -177,13 +191,31 @@ void end_progress_line(const Options& options, Consoles& consoles) {
   }
 }
 
-// The run's three files, opened in their order.
+// A report the run writes: the argument's, or one of --output's.
+struct Output {
+  const FormRow* form;
+  std::string name;
+  std::unique_ptr<platform::ReportFile> file;
+};
+
+// The run's files, opened in their order: Config.dat, the user list, the
+// reports.
 struct RunFiles {
   bbsfiles::ConfigRecord config;
   std::string user_list_path;
   std::unique_ptr<platform::InputFile> user_list;
-  std::unique_ptr<platform::ReportFile> report;
+  std::vector<Output> outputs;
 };
+
+// The reports the command line asks for: the argument's first.
+std::vector<Output> outputs_asked(const Options& options) {
+  std::vector<Output> outputs;
+  outputs.push_back({&report_form(options), *options.report_name, nullptr});
+  for (const Options::Output& output : options.outputs) {
+    outputs.push_back({output.form, output.name, nullptr});
+  }
+  return outputs;
+}
 
 // A name that ends in a separator names a folder, whatever is there.
 bool names_a_folder(std::string_view name) {
@@ -191,10 +223,11 @@ bool names_a_folder(std::string_view name) {
 }
 
 platform::Opened<platform::ReportFile> open_report(
-    const Options& options, platform::Platform& platform) {
-  const std::string& name = *options.report_name;
-  if (writes_to_standard_output(options)) {
-    return platform.open_standard_output(report_form(options).on_console);
+    const Output& output, const Options& options,
+    platform::Platform& platform) {
+  const std::string& name = output.name;
+  if (name == "-") {
+    return platform.open_standard_output(output.form->on_console);
   }
   if (names_a_folder(name)) {
     return {nullptr, std::string(kNamesAFolder)};
@@ -208,7 +241,6 @@ platform::Opened<platform::ReportFile> open_report(
 // Opens the user list and the report, or says why not.
 bool open_list_and_report(RunFiles& files, const Options& options,
                           platform::Platform& platform, Consoles& consoles) {
-  const std::string& report_name = *options.report_name;
   platform::Opened<platform::InputFile> user_list =
       platform.open_board_input(files.user_list_path);
   if (!user_list.file) {
@@ -219,22 +251,42 @@ bool open_list_and_report(RunFiles& files, const Options& options,
     return false;
   }
   files.user_list = std::move(user_list.file);
-  consoles.out.flush();  // opening a FIFO waits for its reader
-  platform::Opened<platform::ReportFile> report =
-      open_report(options, platform);
-  if (!report.file) {
-    consoles.out.write(output_open_error(shown(consoles, report_name)));
-    tell_reason(consoles, report_name, report.error, report.host);
-    return false;
+  // Every report is opened and checked before the scan: one refused stops
+  // the run with none written.
+  files.outputs = outputs_asked(options);
+  for (Output& output : files.outputs) {
+    consoles.out.flush();  // opening a FIFO waits for its reader
+    platform::Opened<platform::ReportFile> report =
+        open_report(output, options, platform);
+    if (!report.file) {
+      consoles.out.write(output_open_error(shown(consoles, output.name)));
+      tell_reason(consoles, output.name, report.error, report.host);
+      return false;
+    }
+    output.file = std::move(report.file);
   }
-  files.report = std::move(report.file);
   return true;
+}
+
+// Writes and closes one report; false when it could not be written in full,
+// with its message and reason told.
+bool write_output(Output& output, const std::string& bytes,
+                  const Options& options, Consoles& consoles) {
+  output.file->write(bytes);
+  if (output.file->close()) {
+    return true;
+  }
+  if (!options.quiet) {
+    consoles.out.write(kAfterProgressLine);
+  }
+  consoles.out.write(output_write_error(shown(consoles, output.name)));
+  tell_reason(consoles, output.name, output.file->error());
+  return false;
 }
 
 // Scans the list, then writes and closes the report.
 int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
                    Consoles& consoles) {
-  const std::string& report_name = *options.report_name;
   stats::UserStatistics statistics{};
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
@@ -248,20 +300,21 @@ int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
   tell_reason(consoles, files.user_list_path, files.user_list->error());
   files.user_list.reset();
 
-  // On standard output the report shares the terminal with the console.
-  const bool shares_terminal = writes_to_standard_output(options);
+  // On standard output a report shares the terminal with the console.
+  const bool shares_terminal = takes_standard_output(options);
   if (shares_terminal) {
     end_progress_line(options, consoles);
   }
-  files.report->write(report_bytes(
-      options, {files.config.system_name, statistics, user_count, now},
-      time.local_time));
-  if (!files.report->close()) {
-    if (!options.quiet) {
-      consoles.out.write(kAfterProgressLine);
-    }
-    consoles.out.write(output_write_error(shown(consoles, report_name)));
-    tell_reason(consoles, report_name, files.report->error());
+  // One scan, one instant: every report shows the same figures. A report
+  // that fails does not keep the others from being written.
+  const Findings found{files.config.system_name, statistics, user_count, now};
+  bool all_written = true;
+  for (Output& output : files.outputs) {
+    all_written &= write_output(
+        output, report_bytes(*output.form, options, found, time.local_time),
+        options, consoles);
+  }
+  if (!all_written) {
     return status(ExitStatus::kReportNotWritten);
   }
   if (!shares_terminal) {
@@ -419,15 +472,6 @@ int view_file(const Options& options, platform::Platform& platform,
     return status(ExitStatus::kReportNotWritten);
   }
   return status(ExitStatus::kSuccess);
-}
-
-// True when standard output carries a report or a view: the console's text
-// then goes to standard error. After a faulty option the parser still noted
-// where the report or the view would have gone.
-bool takes_standard_output(const Options& options) {
-  return options.action != Options::Action::kShowHelp &&
-         options.action != Options::Action::kShowVersion &&
-         (options.view_file || writes_to_standard_output(options));
 }
 
 // Help or the version: what standard output is asked for, so a text that

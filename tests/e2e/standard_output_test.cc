@@ -268,6 +268,62 @@ TEST(AnsForm, EndsWithTheBoardsSauceRecordUnlessAskedNot) {
   EXPECT_EQ(text, bare.console);
 }
 
+TEST(Outputs, SeveralFormsFromOneScanAgree) {
+  TempDir dir;
+  write_board(dir);
+  const RunResult run =
+      run_app(dir.path(), {"STATS.ANS", "-o", "text:STATS.TXT",
+                           "--output=json:STATS.JSN", "-o", "HTML:STATS.HTM"});
+  ASSERT_EQ(0, run.exit_status) << run.errors;
+  // The text is the bulletin's text, and the page and the JSON name one
+  // instant.
+  const RunResult text =
+      run_app(dir.path(), {"--view", "STATS.ANS", "--format=text"});
+  EXPECT_EQ(text.console, dir.read("STATS.TXT"));
+  const std::string json = dir.read("STATS.JSN");
+  const std::string key = "\"generated_at\": \"";
+  const std::size_t at = json.find(key);
+  ASSERT_NE(std::string::npos, at);
+  const std::string stamp = json.substr(at + key.size(), 16);  // to minutes
+  const std::string line = "Generated " + stamp.substr(0, 10) + " " +
+                           stamp.substr(11, 5) + " +00:00";
+  EXPECT_NE(std::string::npos, dir.read("STATS.HTM").find(line)) << line;
+  EXPECT_NE(std::string::npos, json.find("\"user_count\": 1"));
+}
+
+TEST(Outputs, OneRefusedStopsTheRunBeforeTheScan) {
+  TempDir dir;
+  write_board(dir);
+  const auto before = dir.snapshot();
+  const RunResult run = run_app(
+      dir.path(), {"STATS.ANS", "-o", "text:STATS.TXT", "-o", "html:NO/P.HTM"});
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ(
+      console_text(kBanner + "  Error: could not open output file NO/P.HTM.\n"),
+      run.console);
+  EXPECT_EQ(before, dir.snapshot());
+  const RunResult bad = run_app(dir.path(), {"STATS.ANS", "-o", "pdf:X"});
+  EXPECT_EQ(1, bad.exit_status);
+  EXPECT_NE(std::string::npos, bad.console.find("  Error: bad output pdf:X"));
+  EXPECT_EQ(before, dir.snapshot());
+}
+
+TEST(Outputs, OneThatFailsLeavesTheOthersWritten) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "/dev/full";
+  }
+  TempDir dir;
+  write_board(dir);
+  const RunResult run = run_app(
+      dir.path(), {"STATS.ANS", "-o", "text:/dev/full", "-o", "json:S.JSN"});
+  EXPECT_EQ(255, run.exit_status);
+  EXPECT_NE(std::string::npos,
+            run.console.find("  Error: could not write output file /dev/full."))
+      << run.console;
+  EXPECT_NE(std::string::npos, dir.read("STATS.ANS").find("Pipe BBS"));
+  EXPECT_NE(std::string::npos, dir.read("S.JSN").find("\"user_count\": 1"));
+}
+
 TEST(JsonTime, AnOffsetOfSecondsIsWrittenInUtc) {
   TempDir dir;
   write_board(dir);
