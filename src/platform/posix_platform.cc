@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -121,18 +122,38 @@ class InPlaceReportFile : public ReportFileBase {
 // terminal.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The new report's path while this run holds the file, for the signal
-// handler; null otherwise. Read and cleared in the handler, so it must be
-// lock-free.
-std::atomic<const char*> new_report_to_remove{nullptr};
+// The new reports' paths while this run holds their files (a run writes its
+// report and those of --output), for the signal handler; null slots are
+// free. Read and cleared in the handler, so they must be lock-free. A report
+// beyond the slots is not removed by a stop: the next run takes it over.
+constexpr std::size_t kNewReportSlots = 32;
+std::array<std::atomic<const char*>, kNewReportSlots> new_reports_to_remove{};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-// Removes the new report and ends the process as the signal would have:
+void hold_for_removal(const char* path) {
+  for (std::atomic<const char*>& slot : new_reports_to_remove) {
+    const char* free_slot = nullptr;
+    if (slot.compare_exchange_strong(free_slot, path)) {
+      return;
+    }
+  }
+}
+
+void let_go_of(const char* path) {
+  for (std::atomic<const char*>& slot : new_reports_to_remove) {
+    const char* held = path;
+    slot.compare_exchange_strong(held, nullptr);
+  }
+}
+
+// Removes the new reports and ends the process as the signal would have:
 // async-signal-safe calls only. The signal is blocked while the handler runs,
 // so the one raised here arrives, with the default action, as it returns.
 void remove_new_report_and_stop(int signal_number) {
-  if (const char* path = new_report_to_remove.exchange(nullptr)) {
-    unlink(path);
+  for (std::atomic<const char*>& slot : new_reports_to_remove) {
+    if (const char* path = slot.exchange(nullptr)) {
+      unlink(path);
+    }
   }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -215,7 +236,7 @@ class PosixReplacingReportFile : public ReplacingReportFile {
   // with every link followed.
   PosixReplacingReportFile(int fd, std::string new_path, std::string target)
       : fd_(fd), new_path_(std::move(new_path)), target_(std::move(target)) {
-    new_report_to_remove = new_path_.c_str();
+    hold_for_removal(new_path_.c_str());
   }
   ~PosixReplacingReportFile() override { abandon_unless_finished(); }
   PosixReplacingReportFile(const PosixReplacingReportFile&) = delete;
@@ -239,7 +260,7 @@ class PosixReplacingReportFile : public ReplacingReportFile {
       if (rename(new_path_.c_str(), target_.c_str()) != 0) {
         return system_reason();
       }
-      new_report_to_remove = nullptr;
+      let_go_of(new_path_.c_str());
     }
     sync_folder(folder_of(target_));
     return std::nullopt;
@@ -248,7 +269,7 @@ class PosixReplacingReportFile : public ReplacingReportFile {
   void remove_new() override {
     const StopSignalsHeld held;
     unlink(new_path_.c_str());
-    new_report_to_remove = nullptr;
+    let_go_of(new_path_.c_str());
   }
 
   // Nothing is left to fail: the bytes were synced before the rename.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -226,20 +227,44 @@ class InPlaceReportFile : public ReportFileBase {
 // kept under a lock, which the run also holds while it takes the new file and
 // while it puts it in place.
 SRWLOCK stop_lock = SRWLOCK_INIT;
-// Under stop_lock: the new report's path while this run holds the file, and
-// whether a stop has removed it.
-const wchar_t* new_report_to_remove = nullptr;
+// Under stop_lock: the new reports' paths while this run holds their files
+// (its report and those of --output; null slots are free), and whether a
+// stop has removed them. A report beyond the slots is not removed by a stop:
+// the next run takes it over.
+constexpr std::size_t kNewReportSlots = 32;
+std::array<const wchar_t*, kNewReportSlots> new_reports_to_remove{};
 bool stopped = false;
 
-// Removes the new report, then leaves the stop to the default handler, which
-// ends the process.
+// Under stop_lock.
+void hold_for_removal(const wchar_t* path) {
+  for (const wchar_t*& slot : new_reports_to_remove) {
+    if (slot == nullptr) {
+      slot = path;
+      return;
+    }
+  }
+}
+
+// Under stop_lock.
+void let_go_of(const wchar_t* path) {
+  for (const wchar_t*& slot : new_reports_to_remove) {
+    if (slot == path) {
+      slot = nullptr;
+    }
+  }
+}
+
+// Removes the new reports, then leaves the stop to the default handler,
+// which ends the process.
 BOOL WINAPI remove_new_report_on_stop(DWORD) {
   AcquireSRWLockExclusive(&stop_lock);
-  if (new_report_to_remove != nullptr) {
-    DeleteFileW(new_report_to_remove);  // gone once our handle closes
-    new_report_to_remove = nullptr;
-    stopped = true;
+  for (const wchar_t*& slot : new_reports_to_remove) {
+    if (slot != nullptr) {
+      DeleteFileW(slot);  // gone once our handle closes
+      slot = nullptr;
+    }
   }
+  stopped = true;
   ReleaseSRWLockExclusive(&stop_lock);
   return FALSE;
 }
@@ -365,7 +390,7 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
         target_(std::move(target)),
         old_exists_(old_exists),
         old_lock_(old_lock) {
-    new_report_to_remove = new_path_.c_str();
+    hold_for_removal(new_path_.c_str());
   }
   ~WindowsReplacingReportFile() override { abandon_unless_finished(); }
   WindowsReplacingReportFile(const WindowsReplacingReportFile&) = delete;
@@ -409,7 +434,7 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
             nullptr, nullptr) == 0) {
       return last_reason();
     }
-    new_report_to_remove = nullptr;
+    let_go_of(new_path_.c_str());
     return std::nullopt;
   }
 
@@ -420,7 +445,7 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
       return last_reason();
     }
-    new_report_to_remove = nullptr;
+    let_go_of(new_path_.c_str());
     return std::nullopt;
   }
 
@@ -432,10 +457,10 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
   // With the stops held. Unless a stop already has, removes the new file:
   // at once, or once the handle is closed.
   void delete_new_file() {
-    if (new_report_to_remove != nullptr) {
+    if (!stopped) {
       DeleteFileW(new_path_.c_str());
-      new_report_to_remove = nullptr;
     }
+    let_go_of(new_path_.c_str());
   }
 
   void release() override {

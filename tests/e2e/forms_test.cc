@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bbs_builder.h"
 #include "e2e/e2e_support.h"
@@ -47,9 +48,14 @@ class Forms : public ::testing::Test {
   RunOptions options_;
 };
 
-// Blanks the JSON form's figures that follow the clock to the second (the
-// time of the run and the unrounded day counts); other forms pass unchanged.
+// Blanks what follows the clock: the JSON form's figures that follow it to
+// the second (the time of the run and the unrounded day counts) and the web
+// page's line with the run's date and time; other forms pass unchanged.
 std::string without_clock_figures(std::string text) {
+  const std::size_t generated = text.find("<p>Generated ");
+  if (generated != std::string::npos) {
+    text.erase(generated, text.find("</p>", generated) - generated);
+  }
   for (const std::string key :
        {"\"generated_at\": \"", "\"days_since_first_logon\": {",
         "\"days_since_last_logon\": {"}) {
@@ -66,7 +72,8 @@ std::string without_clock_figures(std::string text) {
 TEST_F(Forms, AreTheSameFromEitherBuildInAFileAndOnStandardOutput) {
   RunOptions this_build = options_;
   this_build.this_build = true;
-  for (const std::string form : {"bbs", "ansi", "html", "text", "json"}) {
+  for (const std::string form :
+       {"bbs", "ansi", "html", "text", "ans", "json"}) {
     SCOPED_TRACE(form);
     const std::string option = "--format=" + form;
     ASSERT_EQ(
@@ -79,6 +86,26 @@ TEST_F(Forms, AreTheSameFromEitherBuildInAFileAndOnStandardOutput) {
     const RunResult piped = run_app(dir_.path(), {option, "-"}, options_);
     EXPECT_EQ(0, piped.exit_status);
     EXPECT_EQ(expected, without_clock_figures(piped.console));
+  }
+}
+
+TEST_F(Forms, EachOutputOfOneRunIsItsFormsBytes) {
+  RunOptions this_build = options_;
+  this_build.this_build = true;
+  const std::vector<std::string> forms = {"ansi", "html", "text", "ans",
+                                          "json"};
+  std::vector<std::string> arguments = {"MAIN"};
+  for (const std::string& form : forms) {
+    arguments.push_back("--output=" + form + ":OUT." + form);
+  }
+  ASSERT_EQ(0, run_app(dir_.path(), arguments, options_).exit_status);
+  for (const std::string& form : forms) {
+    SCOPED_TRACE(form);
+    ASSERT_EQ(0,
+              run_app(dir_.path(), {"--format=" + form, "EXPECTED"}, this_build)
+                  .exit_status);
+    EXPECT_EQ(without_clock_figures(dir_.read("EXPECTED")),
+              without_clock_figures(dir_.read("OUT." + form)));
   }
 }
 

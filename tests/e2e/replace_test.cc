@@ -420,6 +420,24 @@ TEST(ReplaceWhole, AReportThatIsAFifoIsWrittenAsItIs) {
   EXPECT_EQ(names, all_names(dir));  // nothing made beside it
 }
 
+TEST(ReplaceWhole, AStopLeavesNoNewFileOfAnyOutput) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "the stop signals of POSIX";
+  }
+  TempDir dir;
+  write_long_board(dir);
+  dir.write("STATS.ANS", kOldReport);
+  const auto before = dir.snapshot();
+  StartedApp app(dir.path(),
+                 {"STATS.ANS", "-o", "text:STATS.TXT", "-o", "json:STATS.JSN"});
+  ASSERT_TRUE(app.read_console_until("Processing user #"));
+  EXPECT_TRUE(dir.exists(".STATS.TXT.VAVUveve-new"));
+  app.send_signal(SIGINT);
+  const RunResult result = app.finish();
+  EXPECT_EQ(SIGINT, result.signal);
+  EXPECT_EQ(before, dir.snapshot());
+}
+
 // A program of the Windows build's that holds STATS.ANS in `dir` open as a
 // board holds its bulletin, letting others only read it, for `milliseconds`;
 // it holds it once made.
