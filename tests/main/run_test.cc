@@ -406,35 +406,9 @@ TEST(Run, AnUnreadableTimeZoneIsToldOnceAfterTheBannerOfAReportRun) {
   }
 }
 
+// --view tells standard output what its form holds; NO_COLOR makes the form
+// it picks when none is named plain, and a form named keeps its colours.
 TEST(Run, ViewTellsStandardOutputWhatItsFormHolds) {
-  using platform::OutputText;
-  struct Case {
-    std::vector<std::string> arguments;
-    OutputText text;
-    std::string shown;
-  };
-  const Case cases[] = {
-      {{"--view", "A.ANS"},
-       OutputText::kUtf8WithColours,
-       "\x1b[0;40;37m\xE2\x89\xA1\x1b[0m"},
-      {{"--view", "A.ANS", "--format=bbs"}, OutputText::kCp437, "\xF0"},
-      {{"--view", "A.ANS", "--format=text"}, OutputText::kUtf8, "\xE2\x89\xA1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
-    FakePlatform fake;
-    fake.files["A.ANS"] = {0xF0};
-    StringConsole console;
-    StringConsole errors;
-    EXPECT_EQ(0, run(c.arguments, fake, kTime, {console, errors}));
-    EXPECT_EQ(c.text, fake.standard_output_text);
-    EXPECT_EQ(c.shown, fake.reports["-"]);
-  }
-}
-
-// NO_COLOR makes the form --view picks when none is named plain; a form
-// named keeps its colours.
-TEST(Run, NoColorMakesTheViewPlainUnlessAFormIsNamed) {
   using platform::OutputText;
   struct Case {
     std::vector<std::string> arguments;
@@ -444,8 +418,13 @@ TEST(Run, NoColorMakesTheViewPlainUnlessAFormIsNamed) {
   };
   const std::string colours = "\x1b[0;40;37m\xE2\x89\xA1\x1b[0m";
   const Case cases[] = {
-      {{"--view", "A.ANS"}, "1", OutputText::kUtf8, "\xE2\x89\xA1"},
       {{"--view", "A.ANS"}, "", OutputText::kUtf8WithColours, colours},
+      {{"--view", "A.ANS", "--format=bbs"}, "", OutputText::kCp437, "\xF0"},
+      {{"--view", "A.ANS", "--format=text"},
+       "",
+       OutputText::kUtf8,
+       "\xE2\x89\xA1"},
+      {{"--view", "A.ANS"}, "1", OutputText::kUtf8, "\xE2\x89\xA1"},
       {{"--view", "A.ANS", "--format=ansi"},
        "1",
        OutputText::kUtf8WithColours,
