@@ -125,6 +125,13 @@ constexpr OptionRow kOptions[] = {
        return std::nullopt;
      },
      "--no-sauce", "write the ans form without its SAUCE record"},
+    {"--charts", "",
+     [](Options& o, const std::string&) -> Problem {
+       o.charts = true;
+       return std::nullopt;
+     },
+     "--charts",
+     "end the ansi, ans and text forms with the board at a glance as bars"},
     {"-C --directory", "DIR",
      [](Options& o, const std::string& value) -> Problem {
        o.directory = value;

@@ -36,6 +36,8 @@ struct Options {
   bool quiet = false;
   // --no-sauce: the ans form without its SAUCE record.
   bool sauce = true;
+  // --charts: the board at a glance under the report in ansi, ans and text.
+  bool charts = false;
   // --output=FORMAT:FILE, in their order: further reports of the same run.
   struct Output {
     const FormRow* form;

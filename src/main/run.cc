@@ -17,6 +17,7 @@
 #include "main/scan.h"
 #include "render/render.h"
 #include "render/sauce.h"
+#include "report/glance_report.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "stats/statistics.h"
@@ -87,13 +88,30 @@ std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
   return config;
 }
 
-std::string coded_report(const std::string& system_name,
-                         const stats::UserStatistics& statistics,
-                         std::int64_t user_count) {
+// What the run found, for the report in whichever form.
+struct Findings {
+  const std::string& system_name;
+  const stats::UserStatistics& statistics;
+  const stats::Glance& glance;
+  std::int64_t user_count;
+  std::int64_t now;
+};
+
+// The board's report; with `charts`, the board at a glance under it.
+std::string coded_report(const Findings& found, bool charts) {
   std::ostringstream text;
-  report::write_report_frame(text, system_name, user_count);
-  report::write_statistic_lines(text, statistics, user_count);
+  report::write_report_frame(text, found.system_name, found.user_count);
+  report::write_statistic_lines(text, found.statistics, found.user_count);
+  if (charts) {
+    report::write_chart_lines(text, report::glance_charts(found.glance));
+  }
   return text.str();
+}
+
+// The forms off the board that --charts ends with block bars.
+bool takes_block_bars(render::Form form) {
+  return form == render::Form::kAnsi || form == render::Form::kAns ||
+         form == render::Form::kText;
 }
 
 const FormRow& report_form(const Options& options) {
@@ -109,14 +127,6 @@ const FormRow& view_form(const Options& options,
   }
   return default_view_form(!platform.environment("NO_COLOR"));
 }
-
-// What the run found, for the report in whichever form.
-struct Findings {
-  const std::string& system_name;
-  const stats::UserStatistics& statistics;
-  std::int64_t user_count;
-  std::int64_t now;
-};
 
 // "Generated 2026-12-22 04:30 +01:00" from an ISO local time
 // ("2026-12-22T04:30:07+01:00", or with Z), for the page's line.
@@ -138,12 +148,13 @@ std::string report_bytes(const FormRow& form, const Options& options,
       found.now, local_time.utc_offset_at(found.now).value_or(0));
   if (!form.coded) {
     std::ostringstream json;
-    report::write_json_report(json, {found.system_name, generated_at,
-                                     found.user_count, found.statistics});
+    report::write_json_report(
+        json, {found.system_name, generated_at, found.user_count,
+               found.statistics, found.glance});
     return json.str();
   }
   const std::string coded =
-      coded_report(found.system_name, found.statistics, found.user_count);
+      coded_report(found, options.charts && takes_block_bars(*form.coded));
   const std::string name = render::plain_title(found.system_name);
   const std::string page_title = name + ": user statistics";
   const std::string generated = generated_line(generated_at);
@@ -151,6 +162,9 @@ std::string report_bytes(const FormRow& form, const Options& options,
   render::FormSettings settings;
   settings.page = {page_title, generated};
   settings.sauce = {options.sauce, name, date};
+  if (*form.coded == render::Form::kHtml) {
+    settings.charts = report::glance_charts(found.glance);
+  }
   std::ostringstream text;
   render::write_form(text, *form.coded, coded, options.palette, settings);
   return text.str();
@@ -288,6 +302,7 @@ bool write_output(Output& output, const std::string& bytes,
 int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
                    Consoles& consoles) {
   stats::UserStatistics statistics{};
+  stats::Glance glance;
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
   const std::int64_t now = time.clock.now();
@@ -295,8 +310,9 @@ int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
   platform::Console& progress_console =
       options.quiet ? static_cast<platform::Console&>(silent) : consoles.out;
   ProgressLine progress(progress_console, time.clock);
-  const std::int64_t user_count = scan_user_list(
-      *files.user_list, slot_count, now, time.local_time, statistics, progress);
+  const std::int64_t user_count =
+      scan_user_list(*files.user_list, slot_count, now, time.local_time,
+                     statistics, glance, progress);
   tell_reason(consoles, files.user_list_path, files.user_list->error());
   files.user_list.reset();
 
@@ -307,7 +323,8 @@ int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
   }
   // One scan, one instant: every report shows the same figures. A report
   // that fails does not keep the others from being written.
-  const Findings found{files.config.system_name, statistics, user_count, now};
+  const Findings found{files.config.system_name, statistics, glance, user_count,
+                       now};
   bool all_written = true;
   for (Output& output : files.outputs) {
     all_written &= write_output(

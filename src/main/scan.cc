@@ -102,7 +102,7 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,
                             const dates::LocalTime& local_time,
                             stats::UserStatistics& statistics,
-                            ProgressLine& progress) {
+                            stats::Glance& glance, ProgressLine& progress) {
   RecordReader reader(user_list, slot_count);
   dates::FirstLogonTimes first_logons(local_time);
   std::int64_t user_count = 0;
@@ -117,6 +117,7 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
       ++user_count;
       stats::add_user(statistics, user,
                       first_logons.time_of(user.first_logon_date), now);
+      glance.take_in(user, now);
     }
   }
   progress.finish();

@@ -8,6 +8,7 @@
 #include "dates/local_time.h"
 #include "main/progress_line.h"
 #include "platform/platform.h"
+#include "stats/glance.h"
 #include "stats/statistics.h"
 
 namespace vavuveve {
@@ -26,11 +27,12 @@ bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user);
 // whole is skipped, and ends the reading: only whole records at their true
 // offsets are ever taken in, even if the file grows meanwhile. Days are
 // counted to `now` from each first-logon date's local midnight by
-// `local_time` (see dates::date_text_to_time).
+// `local_time` (see dates::date_text_to_time). Each user admitted is taken
+// into `statistics` and counted into `glance`.
 std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,
                             const dates::LocalTime& local_time,
                             stats::UserStatistics& statistics,
-                            ProgressLine& progress);
+                            stats::Glance& glance, ProgressLine& progress);
 
 }  // namespace vavuveve

@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "charset/cp437.h"
+#include "render/chart.h"
 #include "render/coded_text.h"
+#include "render/html_escape.h"
 #include "render/sauce.h"
 #include "render/utf8.h"
 
@@ -41,7 +45,13 @@ constexpr std::string_view kHtmlMiddle =
     "  font-family: inherit; font-size: 16px; line-height: 16px;\n"
     "  white-space: pre; overflow-x: auto; }\n"
     "p, footer { margin: 0; padding: 0 8px 8px; font-size: 12px;"
-    " line-height: 16px; }\n"
+    " line-height: 16px; }\n";
+// Only a page with charts has the rules for them.
+constexpr std::string_view kHtmlChartStyle =
+    "figure { display: inline-block; vertical-align: top;"
+    " margin: 0 8px 8px; }\n"
+    "figcaption { font-size: 12px; line-height: 16px; padding-bottom: 4px; }\n";
+constexpr std::string_view kHtmlBodyStart =
     "</style>\n"
     "</head>\n"
     "<body>\n"
@@ -51,32 +61,6 @@ constexpr std::string_view kHtmlEnd = "<footer>VAVUveve " VAVUVEVE_VERSION
                                       "</footer>\n"
                                       "</body>\n"
                                       "</html>\n";
-
-// Appends `text` (UTF-8) with the characters that HTML gives a meaning
-// escaped.
-void append_html_escaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
 
 // The board's own bytes, passed on as they come.
 class BbsForm : public FormWriter {
@@ -175,11 +159,18 @@ struct SpanColours {
 // black.
 class HtmlForm : public RenderedForm {
  public:
-  HtmlForm(const Palette& palette, const PageFrame& frame, std::string& out)
-      : RenderedForm(palette, out), generated_(frame.generated) {
+  HtmlForm(const Palette& palette, const PageFrame& frame,
+           std::vector<Chart> charts, std::string& out)
+      : RenderedForm(palette, out),
+        generated_(frame.generated),
+        charts_(std::move(charts)) {
     out_ += kHtmlStart;
     append_html_escaped(out_, safe_utf8(frame.title));
     out_ += kHtmlMiddle;
+    if (!charts_.empty()) {
+      out_ += kHtmlChartStyle;
+    }
+    out_ += kHtmlBodyStart;
   }
 
  private:
@@ -209,6 +200,9 @@ class HtmlForm : public RenderedForm {
   void end_form() override {
     close_span();
     out_ += kHtmlAfterText;
+    for (const Chart& chart : charts_) {
+      append_svg_chart(out_, chart);
+    }
     if (!generated_.empty()) {
       out_ += "<p>";
       append_html_escaped(out_, safe_utf8(generated_));
@@ -225,6 +219,7 @@ class HtmlForm : public RenderedForm {
   }
 
   std::string generated_;
+  std::vector<Chart> charts_;
   std::optional<SpanColours> open_;  // the colours of the open span
   std::string utf8_;                 // the text being escaped
 };
@@ -353,7 +348,8 @@ std::unique_ptr<FormWriter> form_writer(Form form, const Palette& palette,
     case Form::kAnsi:
       return std::make_unique<AnsiForm>(palette, out);
     case Form::kHtml:
-      return std::make_unique<HtmlForm>(palette, settings.page, out);
+      return std::make_unique<HtmlForm>(palette, settings.page, settings.charts,
+                                        out);
     case Form::kAns:
       return std::make_unique<AnsForm>(palette, settings.sauce, out);
     case Form::kText:

@@ -12,7 +12,9 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "render/chart.h"
 #include "render/palette.h"
 
 namespace render {
@@ -35,11 +37,13 @@ struct AnsSauce {
   std::string_view date;   // CCYYMMDD
 };
 
-// What the forms put around the text: the page's frame (html) and the SAUCE
-// record (ans); the other forms use neither.
+// What the forms put around the text: the page's frame and charts (html)
+// and the SAUCE record (ans); the other forms use none of them.
 struct FormSettings {
   PageFrame page;
   AnsSauce sauce;
+  // Drawn under the text, in this order (see append_svg_chart).
+  std::vector<Chart> charts = {};
 };
 
 // `title` as the page's and the SAUCE record's title, no line under the page

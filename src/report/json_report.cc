@@ -26,6 +26,33 @@ nlohmann::ordered_json shown_json(const Shown& shown, bool any_user) {
   return {{"min", shown.min}, {"avg", shown.ave}, {"max", shown.max}};
 }
 
+template <std::size_t N>
+nlohmann::ordered_json banded_json(const std::array<stats::Band, N>& bands,
+                                   const std::array<std::int64_t, N>& users) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < N; ++i) {
+    list.push_back({{"band", bands[i].label}, {"users", users[i]}});
+  }
+  return list;
+}
+
+nlohmann::ordered_json glance_json(const stats::Glance& glance) {
+  nlohmann::ordered_json years = nlohmann::ordered_json::array();
+  for (const stats::YearUsers& year : stats::years_with_users(glance)) {
+    years.push_back({{"year", year.year}, {"users", year.users}});
+  }
+  nlohmann::ordered_json last_call =
+      banded_json(stats::kLastCallBands, glance.last_call);
+  last_call.push_back(
+      {{"band", stats::kNeverCalled}, {"users", glance.never_called}});
+  return {
+      {"first_logon_years", years},
+      {"first_logon_unknown", glance.first_logon_unknown},
+      {"last_call", last_call},
+      {"modem_speeds", banded_json(stats::kSpeedBands, glance.speeds)},
+  };
+}
+
 }  // namespace
 
 std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
@@ -69,6 +96,7 @@ void write_json_report(std::ostream& out, const JsonReport& report) {
       {"generated_at", report.generated_at},
       {"user_count", report.user_count},
       {"statistics", statistics},
+      {"at_a_glance", glance_json(report.glance)},
   };
   // Replacing bad UTF-8 never comes into play (the name arrives converted),
   // but it keeps dump() from throwing.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "stats/glance.h"
 #include "stats/statistics.h"
 
 namespace report {
@@ -22,11 +23,13 @@ struct JsonReport {
   std::string generated_at;      // see iso_local_time
   std::int64_t user_count;
   const stats::UserStatistics& statistics;
+  const stats::Glance& glance;
 };
 
 // One object: program, version, system_name (UTF-8), generated_at,
-// user_count, and per quantity {"min", "avg", "max"}, null when no user
-// counts. The layout is described in docs/report.schema.json.
+// user_count, per quantity {"min", "avg", "max"}, null when no user
+// counts, and the board at a glance: the users in each bucket. The layout is
+// described in docs/report.schema.json.
 void write_json_report(std::ostream& out, const JsonReport& report);
 
 }  // namespace report

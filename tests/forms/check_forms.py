@@ -6,6 +6,9 @@
 CHECK is one of:
   ans    the sample report in the ans form (render_tool), in ansilove, with
          the default palette and another
+  charts a board whose buckets are known: the page's charts in Chromium
+         (each bar's height read off a screenshot), the JSON's buckets and
+         the text form's block bars with --charts
   ansi   the sample report as ansi on standard output, on pyte's screen
   art    --view of ANSI art (colours, backgrounds, blink, reverse, the cursor
          moving on, other sequences, a wide line, a SAUCE record) on pyte's
@@ -154,14 +157,15 @@ def check_html(board, scratch):
     source = write(scratch, "report.bbs", board.bbs())
     page = write(scratch, "report.html", board.report("--format=html", "-"))
     checker("check_html_page.py", source, page, "--title", REPORT_TITLE,
-            "--version", board.version(), "--generated", generated_line(page))
+            "--version", board.version(), "--generated", generated_line(page),
+            "--charts", "3")
     evil = b"<script>alert(1)</script>"
     write(board.folder, "Config.dat", config_record(b"DATA\\", evil))
     source = write(scratch, "evil.bbs", board.bbs())
     page = write(scratch, "evil.html", board.report("--format=html", "-"))
     checker("check_html_page.py", source, page,
             "--title", evil.decode() + ": user statistics",
-            "--generated", generated_line(page))
+            "--generated", generated_line(page), "--charts", "3")
 
 
 def check_page(board, scratch):
@@ -295,6 +299,14 @@ def check_json(board, scratch):
     if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",
                         document["generated_at"]):
         fail("generated_at " + document["generated_at"])
+    glance = document["at_a_glance"]
+    for name in ("first_logon_years", "last_call", "modem_speeds"):
+        counted = sum(bucket["users"] for bucket in glance[name])
+        if name == "first_logon_years":
+            counted += glance["first_logon_unknown"]
+        if counted != document["user_count"]:
+            fail("at_a_glance %s counts %d users, not %d"
+                 % (name, counted, document["user_count"]))
     write(board.folder, "Config.dat", config_record(b"NONE\\", b"Caf\x81 \xf0"))
     os.makedirs(os.path.join(board.folder, "NONE"))
     write(os.path.join(board.folder, "NONE"), "USER.LST", b"")
@@ -330,12 +342,76 @@ def check_view(board, scratch):
         fail("--view of a missing file: %d %r %r" % (status, out, err))
 
 
+def user_record(first_logon, last_call, speed):
+    """A user record with the fields the board at a glance reads."""
+    record = bytearray(1024)
+    record[183:183 + len(first_logon)] = first_logon
+    record[718:720] = speed.to_bytes(2, "little")
+    record[796:800] = last_call.to_bytes(4, "little")
+    return bytes(record)
+
+
+DAY = 86400
+# (first logon, seconds since the last call or None for never, speed)
+GLANCE_USERS = (
+    [(b"01/15/95", 3600, 28800)] * 4 +
+    [(b"06/01/97", 3 * DAY, 9600)] * 2 +
+    [(b"12/24/98", 10 * DAY, 14400), (b"12/25/98", None, 2400)])
+GLANCE_CHARTS = [
+    ["Users by year of first logon",
+     [["1995", 4], ["1996", 0], ["1997", 2], ["1998", 2]]],
+    ["Users by last call",
+     [["today", 4], ["2-7 days", 2], ["8-30 days", 1], ["31-365 days", 0],
+      ["longer", 0], ["never", 1]]],
+    ["Users by modem speed (bits/s)",
+     [["to 2400", 1], ["9600", 2], ["14400", 1], ["28800", 4], ["33600", 0],
+      ["faster", 0]]],
+]
+
+
+def check_charts(board, scratch):
+    now = int(time.time())
+    records = [bytes(1024)] * 2 + [
+        user_record(date, 0 if ago is None else now - ago, speed)
+        for date, ago, speed in GLANCE_USERS]
+    write(os.path.join(board.folder, "DATA"), "USER.LST", b"".join(records))
+    page = write(scratch, "glance.html", board.report("--format=html", "-"))
+    expected = write(scratch, "glance.json",
+                     json.dumps(GLANCE_CHARTS).encode())
+    checker("check_page_charts.py", page, expected)
+    glance = json.loads(board.report("--format=json", "-"))["at_a_glance"]
+    validate(json.loads(board.report("--format=json", "-")))
+    seen = [
+        [[str(y["year"]), y["users"]] for y in glance["first_logon_years"]],
+        [[b["band"], b["users"]] for b in glance["last_call"]],
+        [[b["band"], b["users"]] for b in glance["modem_speeds"]],
+    ]
+    if seen != [points for _, points in GLANCE_CHARTS]:
+        fail("the JSON's buckets are %s" % seen)
+    text = board.report("--format=text", "--charts", "-").decode()
+    for title, points in GLANCE_CHARTS:
+        most = max(count for _, count in points)
+        lines = text.split("\n  " + title + "\n", 1)[1].split("\n")
+        width = max(len(label) for label, _ in points)
+        for (label, count), line in zip(points, lines):
+            want = "    %s %s %d" % (label.ljust(width),
+                                     "\u2588" * round(count * 40 / most),
+                                     count)
+            if line != want:
+                fail("--charts shows %r, not %r" % (line, want))
+    plain = board.report("--format=text", "-").decode()
+    if "Users by" in plain or not text.startswith(plain.rstrip("\n")):
+        fail("without --charts the text form has no bars, and with it the "
+             "report comes first")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--sample-tool", required=True)
     parser.add_argument("--render-tool", required=True)
     parser.add_argument("check", choices=["ans", "ansi", "art", "blocks",
+                                          "charts",
                                           "fixture", "html", "json", "page",
                                           "text", "view"])
     args = parser.parse_args()

@@ -257,6 +257,8 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "same\n"
       "                   scan (may be given more than once)\n"
       "  --no-sauce       write the ans form without its SAUCE record\n"
+      "  --charts         end the ansi, ans and text forms with the board at a\n"
+      "                   glance as bars\n"
       "  -C, --directory=DIR\n"
       "                   run as if started in the folder DIR (a drive letter\n"
       "                   placed as in the report's name)\n"

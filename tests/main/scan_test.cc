@@ -31,6 +31,7 @@ struct ScanResult {
   std::int64_t user_count;
   std::string console;  // the progress lines, off a terminal
   stats::UserStatistics statistics;
+  stats::Glance glance;
 };
 
 // Scans `list` as FakePlatform serves it, `read_chunk` bytes at most per
@@ -46,10 +47,11 @@ ScanResult scan(Bytes list, std::size_t read_chunk = kWholeFile) {
   const testing_support::FixedOffsetLocalTime utc;
   ProgressLine progress(console, clock);
   stats::UserStatistics statistics{};
+  stats::Glance glance;
   const std::int64_t user_count =
       scan_user_list(*file, slot_count_for_length(file->length()), kNow, utc,
-                     statistics, progress);
-  return {user_count, console.text(), statistics};
+                     statistics, glance, progress);
+  return {user_count, console.text(), statistics, glance};
 }
 
 Bytes with_tail(Bytes list, std::size_t extra_bytes) {
@@ -194,6 +196,12 @@ TEST(ScanUserList, AdmitsRecordsFromTheThirdOnWithoutFlagsOrFastModems) {
   const ScanResult result = scan(bbs_builder::user_list(users));
   EXPECT_EQ(expected_count, result.user_count);
   EXPECT_EQ(expected_uploads, result.statistics[Quantity::kUploads].sum);
+  // The board at a glance counts the same users.
+  std::int64_t counted = 0;
+  for (const std::int64_t users_in_band : result.glance.speeds) {
+    counted += users_in_band;
+  }
+  EXPECT_EQ(expected_count, counted);
   EXPECT_EQ(15u, line_count(result.console));
 }
 
@@ -266,8 +274,9 @@ TEST(ScanUserList, StopsAtAPartialRecordAndReadsNothingAfterIt) {
   const testing_support::FixedOffsetLocalTime utc;
   ProgressLine progress(console, clock);
   stats::UserStatistics statistics{};
+  stats::Glance glance;
   const std::int64_t user_count =
-      scan_user_list(file, 6, kNow, utc, statistics, progress);
+      scan_user_list(file, 6, kNow, utc, statistics, glance, progress);
   EXPECT_EQ(1, user_count);
   EXPECT_EQ(
       "\r  Processing user #0 of 4...\r  Processing user #1 of 4..."

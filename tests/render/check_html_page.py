@@ -2,14 +2,15 @@
 """Checks an HTML rendering of a board file in a real browser.
 
     check_html_page.py SOURCE PAGE [--colors PAIRS] [--title TEXT]
-                       [--generated TEXT] [--version TEXT]
+                       [--generated TEXT] [--version TEXT] [--charts N]
 
 SOURCE is the board file (0x03 and a digit select a colour, ANSI escape
 sequences, CP437 text, perhaps a SAUCE record; see coded_source.py), PAGE
 the program's page for it, PAIRS a --colors value that changed the default
 palette, TITLE the title the page should carry, GENERATED the line it should
 show under the text (without it, it must show none), VERSION the program's
-version its footer should name with the program.
+version its footer should name with the program, N the charts (<figure>s)
+it should draw under the text (check_page_charts.py reads them).
 
 1. html5lib's strict HTML5 parser must read the page without an error; the
    page must set lang, charset and a viewport for phones, and hold no
@@ -224,16 +225,18 @@ def check_text(tree, lines):
                           % (number + 1, seen, want))
 
 
-def check_frame(tree, generated, version):
-    """The line under the text and the footer, after the <pre>."""
+def check_frame(tree, generated, version, charts):
+    """The charts, the line under the text and the footer, after the
+    <pre>."""
     body = tree.find(".//body")
     tags = [child.tag for child in body]
-    want = ["pre"] + (["p"] if generated is not None else []) + ["footer"]
+    want = (["pre"] + ["figure"] * charts +
+            (["p"] if generated is not None else []) + ["footer"])
     if tags != want:
         raise Failure("the page's body holds %s, not %s" % (tags, want))
-    if generated is not None and element_text(body[1]) != generated:
+    if generated is not None and element_text(body[-2]) != generated:
         raise Failure("the line under the text is %r, not %r"
-                      % (element_text(body[1]), generated))
+                      % (element_text(body[-2]), generated))
     footer = element_text(body[-1])
     if version is not None:
         holds = footer == "VAVUveve " + version
@@ -255,14 +258,20 @@ def check_dom(profile, page_path, args, lines):
         raise Failure("the browser shows the title %r, not %r"
                       % (shown_title, args.title))
     check_text(tree, lines)
-    check_frame(tree, args.generated, args.version)
+    check_frame(tree, args.generated, args.version, args.charts)
 
 
 # --- 3. the layout -------------------------------------------------------------
 
 def measure(profile, page, wanted, work, size):
-    marked = page.replace(b"</body>", MEASURE_SCRIPT.replace(
-        "WANTED", json.dumps(wanted)).encode() + b"</body>", 1)
+    return run_measuring_script(profile, page, MEASURE_SCRIPT.replace(
+        "WANTED", json.dumps(wanted)), work, size)
+
+
+def run_measuring_script(profile, page, script, work, size):
+    """What `script`, added to a copy of the page, puts in a <div
+    id="vavuveve-boxes"> as JSON, read from the document Chromium ends with."""
+    marked = page.replace(b"</body>", script.encode() + b"</body>", 1)
     path = os.path.join(work, "measured.html")
     with open(path, "wb") as f:
         f.write(marked)
@@ -393,6 +402,8 @@ def main():
     parser.add_argument("--title", help="the title the page should carry")
     parser.add_argument("--generated", help="the line under the text")
     parser.add_argument("--version", help="the version the footer names")
+    parser.add_argument("--charts", type=int, default=0,
+                        help="the charts drawn under the text")
     args = parser.parse_args()
     try:
         import html5lib  # noqa: F401

@@ -72,9 +72,10 @@ TEST(JsonName, TheSchemaNamesEveryQuantityInTheTablesOrder) {
 
 TEST(WriteJsonReport, GivesNullsWithNoUserAndTheNameAsUtf8) {
   const stats::UserStatistics statistics{};
+  const stats::Glance glance;
   std::ostringstream out;
-  write_json_report(
-      out, {"Caf\x81 \xF0", "2026-12-22T12:00:00+00:00", 0, statistics});
+  write_json_report(out, {"Caf\x81 \xF0", "2026-12-22T12:00:00+00:00", 0,
+                          statistics, glance});
   const std::string json = out.str();
   EXPECT_NE(std::string::npos,
             json.find("\"system_name\": \"Caf\xC3\xBC \xE2\x89\xA1\""));

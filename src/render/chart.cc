@@ -1,0 +1,207 @@
+#include "render/chart.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "render/html_escape.h"
+#include "render/utf8.h"
+
+namespace render {
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kTop = 18;  // room for the counts over the bars
+constexpr int kBase = kTop + kChartHeight;
+constexpr int kHeight = kBase + 20;  // and for the labels under them
+constexpr int kManyPointsWidth = 600;
+constexpr int kCharacterWidth = 7;  // of the labels' 11px monospace, roughly
+
+std::int64_t highest(const Chart& chart) {
+  std::int64_t most = 0;
+  for (const ChartPoint& point : chart.points) {
+    most = std::max(most, point.value);
+  }
+  return most;
+}
+
+// The width each point takes: room for its label when every point has one.
+int slot_width(const Chart& chart) {
+  if (!chart.labels_every_point) {
+    return std::max(4,
+                    kManyPointsWidth / static_cast<int>(chart.points.size()));
+  }
+  std::size_t longest = 0;
+  for (const ChartPoint& point : chart.points) {
+    longest = std::max(longest, point.label.size());
+  }
+  return std::max(32, static_cast<int>(longest) * kCharacterWidth + 8);
+}
+
+int bar_height(std::int64_t value, std::int64_t most) {
+  if (value <= 0 || most <= 0) {
+    return 0;
+  }
+  return static_cast<int>((value * kChartHeight + most / 2) / most);
+}
+
+// One attribute of an element: its value is escaped as it is written.
+struct Attribute {
+  std::string_view name;
+  std::string value;
+};
+
+std::string number(std::int64_t value) {
+  return std::to_string(value);
+}
+
+// "<NAME a="1" b="2">", or "<NAME a="1"/>" for an element with nothing in it.
+void append_start(std::string& out, std::string_view name,
+                  std::initializer_list<Attribute> attributes,
+                  bool empty = false) {
+  out += '<';
+  out += name;
+  for (const Attribute& attribute : attributes) {
+    out += ' ';
+    out += attribute.name;
+    out += "=\"";
+    append_html_escaped(out, attribute.value);
+    out += '"';
+  }
+  out += empty ? "/>\n" : ">";
+}
+
+void append_text(std::string& out, int x, int y, const char* anchor,
+                 std::string_view text) {
+  append_start(out, "text",
+               {{"x", number(x)}, {"y", number(y)}, {"text-anchor", anchor}});
+  append_html_escaped(out, safe_utf8(text));
+  out += "</text>\n";
+}
+
+// "1995: 12", a point's own tooltip.
+void append_point_title(std::string& out, const ChartPoint& point) {
+  out += "<title>";
+  append_html_escaped(out, safe_utf8(point.label));
+  out += ": " + number(point.value) + "</title>";
+}
+
+void append_bars(std::string& out, const Chart& chart, int slot,
+                 std::int64_t most) {
+  const int bar = chart.labels_every_point ? slot - 12 : std::max(2, slot - 1);
+  int x = kMargin + (slot - bar) / 2;
+  for (const ChartPoint& point : chart.points) {
+    const int height = bar_height(point.value, most);
+    append_start(out, "rect",
+                 {{"x", number(x)},
+                  {"y", number(kBase - height)},
+                  {"width", number(bar)},
+                  {"height", number(height)},
+                  {"fill", kBarColour},
+                  {"shape-rendering", "crispEdges"}});
+    append_point_title(out, point);
+    out += "</rect>\n";
+    x += slot;
+  }
+}
+
+void append_line(std::string& out, const Chart& chart, int slot,
+                 std::int64_t most) {
+  std::string points;
+  int x = kMargin + slot / 2;
+  for (const ChartPoint& point : chart.points) {
+    if (!points.empty()) {
+      points += ' ';
+    }
+    points += number(x) + ',' + number(kBase - bar_height(point.value, most));
+    x += slot;
+  }
+  append_start(out, "polyline",
+               {{"points", points},
+                {"fill", "none"},
+                {"stroke", kLineColour},
+                {"stroke-width", "2"}},
+               true);
+  // A line of one point would not show.
+  const ChartPoint& last = chart.points.back();
+  append_start(out, "circle",
+               {{"cx", number(x - slot)},
+                {"cy", number(kBase - bar_height(last.value, most))},
+                {"r", "3"},
+                {"fill", kLineColour}});
+  append_point_title(out, last);
+  out += "</circle>\n";
+}
+
+// Every count over its point and every label under it; for a history, the
+// first and last labels at the ends.
+void append_labels(std::string& out, const Chart& chart, int slot,
+                   std::int64_t most, int width) {
+  if (!chart.labels_every_point) {
+    append_text(out, kMargin, kBase + 14, "start", chart.points.front().label);
+    append_text(out, width - kMargin, kBase + 14, "end",
+                chart.points.back().label);
+    return;
+  }
+  int middle = kMargin + slot / 2;
+  for (const ChartPoint& point : chart.points) {
+    append_text(out, middle, kBase - bar_height(point.value, most) - 4,
+                "middle", number(point.value));
+    append_text(out, middle, kBase + 14, "middle", point.label);
+    middle += slot;
+  }
+}
+
+// "Calls per night: highest 40, latest 12", for a chart that does not write
+// every count.
+std::string caption(const Chart& chart, std::int64_t most) {
+  if (chart.labels_every_point) {
+    return chart.title;
+  }
+  return chart.title + ": highest " + number(most) + ", latest " +
+         number(chart.points.back().value);
+}
+
+}  // namespace
+
+void append_svg_chart(std::string& out, const Chart& chart) {
+  if (chart.points.empty()) {
+    return;
+  }
+  const std::int64_t most = highest(chart);
+  const int slot = slot_width(chart);
+  const int width = 2 * kMargin + slot * static_cast<int>(chart.points.size());
+  out += "<figure>\n<figcaption>";
+  append_html_escaped(out, safe_utf8(caption(chart, most)));
+  out += "</figcaption>\n";
+  append_start(out, "svg",
+               {{"xmlns", "http://www.w3.org/2000/svg"},
+                {"width", number(width)},
+                {"height", number(kHeight)},
+                {"viewBox", "0 0 " + number(width) + ' ' + number(kHeight)},
+                {"role", "img"},
+                {"aria-label", safe_utf8(chart.title)},
+                {"style", "max-width: 100%; height: auto"},
+                {"font-size", "11"},
+                {"font-family", "monospace"},
+                {"fill", "#AAAAAA"}});
+  out += '\n';
+  append_start(out, "line",
+               {{"x1", number(kMargin)},
+                {"y1", number(kBase)},
+                {"x2", number(width - kMargin)},
+                {"y2", number(kBase)},
+                {"stroke", "#555555"},
+                {"shape-rendering", "crispEdges"}},
+               true);
+  if (chart.kind == Chart::Kind::kLine) {
+    append_line(out, chart, slot, most);
+  } else {
+    append_bars(out, chart, slot, most);
+  }
+  append_labels(out, chart, slot, most, width);
+  out += "</svg>\n</figure>\n";
+}
+
+}  // namespace render

@@ -1,0 +1,90 @@
+#include "report/glance_report.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace report {
+namespace {
+
+// clang-format off
+#define C_HEAD "\x03" "3"
+#define C_LABEL "\x03" "1"
+#define C_BAR "\x03" "6"
+#define C_COUNT "\x03" "5"
+#define C_TEXT "\x03" "0"
+#define CRLF "\r\n"
+// clang-format on
+constexpr char kBlock = '\xDB';  // CP437's full block
+
+template <std::size_t N>
+render::Chart banded(std::string title, const std::array<stats::Band, N>& bands,
+                     const std::array<std::int64_t, N>& users) {
+  render::Chart chart{std::move(title), {}};
+  for (std::size_t i = 0; i < N; ++i) {
+    chart.points.push_back({std::string(bands[i].label), users[i]});
+  }
+  return chart;
+}
+
+render::Chart first_logon_chart(const stats::Glance& glance) {
+  render::Chart chart{"Users by year of first logon", {}};
+  for (const stats::YearUsers& year : stats::years_with_users(glance)) {
+    chart.points.push_back({std::to_string(year.year), year.users});
+  }
+  if (glance.first_logon_unknown > 0) {
+    chart.points.push_back({"unknown", glance.first_logon_unknown});
+  }
+  return chart;
+}
+
+int bar_length(std::int64_t value, std::int64_t most) {
+  if (value <= 0 || most <= 0) {
+    return 0;
+  }
+  return std::max<int>(
+      1, static_cast<int>((value * kLongestBar + most / 2) / most));
+}
+
+void write_chart(std::ostream& out, const render::Chart& chart) {
+  std::size_t label_width = 0;
+  std::int64_t most = 0;
+  for (const render::ChartPoint& point : chart.points) {
+    label_width = std::max(label_width, point.label.size());
+    most = std::max(most, point.value);
+  }
+  out << CRLF "  " C_HEAD << chart.title << C_TEXT CRLF;
+  for (const render::ChartPoint& point : chart.points) {
+    std::string label = point.label;
+    label.resize(label_width, ' ');
+    out << "    " C_LABEL << label << " " C_BAR
+        << std::string(static_cast<std::size_t>(bar_length(point.value, most)),
+                       kBlock)
+        << " " C_COUNT << point.value << C_TEXT CRLF;
+  }
+}
+
+}  // namespace
+
+std::vector<render::Chart> glance_charts(const stats::Glance& glance) {
+  render::Chart last_call =
+      banded("Users by last call", stats::kLastCallBands, glance.last_call);
+  last_call.points.push_back(
+      {std::string(stats::kNeverCalled), glance.never_called});
+  std::vector<render::Chart> charts;
+  charts.push_back(first_logon_chart(glance));
+  charts.push_back(std::move(last_call));
+  charts.push_back(banded("Users by modem speed (bits/s)", stats::kSpeedBands,
+                          glance.speeds));
+  return charts;
+}
+
+void write_chart_lines(std::ostream& out,
+                       const std::vector<render::Chart>& charts) {
+  for (const render::Chart& chart : charts) {
+    write_chart(out, chart);
+  }
+}
+
+}  // namespace report
