@@ -1,6 +1,7 @@
 #include "render/chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -43,7 +44,9 @@ int bar_height(std::int64_t value, std::int64_t most) {
   if (value <= 0 || most <= 0) {
     return 0;
   }
-  return static_cast<int>((value * kChartHeight + most / 2) / most);
+  // In floating point, so that no count overflows on the way.
+  return static_cast<int>(std::lround(
+      static_cast<double>(value) * kChartHeight / static_cast<double>(most)));
 }
 
 // One attribute of an element: its value is escaped as it is written.

@@ -82,13 +82,45 @@ std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
   return text.data();
 }
 
-void write_json_report(std::ostream& out, const JsonReport& report) {
+namespace {
+
+// The figures of every quantity by its JSON name; with `totals`, each
+// quantity's sum in its unit too.
+nlohmann::ordered_json statistics_json(const JsonReport& report, bool totals) {
   const ShownValues shown = shown_values(report.statistics, report.user_count);
   nlohmann::ordered_json statistics = nlohmann::ordered_json::object();
   for (const stats::QuantityRow& quantity : stats::kQuantities) {
-    statistics[stats::json_name(quantity)] = shown_json(
+    nlohmann::ordered_json figures = shown_json(
         shown[stats::index_of(quantity.quantity)], report.user_count > 0);
+    if (totals) {
+      figures["total"] = quantity.quantity == stats::Quantity::kRatio
+                             ? nlohmann::ordered_json(nullptr)
+                             : nlohmann::ordered_json(
+                                   report.statistics[quantity.quantity].sum /
+                                   quantity.shown_in.divisor);
+    }
+    statistics[stats::json_name(quantity)] = std::move(figures);
   }
+  return statistics;
+}
+
+}  // namespace
+
+void write_history_line(std::ostream& out, const JsonReport& report) {
+  const nlohmann::ordered_json line = {
+      {"program", messages::kProgramName},
+      {"version", messages::kVersion},
+      {"generated_at", report.generated_at},
+      {"user_count", report.user_count},
+      {"statistics", statistics_json(report, true)},
+  };
+  out << line.dump(-1, ' ', false,
+                   nlohmann::ordered_json::error_handler_t::replace)
+      << '\n';
+}
+
+void write_json_report(std::ostream& out, const JsonReport& report) {
+  const nlohmann::ordered_json statistics = statistics_json(report, false);
   const nlohmann::ordered_json document = {
       {"program", messages::kProgramName},
       {"version", messages::kVersion},

@@ -32,4 +32,11 @@ struct JsonReport {
 // described in docs/report.schema.json.
 void write_json_report(std::ostream& out, const JsonReport& report);
 
+// The run's line for the history (see history.h): program, version,
+// generated_at, user_count, and per quantity {"min", "avg", "max", "total"}
+// in the report's units (null but the total when no user counts; the
+// ratio's total always null, a sum of ratios meaning nothing), on one line
+// that ends with LF. The layout is described in docs/history.schema.json.
+void write_history_line(std::ostream& out, const JsonReport& report);
+
 }  // namespace report

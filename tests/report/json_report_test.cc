@@ -50,24 +50,27 @@ TEST(JsonName, CarriesTheUnitWhereTheReportShowsAnother) {
   EXPECT_EQ("ratio", json_name(stats::Quantity::kRatio));
 }
 
-// docs/report.schema.json lists the statistics' properties, each required,
-// in the table's order and by the table's names.
-TEST(JsonName, TheSchemaNamesEveryQuantityInTheTablesOrder) {
-  std::ifstream file(REPORT_SCHEMA_PATH, std::ios::binary);
-  ASSERT_TRUE(file) << REPORT_SCHEMA_PATH;
-  const nlohmann::ordered_json schema = nlohmann::ordered_json::parse(file);
-  const nlohmann::ordered_json& statistics =
-      schema.at("properties").at("statistics");
+// docs/report.schema.json and docs/history.schema.json list the statistics'
+// properties, each required, in the table's order and by the table's names.
+TEST(JsonName, TheSchemasNameEveryQuantityInTheTablesOrder) {
   std::vector<std::string> table;
   for (const stats::QuantityRow& row : stats::kQuantities) {
     table.push_back(stats::json_name(row));
   }
-  std::vector<std::string> properties;
-  for (const auto& property : statistics.at("properties").items()) {
-    properties.push_back(property.key());
+  for (const char* path : {REPORT_SCHEMA_PATH, HISTORY_SCHEMA_PATH}) {
+    SCOPED_TRACE(path);
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file);
+    const nlohmann::ordered_json schema = nlohmann::ordered_json::parse(file);
+    const nlohmann::ordered_json& statistics =
+        schema.at("properties").at("statistics");
+    std::vector<std::string> properties;
+    for (const auto& property : statistics.at("properties").items()) {
+      properties.push_back(property.key());
+    }
+    EXPECT_EQ(table, properties);
+    EXPECT_EQ(table, statistics.at("required").get<std::vector<std::string>>());
   }
-  EXPECT_EQ(table, properties);
-  EXPECT_EQ(table, statistics.at("required").get<std::vector<std::string>>());
 }
 
 TEST(WriteJsonReport, GivesNullsWithNoUserAndTheNameAsUtf8) {

@@ -1,0 +1,127 @@
+#include "report/history.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+
+namespace report {
+namespace {
+
+// "2026-12-22", the date of a run, for a chart's labels.
+std::string date_of(const HistoryEntry& entry) {
+  return entry.generated_at.substr(0, 10);
+}
+
+}  // namespace
+
+void HistoryReader::write(std::string_view bytes) {
+  if (!bytes.empty()) {
+    ends_with_line_end_ = bytes.back() == '\n';
+  }
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    const std::string_view part = bytes.substr(0, end);
+    if (line_.size() + part.size() > kLongestHistoryLine) {
+      too_long_ = true;
+      line_.clear();
+    } else if (!too_long_) {
+      line_ += part;
+    }
+    if (end == std::string_view::npos) {
+      return;
+    }
+    end_line();
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+void HistoryReader::finish() {
+  if (!line_.empty() || too_long_) {
+    end_line();
+  }
+}
+
+void HistoryReader::end_line() {
+  ++line_number_;
+  if (!line_.empty() && line_.back() == '\r') {
+    line_.pop_back();  // a line edited on DOS or Windows
+  }
+  std::optional<HistoryEntry> entry;
+  if (!too_long_) {
+    entry = history_entry(line_);
+  }
+  const bool blank =
+      !too_long_ && line_.find_first_not_of(" \t") == std::string::npos;
+  if (entry) {
+    entries_.push_back(std::move(*entry));
+    if (entries_.size() > kHistoryShown + 1) {
+      entries_.pop_front();
+    }
+  } else if (!blank) {
+    ++damaged_;
+    if (first_damaged_ == 0) {
+      first_damaged_ = line_number_;
+    }
+  }
+  line_.clear();
+  too_long_ = false;
+}
+
+std::optional<HistoryEntry> history_entry(std::string_view line) {
+  // Parsed without exceptions: a line that is not JSON is discarded.
+  const nlohmann::json run = nlohmann::json::parse(line, nullptr, false);
+  if (!run.is_object()) {
+    return std::nullopt;
+  }
+  const auto generated_at = run.find("generated_at");
+  const auto user_count = run.find("user_count");
+  const auto statistics = run.find("statistics");
+  if (generated_at == run.end() || !generated_at->is_string() ||
+      generated_at->get_ref<const std::string&>().size() < 10 ||
+      user_count == run.end() || !user_count->is_number_integer() ||
+      user_count->get<std::int64_t>() < 0 || statistics == run.end() ||
+      !statistics->is_object()) {
+    return std::nullopt;
+  }
+  const auto logons = statistics->find("logons");
+  if (logons == statistics->end() || !logons->is_object()) {
+    return std::nullopt;
+  }
+  const auto total = logons->find("total");
+  if (total == logons->end() || !total->is_number()) {
+    return std::nullopt;
+  }
+  return HistoryEntry{generated_at->get<std::string>(),
+                      user_count->get<std::int64_t>(), total->get<double>()};
+}
+
+std::vector<render::Chart> history_charts(
+    const std::deque<HistoryEntry>& entries) {
+  if (entries.empty()) {
+    return {};
+  }
+  const std::size_t first =
+      entries.size() > kHistoryShown ? entries.size() - kHistoryShown : 0;
+  render::Chart users{"Users", {}, render::Chart::Kind::kLine, false};
+  render::Chart calls{"Calls per night", {}, render::Chart::Kind::kBars, false};
+  for (std::size_t i = first; i < entries.size(); ++i) {
+    users.points.push_back({date_of(entries[i]), entries[i].user_count});
+    if (i > 0) {
+      // Kept within what a count can hold, whatever a line edited by hand
+      // says.
+      const double rise = std::clamp(
+          entries[i].logons_total - entries[i - 1].logons_total, 0.0, 1e15);
+      calls.points.push_back(
+          {date_of(entries[i]), static_cast<std::int64_t>(rise)});
+    }
+  }
+  std::vector<render::Chart> charts;
+  charts.push_back(std::move(users));
+  if (!calls.points.empty()) {
+    charts.push_back(std::move(calls));
+  }
+  return charts;
+}
+
+}  // namespace report

@@ -1,0 +1,74 @@
+// The history of runs (--history): one JSON line per run, appended, and read
+// back for the web page's charts of how the board goes. The line is written
+// by write_history_line (json_report.h); its layout is described in
+// docs/history.schema.json.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/chart.h"
+
+namespace report {
+
+// What the charts take from one run's line.
+struct HistoryEntry {
+  std::string generated_at;  // as the line gives it
+  std::int64_t user_count;
+  double logons_total;  // the users' logons, added up
+};
+
+// The runs the page draws: the last this many.
+inline constexpr std::size_t kHistoryShown = 90;
+
+// A line longer than this is damaged: the reader keeps no more of a line.
+inline constexpr std::size_t kLongestHistoryLine = 64 * 1024;
+
+// Reads a history that comes in pieces, cut anywhere, keeping the last
+// kHistoryShown + 1 runs (the one before the first shown gives its calls).
+// A line that is not a run's (cut short by a crash, edited by hand) is
+// counted as damaged and skipped; an empty line is skipped.
+class HistoryReader {
+ public:
+  void write(std::string_view bytes);
+  // Reads the last line, if the history does not end with a line end.
+  void finish();
+
+  // Oldest first.
+  const std::deque<HistoryEntry>& entries() const { return entries_; }
+  std::int64_t damaged_lines() const { return damaged_; }
+  // The number of the first damaged line, counted from 1; 0 when none is.
+  std::int64_t first_damaged_line() const { return first_damaged_; }
+  // Whether a line added now starts a line of its own: the history is empty
+  // or ends with a line end.
+  bool ends_with_line_end() const { return ends_with_line_end_; }
+
+ private:
+  void end_line();
+
+  std::deque<HistoryEntry> entries_;
+  std::string line_;
+  bool too_long_ = false;
+  bool ends_with_line_end_ = true;
+  std::int64_t line_number_ = 0;
+  std::int64_t damaged_ = 0;
+  std::int64_t first_damaged_ = 0;
+};
+
+// The run a history line describes, if it is one.
+std::optional<HistoryEntry> history_entry(std::string_view line);
+
+// Over the last kHistoryShown runs of `entries` (oldest first, this run's
+// last): the users at each run, as a line, and the calls between each run
+// and the one before it (the rise in the logons added up; 0 where it fell,
+// as when users were removed), as bars. Without runs, no chart; with one
+// run, no calls.
+std::vector<render::Chart> history_charts(
+    const std::deque<HistoryEntry>& entries);
+
+}  // namespace report

@@ -1,0 +1,164 @@
+// The history's lines: what a run writes reads back as that run; damaged
+// lines are counted and skipped however the history comes in pieces; the
+// charts take the last runs and the calls between them.
+#include "report/history.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/json_report.h"
+#include "stats/glance.h"
+#include "stats/statistics.h"
+
+namespace report {
+namespace {
+
+// A run's line as write_history_line writes it, with `users` users of
+// `logons` logons each.
+std::string line_of(const std::string& generated_at, std::int64_t users,
+                    double logons) {
+  stats::UserStatistics statistics{};
+  std::array<double, stats::kQuantityCount> values{};
+  values[stats::index_of(stats::Quantity::kLogons)] = logons;
+  for (std::int64_t i = 0; i < users; ++i) {
+    statistics.take_in(values);
+  }
+  const stats::Glance glance;
+  std::ostringstream out;
+  write_history_line(out, {"Board", generated_at, users, statistics, glance});
+  return out.str();
+}
+
+TEST(HistoryLine, IsOneLineThatReadsBackAsItsRun) {
+  const std::string line = line_of("2026-12-22T04:30:00+01:00", 3, 7);
+  ASSERT_EQ(1, std::count(line.begin(), line.end(), '\n'));
+  ASSERT_EQ('\n', line.back());
+  const std::optional<HistoryEntry> entry = history_entry(line);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ("2026-12-22T04:30:00+01:00", entry->generated_at);
+  EXPECT_EQ(3, entry->user_count);
+  EXPECT_EQ(21.0, entry->logons_total);
+  // No user: the figures are null, the totals 0 (the ratio's null).
+  const std::string empty = line_of("2026-12-22T04:30:00Z", 0, 0);
+  EXPECT_NE(std::string::npos,
+            empty.find("\"logons\":{\"min\":null,\"avg\":null,\"max\":null,"
+                       "\"total\":0.0}"))
+      << empty;
+  EXPECT_NE(std::string::npos,
+            empty.find("\"ratio\":{\"min\":null,\"avg\":null,\"max\":null,"
+                       "\"total\":null}"))
+      << empty;
+}
+
+// The reader's findings, given `text` in pieces of `piece` bytes.
+struct Read {
+  std::vector<std::int64_t> user_counts;
+  std::int64_t damaged;
+  std::int64_t first_damaged;
+  bool ends_with_line_end;
+};
+
+Read read_in_pieces(const std::string& text, std::size_t piece) {
+  HistoryReader reader;
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    reader.write(std::string_view(text).substr(at, piece));
+  }
+  reader.finish();
+  Read read{{},
+            reader.damaged_lines(),
+            reader.first_damaged_line(),
+            reader.ends_with_line_end()};
+  for (const HistoryEntry& entry : reader.entries()) {
+    read.user_counts.push_back(entry.user_count);
+  }
+  return read;
+}
+
+TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
+  const std::string one = line_of("2026-12-20T04:30:00Z", 1, 1);
+  const std::string two = line_of("2026-12-21T04:30:00Z", 2, 1);
+  const std::string three = line_of("2026-12-22T04:30:00Z", 3, 1);
+  std::string crlf = two;
+  crlf.insert(crlf.size() - 1, "\r");
+  struct Case {
+    const char* what;
+    std::string text;
+    Read want;
+  };
+  const Case cases[] = {
+      {"whole", one + two + three, {{1, 2, 3}, 0, 0, true}},
+      {"empty", "", {{}, 0, 0, true}},
+      {"blank lines", "\n" + one + "  \n\n" + two, {{1, 2}, 0, 0, true}},
+      {"a line edited on DOS", one + crlf, {{1, 2}, 0, 0, true}},
+      {"cut by a crash at the end",
+       one + two.substr(0, 40),
+       {{1}, 1, 2, false}},
+      {"cut by a crash, then a run",
+       one + two.substr(0, 40) + "\n" + three,
+       {{1, 3}, 1, 2, true}},
+      {"edited by hand",
+       one + "hello\n" + "{\"user_count\":4}\n" + three,
+       {{1, 3}, 2, 2, true}},
+      {"a count that is not one",
+       one + "{\"generated_at\":\"2026-12-21T00:00:00Z\",\"user_count\":-1,"
+             "\"statistics\":{\"logons\":{\"total\":1}}}\n",
+       {{1}, 1, 2, true}},
+      {"too long",
+       std::string(kLongestHistoryLine + 1, ' ') + "\n" + three,
+       {{3}, 1, 1, true}},
+      {"too long at the end",
+       one + std::string(kLongestHistoryLine + 1, 'x'),
+       {{1}, 1, 2, false}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece :
+         {c.text.size() + 1, std::size_t{1}, std::size_t{7}}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " +
+                   std::to_string(piece));
+      const Read read = read_in_pieces(c.text, piece);
+      EXPECT_EQ(c.want.user_counts, read.user_counts);
+      EXPECT_EQ(c.want.damaged, read.damaged);
+      EXPECT_EQ(c.want.first_damaged, read.first_damaged);
+      EXPECT_EQ(c.want.ends_with_line_end, read.ends_with_line_end);
+    }
+  }
+}
+
+TEST(HistoryCharts, DrawTheLastRunsAndTheCallsBetweenThem) {
+  std::deque<HistoryEntry> entries;
+  EXPECT_TRUE(history_charts(entries).empty());
+  entries.push_back({"2026-01-01T04:30:00Z", 10, 100});
+  std::vector<render::Chart> charts = history_charts(entries);
+  ASSERT_EQ(1u, charts.size());  // one run: no calls yet
+  EXPECT_EQ(render::Chart::Kind::kLine, charts[0].kind);
+  ASSERT_EQ(1u, charts[0].points.size());
+  EXPECT_EQ("2026-01-01", charts[0].points[0].label);
+  EXPECT_EQ(10, charts[0].points[0].value);
+
+  // 100 runs, the logons rising by the run's number; run 50 removed users
+  // and their logons.
+  entries.clear();
+  double logons = 0;
+  for (int run = 1; run <= 100; ++run) {
+    logons += run == 50 ? -500 : run;
+    entries.push_back({"2026-01-01T04:30:00Z", run, logons});
+  }
+  charts = history_charts(entries);
+  ASSERT_EQ(2u, charts.size());
+  ASSERT_EQ(kHistoryShown, charts[0].points.size());
+  EXPECT_EQ(11, charts[0].points.front().value);
+  EXPECT_EQ(100, charts[0].points.back().value);
+  const std::vector<render::ChartPoint>& calls = charts[1].points;
+  ASSERT_EQ(kHistoryShown, calls.size());
+  EXPECT_EQ(11, calls.front().value);
+  EXPECT_EQ(0, calls[50 - 11].value);
+  EXPECT_EQ(51, calls[51 - 11].value);
+  EXPECT_EQ(100, calls.back().value);
+  EXPECT_FALSE(charts[1].labels_every_point);
+}
+
+}  // namespace
+}  // namespace report
