@@ -1048,7 +1048,9 @@ Opened<HistoryFile> WindowsPlatform::open_history_at(const std::wstring& path) {
     CloseHandle(file);
     return {nullptr, *failure};
   }
-  inputs_.add(*disk_file_id(file));
+  if (const std::optional<FileId> id = disk_file_id(file)) {
+    inputs_.add(*id);  // as the check found it
+  }
   return {std::make_unique<WindowsHistoryFile>(file, size.QuadPart), {}};
 }
 
