@@ -682,13 +682,9 @@ Opened<InputFile> PosixPlatform::open_standard_input() {
 }
 
 Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
-  const HostPath placed = host_path(name, Needs::kFolder, names_);
-  if (!placed.problem.empty()) {
-    return {nullptr, placed.problem, placed};
-  }
-  Opened<ReportFile> opened = open_report_at(placed.path);
-  opened.host = placed;
-  return opened;
+  return open_placed<ReportFile>(name, names_, [this](const std::string& host) {
+    return open_report_at(host);
+  });
 }
 
 Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
@@ -717,13 +713,9 @@ Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
 }
 
 Opened<HistoryFile> PosixPlatform::open_history_file(const std::string& name) {
-  const HostPath placed = host_path(name, Needs::kFolder, names_);
-  if (!placed.problem.empty()) {
-    return {nullptr, placed.problem, placed};
-  }
-  Opened<HistoryFile> opened = open_history_at(placed.path);
-  opened.host = placed;
-  return opened;
+  return open_placed<HistoryFile>(
+      name, names_,
+      [this](const std::string& host) { return open_history_at(host); });
 }
 
 Opened<HistoryFile> PosixPlatform::open_history_at(const std::string& host) {

@@ -976,13 +976,9 @@ Opened<InputFile> WindowsPlatform::open_standard_input() {
 }
 
 Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
-  const HostPath placed = host_path(name, Needs::kFolder, names_);
-  if (!placed.problem.empty()) {
-    return {nullptr, placed.problem, placed};
-  }
-  Opened<ReportFile> opened = open_report_at(to_wide(placed.path));
-  opened.host = placed;
-  return opened;
+  return open_placed<ReportFile>(name, names_, [this](const std::string& host) {
+    return open_report_at(to_wide(host));
+  });
 }
 
 Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
@@ -1018,13 +1014,10 @@ Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
 
 Opened<HistoryFile> WindowsPlatform::open_history_file(
     const std::string& name) {
-  const HostPath placed = host_path(name, Needs::kFolder, names_);
-  if (!placed.problem.empty()) {
-    return {nullptr, placed.problem, placed};
-  }
-  Opened<HistoryFile> opened = open_history_at(to_wide(placed.path));
-  opened.host = placed;
-  return opened;
+  return open_placed<HistoryFile>(name, names_,
+                                  [this](const std::string& host) {
+                                    return open_history_at(to_wide(host));
+                                  });
 }
 
 Opened<HistoryFile> WindowsPlatform::open_history_at(const std::wstring& path) {
