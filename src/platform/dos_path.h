@@ -68,4 +68,19 @@ std::vector<std::string> folder_and_parents(std::string_view folder);
 HostPath host_path(std::string_view dos_name, Needs needs,
                    const HostNames& host);
 
+// Opens a file the run writes (a report, the history) where `name` is
+// placed as a report's name is (Needs::kFolder), by `open_at(host path)`,
+// unless the name may not be placed at all. The Opened carries the place.
+template <typename File, typename OpenAt>
+Opened<File> open_placed(const std::string& name, const HostNames& names,
+                         OpenAt open_at) {
+  const HostPath placed = host_path(name, Needs::kFolder, names);
+  if (!placed.problem.empty()) {
+    return {nullptr, placed.problem, placed};
+  }
+  Opened<File> opened = open_at(placed.path);
+  opened.host = placed;
+  return opened;
+}
+
 }  // namespace platform

@@ -52,6 +52,23 @@ class ReportFile {
   virtual std::string error() const = 0;
 };
 
+// The history of runs, a file of lines the run reads whole and then adds one
+// to; what it held is never rewritten.
+class HistoryFile {
+ public:
+  virtual ~HistoryFile() = default;
+  // Reads on from the start of what the file held when it was opened; 0 at
+  // its end or after a failed read (error() tells).
+  virtual std::size_t read(unsigned char* buffer, std::size_t size) = 0;
+  // Adds `bytes` at the file's end in one write, then flushes them to the
+  // disk (fsync / FlushFileBuffers); true only when all of it was written and
+  // flushed. Earlier bytes are never touched, whatever fails.
+  virtual bool append(std::string_view bytes) = 0;
+  // Why the last read or append failed, in the system's words; empty when
+  // none did.
+  virtual std::string error() const = 0;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -135,6 +152,16 @@ class Platform {
   // Windows board showing the bulletin to a caller). Where no program can
   // hold a file so (POSIX), there is nothing to wait for.
   virtual void set_held_report_wait(std::chrono::milliseconds) {}
+  // Opens the history for reading and appending, creating it (empty) when it
+  // does not exist, and takes it for this run alone until the HistoryFile is
+  // destroyed: a history another run holds is refused as a report another
+  // run holds is; one of the inputs this platform has opened is refused as a
+  // report is; a folder, a FIFO or a device is refused (a history must be a
+  // regular file). From then on it counts among the run's files, so that a
+  // report opened afterwards under any name that is the same file is refused
+  // as an input is. The name is placed as a report's name is, and the Opened
+  // carries the HostPath as for reports.
+  virtual Opened<HistoryFile> open_history_file(const std::string& name) = 0;
   // Standard output as a report: the bytes as given, no line end translated,
   // nothing cut; a Windows console is written the characters `text` says the
   // bytes stand for, and follows the ANSI colour sequences of

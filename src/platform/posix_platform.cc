@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -387,9 +388,11 @@ void keep_owner_and_mode(int fd, const struct stat* old) {
   fchmod(fd, old->st_mode & 07777);
 }
 
-// Nothing when the new file open as `fd` may be emptied and written, or why
-// not: it must be a file, and not one of the inputs under this name.
-std::optional<std::string> check_new_file(int fd, const OpenedInputs& inputs) {
+// Nothing when the file open as `fd` (a report's new file, the history) may
+// be written, or why not: it must be a file, and not one of the inputs under
+// this name.
+std::optional<std::string> check_file_to_write(int fd,
+                                               const OpenedInputs& inputs) {
   struct stat info;
   if (fstat(fd, &info) != 0) {
     return system_reason();
@@ -417,7 +420,7 @@ Opened<ReportFile> open_replacing(const std::string& target,
   if (!fd) {
     return {nullptr, reason};
   }
-  std::optional<std::string> failure = check_new_file(*fd, inputs);
+  std::optional<std::string> failure = check_file_to_write(*fd, inputs);
   if (!failure && ftruncate(*fd, 0) != 0) {  // what a killed run left
     failure = system_reason();
     unlink(new_path.c_str());  // this run's, locked
@@ -438,6 +441,70 @@ Opened<ReportFile> open_in_place(const std::string& host) {
     return {nullptr, system_reason()};
   }
   return {std::make_unique<InPlaceReportFile>(fd), {}};
+}
+
+// The history, open for reading and appending, and locked for this run.
+class PosixHistoryFile : public HistoryFile {
+ public:
+  // `held` is the file's length when it was opened.
+  PosixHistoryFile(int fd, off_t held) : fd_(fd), held_(held) {}
+  ~PosixHistoryFile() override { ::close(fd_); }
+  PosixHistoryFile(const PosixHistoryFile&) = delete;
+  PosixHistoryFile& operator=(const PosixHistoryFile&) = delete;
+
+  // At our own offset, which no append moves.
+  std::size_t read(unsigned char* buffer, std::size_t size) override {
+    const std::size_t left = static_cast<std::size_t>(held_ - offset_);
+    for (;;) {
+      const ssize_t got = pread(fd_, buffer, std::min(size, left), offset_);
+      if (got >= 0) {
+        offset_ += static_cast<off_t>(got);
+        return static_cast<std::size_t>(got);
+      }
+      if (errno != EINTR) {
+        error_ = system_reason();
+        return 0;
+      }
+    }
+  }
+
+  // O_APPEND puts every write at the end, whatever the offset.
+  bool append(std::string_view bytes) override {
+    std::optional<std::string> failure = write_to_fd(fd_, bytes);
+    if (!failure && fsync(fd_) != 0) {
+      failure = system_reason();
+    }
+    if (failure) {
+      error_ = *failure;
+    }
+    return !failure;
+  }
+
+  std::string error() const override { return error_; }
+
+ private:
+  int fd_;
+  off_t held_;
+  off_t offset_ = 0;
+  std::string error_;
+};
+
+// Nothing when the history open as `fd` may be this run's, or why not; then
+// `info` describes it as it is locked.
+std::optional<std::string> take_history(int fd, const OpenedInputs& inputs,
+                                        struct stat& info) {
+  if (std::optional<std::string> failure = check_file_to_write(fd, inputs)) {
+    return failure;
+  }
+  if (std::optional<std::string> failure = lock_for_this_run(fd)) {
+    return failure;
+  }
+  // Measured once locked: until then another run may still be appending.
+  if (fstat(fd, &info) != 0 ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    return system_reason();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -615,13 +682,9 @@ Opened<InputFile> PosixPlatform::open_standard_input() {
 }
 
 Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
-  const HostPath placed = host_path(name, Needs::kFolder, names_);
-  if (!placed.problem.empty()) {
-    return {nullptr, placed.problem, placed};
-  }
-  Opened<ReportFile> opened = open_report_at(placed.path);
-  opened.host = placed;
-  return opened;
+  return open_placed<ReportFile>(name, names_, [this](const std::string& host) {
+    return open_report_at(host);
+  });
 }
 
 Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
@@ -647,6 +710,29 @@ Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
     return {nullptr, reason};
   }
   return open_replacing(*target, exists ? &old : nullptr, inputs_);
+}
+
+Opened<HistoryFile> PosixPlatform::open_history_file(const std::string& name) {
+  return open_placed<HistoryFile>(
+      name, names_,
+      [this](const std::string& host) { return open_history_at(host); });
+}
+
+Opened<HistoryFile> PosixPlatform::open_history_at(const std::string& host) {
+  // O_NONBLOCK: a FIFO under the name must not stall the open; it is refused.
+  const int fd = ::open(
+      host.c_str(),
+      O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return {nullptr, system_reason()};
+  }
+  struct stat info;
+  if (std::optional<std::string> failure = take_history(fd, inputs_, info)) {
+    ::close(fd);
+    return {nullptr, *failure};
+  }
+  inputs_.add(file_id(info));
+  return {std::make_unique<PosixHistoryFile>(fd, info.st_size), {}};
 }
 
 Opened<ReportFile> PosixPlatform::open_standard_output(OutputText) {

@@ -97,11 +97,16 @@ class PosixPlatform : public Platform {
   Opened<InputFile> open_board_input(const std::string& path) override;
   Opened<InputFile> open_standard_input() override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
+  // Locked for the run as a report's new file is (an fcntl lock on the
+  // whole file).
+  Opened<HistoryFile> open_history_file(const std::string& name) override;
 
  private:
   // The report at a host path already placed: replaced whole when it is a
   // regular file (or none yet), else written in place.
   Opened<ReportFile> open_report_at(const std::string& host);
+  // The history at a host path already placed.
+  Opened<HistoryFile> open_history_at(const std::string& host);
 
  public:
   // A terminal shows the bytes as its own settings say.

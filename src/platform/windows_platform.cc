@@ -884,15 +884,18 @@ Opened<ReportFile> open_in_place(const std::wstring& path) {
   return {std::make_unique<InPlaceReportFile>(file), {}};
 }
 
-// Nothing when the old report open as `old` may be replaced, or why not.
-std::optional<std::string> check_old_report(HANDLE old,
-                                            const OpenedInputs& inputs) {
-  if (std::optional<std::string> failure = check_report_file(old, inputs)) {
+// Nothing when the file open as `file` (an old report, the history) may be
+// written, or why not: a file on a disk, not one of the inputs, and not
+// read-only. The history's open already asks to write, which Windows refuses
+// a read-only file; Wine lets root through.
+std::optional<std::string> check_file_to_write(HANDLE file,
+                                               const OpenedInputs& inputs) {
+  if (std::optional<std::string> failure = check_report_file(file, inputs)) {
     return failure;
   }
   // Replacing is writing: a read-only report stays, as it always did.
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(old, &info) == 0) {
+  if (GetFileInformationByHandle(file, &info) == 0) {
     return last_reason();
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -900,6 +903,58 @@ std::optional<std::string> check_old_report(HANDLE old,
   }
   return std::nullopt;
 }
+
+// The history, open for reading and appending; its sharing keeps every
+// other writer out for the run.
+class WindowsHistoryFile : public HistoryFile {
+ public:
+  // `held` is the file's length when it was opened.
+  WindowsHistoryFile(HANDLE file, std::int64_t held)
+      : file_(file), held_(held) {}
+  ~WindowsHistoryFile() override { CloseHandle(file_); }
+  WindowsHistoryFile(const WindowsHistoryFile&) = delete;
+  WindowsHistoryFile& operator=(const WindowsHistoryFile&) = delete;
+
+  // At our own offset: appends go to the end whatever the file pointer says.
+  std::size_t read(unsigned char* buffer, std::size_t size) override {
+    const std::size_t left = static_cast<std::size_t>(held_ - offset_);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset_);
+    at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
+    DWORD got = 0;
+    if (left > 0 && ReadFile(file_, buffer, transfer_size(std::min(size, left)),
+                             &got, &at) == 0) {
+      const DWORD code = GetLastError();
+      if (code != ERROR_HANDLE_EOF) {
+        error_ = system_reason(code);
+      }
+      return 0;
+    }
+    offset_ += got;
+    return got;
+  }
+
+  // The handle may only append (FILE_APPEND_DATA without FILE_WRITE_DATA),
+  // so every write lands at the end.
+  bool append(std::string_view bytes) override {
+    std::optional<std::string> failure = write_to_handle(file_, bytes);
+    if (!failure && FlushFileBuffers(file_) == 0) {
+      failure = last_reason();
+    }
+    if (failure) {
+      error_ = *failure;
+    }
+    return !failure;
+  }
+
+  std::string error() const override { return error_; }
+
+ private:
+  HANDLE file_;
+  std::int64_t held_;
+  std::int64_t offset_ = 0;
+  std::string error_;
+};
 
 }  // namespace
 
@@ -921,13 +976,9 @@ Opened<InputFile> WindowsPlatform::open_standard_input() {
 }
 
 Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
-  const HostPath placed = host_path(name, Needs::kFolder, names_);
-  if (!placed.problem.empty()) {
-    return {nullptr, placed.problem, placed};
-  }
-  Opened<ReportFile> opened = open_report_at(to_wide(placed.path));
-  opened.host = placed;
-  return opened;
+  return open_placed<ReportFile>(name, names_, [this](const std::string& host) {
+    return open_report_at(to_wide(host));
+  });
 }
 
 Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
@@ -944,7 +995,7 @@ Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
     CloseHandle(old);
     return open_in_place(path);
   }
-  std::optional<std::string> failure = check_old_report(old, inputs_);
+  std::optional<std::string> failure = check_file_to_write(old, inputs_);
   if (!failure && lockable) {
     failure = lock_old_report(old);
   }
@@ -959,6 +1010,41 @@ Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
     old_lock = INVALID_HANDLE_VALUE;
   }
   return open_replacing(target, true, old_lock, inputs_);
+}
+
+Opened<HistoryFile> WindowsPlatform::open_history_file(
+    const std::string& name) {
+  return open_placed<HistoryFile>(name, names_,
+                                  [this](const std::string& host) {
+                                    return open_history_at(to_wide(host));
+                                  });
+}
+
+Opened<HistoryFile> WindowsPlatform::open_history_at(const std::wstring& path) {
+  // Shared for reading alone: another run's open, which asks to append, is
+  // refused, while a web server may still read the file.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return {nullptr, code == ERROR_SHARING_VIOLATION
+                         ? std::string(messages::kReportInUse)
+                         : system_reason(code)};
+  }
+  std::optional<std::string> failure = check_file_to_write(file, inputs_);
+  LARGE_INTEGER size;
+  if (!failure && GetFileSizeEx(file, &size) == 0) {
+    failure = last_reason();
+  }
+  if (failure) {
+    CloseHandle(file);
+    return {nullptr, *failure};
+  }
+  if (const std::optional<FileId> id = disk_file_id(file)) {
+    inputs_.add(*id);  // as the check found it
+  }
+  return {std::make_unique<WindowsHistoryFile>(file, size.QuadPart), {}};
 }
 
 namespace {

@@ -85,11 +85,16 @@ class WindowsPlatform : public Platform {
   Opened<InputFile> open_standard_input() override;
   Opened<ReportFile> open_report_file(const std::string& name) override;
   void set_held_report_wait(std::chrono::milliseconds wait) override;
+  // While the history is open others may read it but not write it, and
+  // another run's open fails on its sharing.
+  Opened<HistoryFile> open_history_file(const std::string& name) override;
 
  private:
   // The report at a host path already placed: replaced whole when it is a
   // file on a disk (or none yet), else written in place.
   Opened<ReportFile> open_report_at(const std::wstring& path);
+  // The history at a host path already placed.
+  Opened<HistoryFile> open_history_at(const std::wstring& path);
 
  public:
   // A console is written the characters the bytes stand for, and follows

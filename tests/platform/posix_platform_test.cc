@@ -335,5 +335,211 @@ TEST_F(PosixPlatformTest, AStopSignalTheProcessIgnoresStaysIgnored) {
   EXPECT_EQ("new", contents("STATS.ANS"));
 }
 
+// Runs `body` in a child process: its exit status, or -1 when it did not
+// exit. The body uses no assertions, which belong to the parent.
+template <typename Body>
+int status_in_child(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(body());
+  }
+  int status = -1;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+TEST_F(PosixPlatformTest, AMissingHistoryIsCreatedEmptyWhereAReportWouldBe) {
+  fs::create_directory("data");
+  fs::create_directory("stats");
+  ASSERT_EQ(0, setenv("VAVUVEVE_DRIVE_Q", dir_.c_str(), 1));
+  struct Case {
+    std::string name;
+    std::string created;  // relative to the folder
+    std::string variable;
+  };
+  const Case cases[] = {
+      {"HISTORY.JSONL", "HISTORY.JSONL", ""},
+      {"DATA\\History.jsonl", "data/History.jsonl", ""},
+      {"q:\\STATS\\RUNS.JSONL", "stats/RUNS.JSONL", "VAVUVEVE_DRIVE_Q"},
+  };
+  const mode_t mask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PosixPlatform platform;
+    const Opened<HistoryFile> opened = platform.open_history_file(c.name);
+    ASSERT_NE(nullptr, opened.file) << opened.error;
+    EXPECT_EQ("", opened.error);
+    EXPECT_EQ(c.variable, opened.host.variable);
+    EXPECT_TRUE(fs::equivalent(c.created, opened.host.path));
+    unsigned char buffer[16];
+    EXPECT_EQ(0u, opened.file->read(buffer, sizeof buffer));
+    EXPECT_EQ("", opened.file->error());
+    EXPECT_EQ("", contents(c.created));
+    struct stat info;
+    ASSERT_EQ(0, stat(c.created.c_str(), &info));
+    EXPECT_EQ(0644u, info.st_mode & 07777);
+  }
+  umask(mask);
+  unsetenv("VAVUVEVE_DRIVE_Q");
+}
+
+TEST_F(PosixPlatformTest, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
+  std::string old;
+  for (int i = 0; i < 5000; ++i) {
+    old += static_cast<char>(i * 7 % 256);  // NUL, CR, LF, ^Z and all
+  }
+  write("history.jsonl", old);
+  {
+    PosixPlatform platform;
+    const std::unique_ptr<HistoryFile> history =
+        platform.open_history_file("HISTORY.JSONL").file;
+    ASSERT_NE(nullptr, history);
+    std::string read(1000, '\0');
+    ASSERT_EQ(1000u, history->read(reinterpret_cast<unsigned char*>(&read[0]),
+                                   read.size()));
+    EXPECT_TRUE(history->append("{\"run\":1}\n"));
+    EXPECT_EQ(old + "{\"run\":1}\n", contents("history.jsonl"));
+    // The reading goes on where it was, and ends where the old bytes end.
+    unsigned char buffer[700];
+    while (const std::size_t got = history->read(buffer, sizeof buffer)) {
+      read.append(buffer, buffer + got);
+    }
+    EXPECT_EQ(old, read);
+    EXPECT_TRUE(history->append("{\"run\":2}\n"));
+    EXPECT_EQ("", history->error());
+  }
+  const std::string both = old + "{\"run\":1}\n{\"run\":2}\n";
+  EXPECT_EQ(both, contents("history.jsonl"));
+  PosixPlatform platform;
+  const std::unique_ptr<HistoryFile> again =
+      platform.open_history_file("history.jsonl").file;
+  ASSERT_NE(nullptr, again);
+  std::string read(both.size() + 10, '\0');
+  EXPECT_EQ(both.size(), again->read(reinterpret_cast<unsigned char*>(&read[0]),
+                                     read.size()));
+  EXPECT_EQ(both, read.substr(0, both.size()));
+}
+
+TEST_F(PosixPlatformTest, AHistoryHeldByOneRunIsRefusedToAnother) {
+  write("history.jsonl", "{}\n");
+  // 0: opened; 1: refused as in use; 2: anything else.
+  const auto open_in_another_run = [] {
+    return status_in_child([] {
+      PosixPlatform platform;
+      const Opened<HistoryFile> opened =
+          platform.open_history_file("HISTORY.JSONL");
+      if (opened.file != nullptr) {
+        return 0;
+      }
+      return opened.error == messages::kReportInUse ? 1 : 2;
+    });
+  };
+  {
+    PosixPlatform platform;
+    const std::unique_ptr<HistoryFile> held =
+        platform.open_history_file("history.jsonl").file;
+    ASSERT_NE(nullptr, held);
+    EXPECT_EQ(1, open_in_another_run());
+    EXPECT_TRUE(held->append("{\"run\":1}\n"));
+  }
+  EXPECT_EQ(0, open_in_another_run());
+  EXPECT_EQ("{}\n{\"run\":1}\n", contents("history.jsonl"));
+}
+
+TEST_F(PosixPlatformTest, AHistoryMustBeARegularFileThisProcessMayWrite) {
+  fs::create_directory("DATA");
+  ASSERT_EQ(0, mkfifo("fifo", 0600));
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"DATA", "Is a directory"},
+      {"fifo", "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {"missing\\HISTORY.JSONL", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    alarm(10);  // should a FIFO stall the open
+    PosixPlatform platform;
+    const Opened<HistoryFile> opened = platform.open_history_file(c.name);
+    alarm(0);
+    EXPECT_EQ(nullptr, opened.file);
+    EXPECT_EQ(c.reason, opened.error);
+  }
+  EXPECT_EQ((std::vector<std::string>{"DATA", "fifo"}), folder_entries());
+
+  write("history.jsonl", "{}\n");
+  ASSERT_EQ(0, chmod("history.jsonl", 0444));
+  EXPECT_EQ(
+      0, status_in_child([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+          return 2;  // root could write it: run as nobody
+        }
+        PosixPlatform platform;
+        const Opened<HistoryFile> refused =
+            platform.open_history_file("history.jsonl");
+        return refused.file == nullptr && refused.error == "Permission denied"
+                   ? 0
+                   : 1;
+      }));
+  EXPECT_EQ("{}\n", contents("history.jsonl"));
+}
+
+TEST_F(PosixPlatformTest, TheHistoryAndTheInputsAreKeptOffEachOther) {
+  write("Config.dat", "configuration bytes");
+  write("history.jsonl", "{}\n");
+  fs::create_hard_link("Config.dat", "hard.jsonl");
+  fs::create_symlink("history.jsonl", "soft.txt");
+  PosixPlatform platform;
+  ASSERT_NE(nullptr, platform.open_input_file("CONFIG.DAT").file);
+  for (const std::string name : {"Config.dat", "config.DAT", "hard.jsonl"}) {
+    SCOPED_TRACE("history " + name);
+    const Opened<HistoryFile> refused = platform.open_history_file(name);
+    EXPECT_EQ(nullptr, refused.file);
+    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
+  }
+  const std::unique_ptr<HistoryFile> history =
+      platform.open_history_file("HISTORY.JSONL").file;
+  ASSERT_NE(nullptr, history);
+  for (const std::string name :
+       {"history.jsonl", "./HISTORY.JSONL", "soft.txt"}) {
+    SCOPED_TRACE("report " + name);
+    const Opened<ReportFile> refused = platform.open_report_file(name);
+    EXPECT_EQ(nullptr, refused.file);
+    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
+  }
+  EXPECT_EQ("configuration bytes", contents("Config.dat"));
+  EXPECT_EQ("{}\n", contents("history.jsonl"));
+  EXPECT_NE(nullptr, platform.open_report_file("report.txt").file);
+}
+
+TEST_F(PosixPlatformTest,
+       AnAppendPastTheFileSizeLimitFailsAndKeepsTheOldBytes) {
+  const std::string old = "{\"run\":1}\n";
+  write("history.jsonl", old);
+  EXPECT_EQ(0, status_in_child([] {
+              prepare_standard_streams();  // SIGXFSZ would end the process
+              const rlimit limit{100, 100};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              PosixPlatform platform;
+              const std::unique_ptr<HistoryFile> history =
+                  platform.open_history_file("history.jsonl").file;
+              return history != nullptr &&
+                             !history->append(std::string(300, 'x')) &&
+                             history->error() == "File too large"
+                         ? 0
+                         : 1;
+            }));
+  // What fitted under the limit stays after the old bytes.
+  const std::string now = contents("history.jsonl");
+  EXPECT_LE(now.size(), 100u);
+  EXPECT_EQ(old, now.substr(0, old.size()));
+  EXPECT_EQ(std::string(now.size() - old.size(), 'x'), now.substr(old.size()));
+}
+
 }  // namespace
 }  // namespace platform

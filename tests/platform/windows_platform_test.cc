@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -59,6 +60,12 @@ const AccessCase kAccesses[] = {
 
 // The file a run writes STATS.ANS to, until it takes the old one's place.
 const wchar_t kNewFile[] = L".STATS.ANS.VAVUveve-new";
+
+// A name with its slashes as backslashes, as the name rules may write them.
+std::string backslashed(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
 
 bool exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -211,6 +218,122 @@ TEST(WindowsPlatform, AReportHeldByOneRunIsRefusedToAnother) {
   EXPECT_EQ(messages::kReportInUse, refused.error);
   EXPECT_TRUE(held->close());
   EXPECT_TRUE(second.open_report_file(folder / "stats.ans").file);
+}
+
+TEST(WindowsPlatform, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
+  std::string binary;
+  for (int i = 0; i < 5000; ++i) {
+    binary += static_cast<char>(i * 7 % 256);  // NUL, CR, LF, ^Z and all
+  }
+  for (const bool old_history : {false, true}) {
+    SCOPED_TRACE(old_history ? "an old history" : "a first history");
+    TempDir folder;
+    const std::string old = old_history ? binary : std::string();
+    if (old_history) {
+      folder.write("runs.jsonl", old);
+    }
+    {
+      WindowsPlatform host;
+      const Opened<HistoryFile> opened =
+          host.open_history_file(folder / "RUNS.JSONL");
+      ASSERT_TRUE(opened.file) << opened.error;
+      EXPECT_EQ(backslashed(folder / "RUNS.JSONL"),
+                backslashed(opened.host.path));
+      EXPECT_TRUE(folder.exists("runs.jsonl"));
+      unsigned char buffer[700];
+      std::string read;
+      read.append(buffer, buffer + opened.file->read(buffer, 100));
+      EXPECT_TRUE(opened.file->append("{\"run\":1}\n"));
+      EXPECT_EQ(old + "{\"run\":1}\n", folder.read("runs.jsonl"));
+      // The reading goes on where it was, and ends where the old bytes end.
+      while (const std::size_t got = opened.file->read(buffer, sizeof buffer)) {
+        read.append(buffer, buffer + got);
+      }
+      EXPECT_EQ(old, read);
+      EXPECT_TRUE(opened.file->append("{\"run\":2}\n"));
+      EXPECT_EQ("", opened.file->error());
+    }
+    EXPECT_EQ(old + "{\"run\":1}\n{\"run\":2}\n", folder.read("runs.jsonl"));
+  }
+}
+
+TEST(WindowsPlatform, WhileTheHistoryIsOpenOthersMayReadItButNoRunWrites) {
+  TempDir folder;
+  folder.write("HISTORY.JSONL", std::string("{}\n"));
+  WindowsPlatform second;
+  {
+    WindowsPlatform first;
+    const std::unique_ptr<HistoryFile> held =
+        first.open_history_file(folder / "HISTORY.JSONL").file;
+    ASSERT_TRUE(held);
+    for (const AccessCase& c : kAccesses) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(c.access == GENERIC_READ,
+                other_open_succeeds(wide(folder, L"HISTORY.JSONL"), c.access));
+    }
+    const Opened<HistoryFile> refused =
+        second.open_history_file(folder / "history.jsonl");
+    EXPECT_FALSE(refused.file);
+    EXPECT_EQ(messages::kReportInUse, refused.error);
+    EXPECT_TRUE(held->append("{\"run\":1}\n"));
+  }
+  EXPECT_TRUE(second.open_history_file(folder / "history.jsonl").file);
+  EXPECT_EQ("{}\n{\"run\":1}\n", folder.read("HISTORY.JSONL"));
+}
+
+TEST(WindowsPlatform, TheHistoryAndTheInputsAreKeptOffEachOther) {
+  TempDir folder;
+  folder.write("Config.dat", std::string("config"));
+  folder.write("HISTORY.JSONL", std::string("{}\n"));
+  WindowsPlatform host;
+  ASSERT_TRUE(host.open_input_file(folder / "Config.dat").file);
+  const Opened<HistoryFile> input =
+      host.open_history_file(folder / "CONFIG.DAT");
+  EXPECT_FALSE(input.file);
+  EXPECT_EQ(messages::kReportIsAnInput, input.error);
+  const std::unique_ptr<HistoryFile> history =
+      host.open_history_file(folder / "HISTORY.JSONL").file;
+  ASSERT_TRUE(history);
+  for (const std::string name : {"HISTORY.JSONL", "x\\..\\history.jsonl"}) {
+    SCOPED_TRACE(name);
+    const Opened<ReportFile> refused = host.open_report_file(folder / name);
+    EXPECT_FALSE(refused.file);
+    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
+  }
+  EXPECT_EQ("config", folder.read("Config.dat"));
+  EXPECT_EQ("{}\n", folder.read("HISTORY.JSONL"));
+}
+
+TEST(WindowsPlatform, AHistoryMustBeAFileOnADiskThisProcessMayWrite) {
+  TempDir folder;
+  folder.make_dir("DATA");
+  folder.write("read-only.jsonl", std::string("{}\n"));
+  ASSERT_TRUE(SetFileAttributesW(wide(folder, L"read-only.jsonl").c_str(),
+                                 FILE_ATTRIBUTE_READONLY));
+  struct Case {
+    std::string name;
+    std::string reason;  // empty: the system's, whatever its words
+  };
+  const Case cases[] = {
+      {"NUL", "not a file on a disk"},
+      {folder / "DATA", ""},
+      {folder / "missing\\HISTORY.JSONL", ""},
+      {folder / "read-only.jsonl", ""},
+  };
+  WindowsPlatform host;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Opened<HistoryFile> opened = host.open_history_file(c.name);
+    EXPECT_FALSE(opened.file);
+    EXPECT_FALSE(opened.error.empty());
+    if (!c.reason.empty()) {
+      EXPECT_EQ(c.reason, opened.error);
+    }
+  }
+  EXPECT_FALSE(folder.exists("missing"));
+  EXPECT_EQ("{}\n", folder.read("read-only.jsonl"));
+  SetFileAttributesW(wide(folder, L"read-only.jsonl").c_str(),
+                     FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(WindowsPlatform, ADriveLetterIsPlacedByVariableOrByParentFolder) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "messages/reasons.h"
+
 namespace testing_support {
 namespace {
 
@@ -84,6 +86,39 @@ class FakeReportFile : public platform::ReportFile {
   std::string error_;
 };
 
+class FakeHistoryFile : public platform::HistoryFile {
+ public:
+  FakeHistoryFile(FakePlatform& owner, std::string name)
+      : owner_(owner), name_(std::move(name)), held_(owner.histories[name_]) {}
+
+  std::size_t read(unsigned char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, held_.size() - position_);
+    std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(position_), n,
+                buffer);
+    position_ += n;
+    return n;
+  }
+
+  bool append(std::string_view bytes) override {
+    owner_.events.push_back("append-history " + name_);
+    if (owner_.fail_history_append) {
+      error_ = FakePlatform::kWriteFailed;
+      return false;
+    }
+    owner_.histories[name_].append(bytes);
+    return true;
+  }
+
+  std::string error() const override { return error_; }
+
+ private:
+  FakePlatform& owner_;
+  std::string name_;
+  std::string held_;  // what the history held when it was opened
+  std::size_t position_ = 0;
+  std::string error_;
+};
+
 }  // namespace
 
 std::optional<std::string> FakePlatform::environment(
@@ -113,6 +148,7 @@ platform::Opened<platform::InputFile> FakePlatform::open_input_file(
   const auto limit = read_limit.find(path);
   const std::size_t readable =
       limit == read_limit.end() ? found->second.size() : limit->second;
+  opened_inputs_.insert(path);
   return {std::make_unique<FakeInputFile>(found->second, read_chunk,
                                           fail_length, readable, before_read),
           {}};
@@ -138,7 +174,23 @@ platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
   if (fail_report_open) {
     return {nullptr, kOpenRefused};
   }
+  if (opened_histories_.count(name) != 0) {
+    return {nullptr, messages::kReportIsAnInput};
+  }
   return {std::make_unique<FakeReportFile>(*this, name), {}};
+}
+
+platform::Opened<platform::HistoryFile> FakePlatform::open_history_file(
+    const std::string& name) {
+  events.push_back("open-history " + name);
+  if (fail_history_open) {
+    return {nullptr, kOpenRefused};
+  }
+  if (opened_inputs_.count(name) != 0 ||
+      !opened_histories_.insert(name).second) {
+    return {nullptr, messages::kReportIsAnInput};
+  }
+  return {std::make_unique<FakeHistoryFile>(*this, name), {}};
 }
 
 platform::Opened<platform::ReportFile> FakePlatform::open_standard_output(

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,12 @@ class FakePlatform : public platform::Platform {
   std::function<void()> before_report_open;
   bool fail_report_write = false;
   bool fail_report_close = false;
+  bool fail_history_open = false;
+  // When set, every append to a history fails, adding nothing.
+  bool fail_history_append = false;
 
   // What happened, in order: "open-input NAME", "open-report NAME",
-  // "close-report", "enter NAME".
+  // "close-report", "enter NAME", "open-history NAME", "append-history NAME".
   // The reasons the fakes give for their failures.
   static constexpr const char* kMissing = "No such file or directory";
   static constexpr const char* kReadFailed = "Input/output error";
@@ -47,6 +51,9 @@ class FakePlatform : public platform::Platform {
   std::vector<std::string> board_inputs;
   // The report's bytes, per name, as written.
   std::map<std::string, std::string> reports;
+  // The histories' bytes, per name: set one to give a run its old lines; an
+  // open adds an empty one, and each append adds its bytes.
+  std::map<std::string, std::string> histories;
 
   // The folders change_directory can enter, by exact name. Entering one
   // leaves the files where they are: the events tell the order.
@@ -62,6 +69,12 @@ class FakePlatform : public platform::Platform {
   platform::Opened<platform::InputFile> open_standard_input() override;
   platform::Opened<platform::ReportFile> open_report_file(
       const std::string& name) override;
+  // Refused, as the real platforms refuse it, when `name` is an input this
+  // fake has opened or a history opened before; a report is refused too when
+  // its name is an opened history's. The file reads what `histories` held
+  // for the name when it was opened.
+  platform::Opened<platform::HistoryFile> open_history_file(
+      const std::string& name) override;
   // Standard output is the report named "-" in `reports`.
   platform::Opened<platform::ReportFile> open_standard_output(
       platform::OutputText text) override;
@@ -76,6 +89,11 @@ class FakePlatform : public platform::Platform {
   std::map<std::string, std::string> variables;
   std::optional<std::string> environment(
       const std::string& name) const override;
+
+ private:
+  // The inputs and the histories opened, by name.
+  std::set<std::string> opened_inputs_;
+  std::set<std::string> opened_histories_;
 };
 
 class StringConsole : public platform::Console {
