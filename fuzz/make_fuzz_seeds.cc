@@ -130,6 +130,24 @@ std::vector<Bytes> coded_text_seeds() {
       coded_text_input::encode(kMergingPalette, {5, 9, 120, 7, 30}, ansi_art)};
 }
 
+// History files: whole runs' lines, one cut short, one edited by hand, blank
+// lines and CR LF; the first byte chooses the fuzzer's pieces.
+std::vector<Bytes> history_seeds() {
+  const std::string run =
+      "{\"program\":\"VAVUveve\",\"version\":\"1.3.0\",\"generated_at\":"
+      "\"2026-12-22T04:30:00+01:00\",\"user_count\":35,\"statistics\":{"
+      "\"logons\":{\"min\":3.0,\"avg\":1094.7,\"max\":2444.0,\"total\":"
+      "38315.0}}}";
+  std::string runs;
+  for (int night = 0; night < 12; ++night) {
+    runs += run + "\n";
+  }
+  return {text_bytes("\x07" + runs),
+          text_bytes("\x01" + run + "\n" + run.substr(0, 50)),
+          text_bytes("\x10" + run + "\r\n\nmy notes\n  \n" + run + "\n"),
+          text_bytes("\x03{\"user_count\":1e999,\"generated_at\":[]}\n")};
+}
+
 bool write_all(const std::filesystem::path& folder,
                const std::vector<Bytes>& seeds) {
   std::filesystem::create_directories(folder);
@@ -154,6 +172,7 @@ int main(int argc, char** argv) {
   const bool written = write_all(dir / "config_record", config_seeds()) &&
                        write_all(dir / "user_list", user_list_seeds()) &&
                        write_all(dir / "date_text", date_seeds()) &&
-                       write_all(dir / "coded_text", coded_text_seeds());
+                       write_all(dir / "coded_text", coded_text_seeds()) &&
+                       write_all(dir / "history", history_seeds());
   return written ? 0 : 1;
 }

@@ -18,10 +18,10 @@ build-fuzz/fuzz/make_fuzz_seeds build-fuzz/corpus
 mkdir -p build-fuzz/artifacts
 
 # Longest inputs: a Config.dat and a little more, twenty user records,
-# sixty-four date texts, and a few lines of coded text (each is rendered once
-# a byte at a time as well).
-declare -A max_len=([config_record]=6000 [user_list]=20480 [date_text]=512 [coded_text]=4096)
-for target in config_record user_list date_text coded_text; do
+# sixty-four date texts, a few lines of coded text (each is rendered once
+# a byte at a time as well) and a history of a dozen runs.
+declare -A max_len=([config_record]=6000 [user_list]=20480 [date_text]=512 [coded_text]=4096 [history]=8192)
+for target in config_record user_list date_text coded_text history; do
   printf -- '--- fuzz_%s for %s s\n' "$target" "$seconds"
   build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="${max_len[$target]}" -print_final_stats=1 \

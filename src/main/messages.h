@@ -2,6 +2,7 @@
 // few that the layers below give out as well are in messages/reasons.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -128,6 +129,19 @@ inline std::string drive_variable_note(std::string_view host_path,
                                        std::string_view value) {
   return " (tried " + shell_quoted(host_path) + "; " + std::string(variable) +
          "=" + shell_quoted(value) + ")";
+}
+
+// The reason beside the history's name when some of its lines are not a
+// run's: they are skipped.
+inline std::string damaged_history_lines(std::int64_t count,
+                                         std::int64_t first) {
+  if (count == 1) {
+    return "skipped line " + std::to_string(first) +
+           ", which is damaged (not a run's line)";
+  }
+  return "skipped " + std::to_string(count) +
+         " damaged lines (not a run's lines), the first line " +
+         std::to_string(first);
 }
 
 // On standard error after the banner, when the platform could not read TZ

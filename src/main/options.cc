@@ -119,6 +119,14 @@ constexpr OptionRow kOptions[] = {
      "-o, --output=FORMAT:FILE",
      "also write the report in FORMAT to FILE, from the same scan (may be "
      "given more than once)"},
+    {"--history", "FILE",
+     [](Options& o, const std::string& value) -> Problem {
+       o.history = value;
+       return std::nullopt;
+     },
+     "--history=FILE",
+     "add a line of this run's figures to FILE, and draw the last runs of it "
+     "on the web page"},
     {"--no-sauce", "",
      [](Options& o, const std::string&) -> Problem {
        o.sauce = false;

@@ -44,6 +44,8 @@ struct Options {
     std::string name;
   };
   std::vector<Output> outputs;
+  // --history=FILE: the history of runs this run adds its line to.
+  std::optional<std::string> history;
   // -C: the folder the run goes on in, a name of the system's own.
   std::optional<std::string> directory;
   std::string problem;

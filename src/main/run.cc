@@ -1,6 +1,7 @@
 #include "main/run.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "render/render.h"
 #include "render/sauce.h"
 #include "report/glance_report.h"
+#include "report/history.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "stats/statistics.h"
@@ -94,8 +96,15 @@ struct Findings {
   const stats::UserStatistics& statistics;
   const stats::Glance& glance;
   std::int64_t user_count;
-  std::int64_t now;
+  std::string generated_at;  // see report::iso_local_time
+  // The history's, with --history.
+  std::vector<render::Chart> history_charts;
 };
+
+// The run's instant as the reports write it: local time and its offset.
+std::string generated_at(std::int64_t now, const dates::LocalTime& local_time) {
+  return report::iso_local_time(now, local_time.utc_offset_at(now).value_or(0));
+}
 
 // The board's report; with `charts`, the board at a glance under it.
 std::string coded_report(const Findings& found, bool charts) {
@@ -141,16 +150,17 @@ std::string sauce_date(const std::string& iso_time) {
   return iso_time.substr(0, 4) + iso_time.substr(5, 2) + iso_time.substr(8, 2);
 }
 
+report::JsonReport json_report(const Findings& found) {
+  return {found.system_name, found.generated_at, found.user_count,
+          found.statistics, found.glance};
+}
+
 std::string report_bytes(const FormRow& form, const Options& options,
-                         const Findings& found,
-                         const dates::LocalTime& local_time) {
-  const std::string generated_at = report::iso_local_time(
-      found.now, local_time.utc_offset_at(found.now).value_or(0));
+                         const Findings& found) {
+  const std::string& generated_at = found.generated_at;
   if (!form.coded) {
     std::ostringstream json;
-    report::write_json_report(
-        json, {found.system_name, generated_at, found.user_count,
-               found.statistics, found.glance});
+    report::write_json_report(json, json_report(found));
     return json.str();
   }
   const std::string coded =
@@ -164,6 +174,8 @@ std::string report_bytes(const FormRow& form, const Options& options,
   settings.sauce = {options.sauce, name, date};
   if (*form.coded == render::Form::kHtml) {
     settings.charts = report::glance_charts(found.glance);
+    settings.charts.insert(settings.charts.end(), found.history_charts.begin(),
+                           found.history_charts.end());
   }
   std::ostringstream text;
   render::write_form(text, *form.coded, coded, options.palette, settings);
@@ -213,11 +225,12 @@ struct Output {
 };
 
 // The run's files, opened in their order: Config.dat, the user list, the
-// reports.
+// history, the reports.
 struct RunFiles {
   bbsfiles::ConfigRecord config;
   std::string user_list_path;
   std::unique_ptr<platform::InputFile> user_list;
+  std::unique_ptr<platform::HistoryFile> history;
   std::vector<Output> outputs;
 };
 
@@ -265,6 +278,17 @@ bool open_list_and_report(RunFiles& files, const Options& options,
     return false;
   }
   files.user_list = std::move(user_list.file);
+  // The history first, so that no report can be the same file.
+  if (options.history) {
+    platform::Opened<platform::HistoryFile> history =
+        platform.open_history_file(*options.history);
+    if (!history.file) {
+      consoles.out.write(output_open_error(shown(consoles, *options.history)));
+      tell_reason(consoles, *options.history, history.error, history.host);
+      return false;
+    }
+    files.history = std::move(history.file);
+  }
   // Every report is opened and checked before the scan: one refused stops
   // the run with none written.
   files.outputs = outputs_asked(options);
@@ -298,6 +322,59 @@ bool write_output(Output& output, const std::string& bytes,
   return false;
 }
 
+// What the history held before this run.
+struct PastRuns {
+  std::deque<report::HistoryEntry> entries;  // oldest first
+  bool ends_with_line_end = true;
+  bool read_whole = true;
+};
+
+// The history's pieces are read in.
+constexpr std::size_t kHistoryPieceSize = std::size_t{64} * 1024;
+
+// Reads the history whole, telling of its damaged lines in one warning and
+// of a failed read by its reason.
+PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
+                        Consoles& consoles) {
+  report::HistoryReader reader;
+  std::vector<unsigned char> piece(kHistoryPieceSize);
+  while (const std::size_t got = file.read(piece.data(), piece.size())) {
+    reader.write(
+        std::string_view(reinterpret_cast<const char*>(piece.data()), got));
+  }
+  reader.finish();
+  PastRuns past{reader.entries(), reader.ends_with_line_end(),
+                file.error().empty()};
+  tell_reason(consoles, name, file.error());
+  if (reader.damaged_lines() > 0) {
+    tell_reason(consoles, name,
+                damaged_history_lines(reader.damaged_lines(),
+                                      reader.first_damaged_line()));
+  }
+  return past;
+}
+
+// Adds this run's line to the history, on a line of its own; false when it
+// could not, with the message and the reason told.
+bool add_history_line(platform::HistoryFile& file, const PastRuns& past,
+                      const report::JsonReport& run, const std::string& name,
+                      const Options& options, Consoles& consoles) {
+  std::ostringstream line;
+  if (!past.ends_with_line_end) {
+    line << '\n';  // after a line a crash cut short
+  }
+  report::write_history_line(line, run);
+  if (file.append(line.str())) {
+    return true;
+  }
+  if (!options.quiet) {
+    consoles.out.write(kAfterProgressLine);
+  }
+  consoles.out.write(output_write_error(shown(consoles, name)));
+  tell_reason(consoles, name, file.error());
+  return false;
+}
+
 // Scans the list, then writes and closes the report.
 int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
                    Consoles& consoles) {
@@ -323,13 +400,26 @@ int scan_and_write(RunFiles& files, const Options& options, TimeSources time,
   }
   // One scan, one instant: every report shows the same figures. A report
   // that fails does not keep the others from being written.
-  const Findings found{files.config.system_name, statistics, glance, user_count,
-                       now};
+  Findings found{
+      files.config.system_name,           statistics, glance, user_count,
+      generated_at(now, time.local_time), {}};
   bool all_written = true;
+  std::optional<PastRuns> past;
+  if (files.history) {
+    past = read_past_runs(*files.history, *options.history, consoles);
+    all_written &= past->read_whole;
+    past->entries.push_back({found.generated_at, user_count,
+                             statistics[stats::Quantity::kLogons].sum});
+    found.history_charts = report::history_charts(past->entries);
+  }
   for (Output& output : files.outputs) {
     all_written &= write_output(
-        output, report_bytes(*output.form, options, found, time.local_time),
-        options, consoles);
+        output, report_bytes(*output.form, options, found), options, consoles);
+  }
+  // The history has the run's line once its reports are written, or not.
+  if (files.history) {
+    all_written &= add_history_line(*files.history, *past, json_report(found),
+                                    *options.history, options, consoles);
   }
   if (!all_written) {
     return status(ExitStatus::kReportNotWritten);

@@ -62,7 +62,9 @@ class HistoryFile {
   virtual std::size_t read(unsigned char* buffer, std::size_t size) = 0;
   // Adds `bytes` at the file's end in one write, then flushes them to the
   // disk (fsync / FlushFileBuffers); true only when all of it was written and
-  // flushed. Earlier bytes are never touched, whatever fails.
+  // flushed. Earlier bytes are never touched, whatever fails; on POSIX a
+  // failed append also takes back what part of `bytes` went in (a Windows
+  // handle that may only append cannot), so that the file is as it was.
   virtual bool append(std::string_view bytes) = 0;
   // Why the last read or append failed, in the system's words; empty when
   // none did.

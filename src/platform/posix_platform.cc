@@ -476,6 +476,11 @@ class PosixHistoryFile : public HistoryFile {
     }
     if (failure) {
       error_ = *failure;
+      // What part of the bytes went in goes again: the history is this
+      // run's alone, so its end is where the run found it.
+      if (ftruncate(fd_, held_) == 0) {
+        static_cast<void>(fsync(fd_));
+      }
     }
     return !failure;
   }

@@ -1,6 +1,7 @@
 #include "report/history.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -89,7 +90,9 @@ std::optional<HistoryEntry> history_entry(std::string_view line) {
     return std::nullopt;
   }
   const auto total = logons->find("total");
-  if (total == logons->end() || !total->is_number()) {
+  // A number too large for a double reads as an infinity.
+  if (total == logons->end() || !total->is_number() ||
+      !std::isfinite(total->get<double>())) {
     return std::nullopt;
   }
   return HistoryEntry{generated_at->get<std::string>(),

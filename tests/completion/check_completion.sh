@@ -43,11 +43,12 @@ fi
 
 # The forms, after "--format=" as bash splits it, after "--format=" as one
 # word, and after "--format" as the next argument.
-expect --format = "ansi bbs html json text"
-expect --format = a "ansi"
+expect --format = "ans ansi bbs html json text"
+expect --format = a "ans ansi"
+expect --format = ansi "ansi"
 expect --format = t "text"
 expect --format=h "--format=html"
-expect --format "" "ansi bbs html json text"
+expect --format "" "ans ansi bbs html json text"
 expect STATS.ANS --format j "json"
 # No value is guessed for --colors=.
 expect --colors = ""

@@ -4,6 +4,7 @@
 // each form holds is checked through real tools by tests/forms.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,49 @@ TEST_F(Forms, EachOutputOfOneRunIsItsFormsBytes) {
                   .exit_status);
     EXPECT_EQ(without_clock_figures(dir_.read("EXPECTED")),
               without_clock_figures(dir_.read("OUT." + form)));
+  }
+}
+
+// The history line a build added to `history`, without the figures that
+// follow the clock.
+nlohmann::json added_line(const std::string& history) {
+  const std::size_t start = history.rfind('\n', history.size() - 2) + 1;
+  nlohmann::json line = nlohmann::json::parse(history.substr(start));
+  line.erase("generated_at");
+  line["statistics"].erase("days_since_first_logon");
+  line["statistics"].erase("days_since_last_logon");
+  return line;
+}
+
+TEST_F(Forms, ChartsAndTheHistoryAreTheSameFromEitherBuild) {
+  RunOptions this_build = options_;
+  this_build.this_build = true;
+  const std::string earlier =
+      "{\"generated_at\":\"2026-12-20T04:30:00+00:00\",\"user_count\":2,"
+      "\"statistics\":{\"logons\":{\"total\":10}}}\n"
+      "not a run's line\n";
+  for (const std::string form : {"ansi", "ans", "text", "html"}) {
+    SCOPED_TRACE(form);
+    std::string history[2];
+    std::string report[2];
+    for (int build = 0; build < 2; ++build) {
+      dir_.write("HIST.JSN", earlier);
+      const RunResult run = run_app(dir_.path(),
+                                    {"-q", "--format=" + form, "--charts",
+                                     "--history=HIST.JSN", "REPORT"},
+                                    build == 0 ? this_build : options_);
+      ASSERT_EQ(0, run.exit_status) << run.errors;
+      EXPECT_EQ(
+          "VAVUveve: HIST.JSN: skipped line 2, which is damaged (not a run's "
+          "line)\n",
+          run.errors);
+      history[build] = dir_.read("HIST.JSN");
+      report[build] = without_clock_figures(dir_.read("REPORT"));
+      ASSERT_EQ(0u, history[build].find(earlier));
+    }
+    EXPECT_EQ(report[0], report[1]);
+    EXPECT_NE(std::string::npos, report[0].find("Users by modem speed"));
+    EXPECT_EQ(added_line(history[0]), added_line(history[1]));
   }
 }
 

@@ -343,10 +343,12 @@ def check_view(board, scratch):
 
 
 def user_record(first_logon, last_call, speed):
-    """A user record with the fields the board at a glance reads."""
+    """A user record with the fields the board at a glance reads, and 25
+    logons."""
     record = bytearray(1024)
     record[183:183 + len(first_logon)] = first_logon
     record[718:720] = speed.to_bytes(2, "little")
+    record[720:722] = (25).to_bytes(2, "little")
     record[796:800] = last_call.to_bytes(4, "little")
     return bytes(record)
 
@@ -359,14 +361,28 @@ GLANCE_USERS = (
     [(b"12/24/98", 10 * DAY, 14400), (b"12/25/98", None, 2400)])
 GLANCE_CHARTS = [
     ["Users by year of first logon",
-     [["1995", 4], ["1996", 0], ["1997", 2], ["1998", 2]]],
+     [["1995", 4], ["1996", 0], ["1997", 2], ["1998", 2]], "bars"],
     ["Users by last call",
      [["today", 4], ["2-7 days", 2], ["8-30 days", 1], ["31-365 days", 0],
-      ["longer", 0], ["never", 1]]],
+      ["longer", 0], ["never", 1]], "bars"],
     ["Users by modem speed (bits/s)",
      [["to 2400", 1], ["9600", 2], ["14400", 1], ["28800", 4], ["33600", 0],
-      ["faster", 0]]],
+      ["faster", 0]], "bars"],
 ]
+# Three earlier runs (users, logons added up), then this run's 8 users of
+# 25 logons each.
+EARLIER_RUNS = [("2026-12-19", 5, 100), ("2026-12-20", 6, 130),
+                ("2026-12-21", 7, 150)]
+
+
+def history_charts(today):
+    return [
+        ["Users: highest 8, latest 8",
+         [[day, users] for day, users, _ in EARLIER_RUNS] + [[today, 8]],
+         "line"],
+        ["Calls per night: highest 50, latest 50",
+         [["2026-12-20", 30], ["2026-12-21", 20], [today, 50]], "history"],
+    ]
 
 
 def check_charts(board, scratch):
@@ -379,6 +395,26 @@ def check_charts(board, scratch):
     expected = write(scratch, "glance.json",
                      json.dumps(GLANCE_CHARTS).encode())
     checker("check_page_charts.py", page, expected)
+    history = b"".join(json.dumps({
+        "generated_at": day + "T04:30:00+00:00", "user_count": users,
+        "statistics": {"logons": {"total": logons}}}).encode() + b"\n"
+        for day, users, logons in EARLIER_RUNS)
+    write(board.folder, "HIST.JSN", history)
+    page = write(scratch, "history.html",
+                 board.report("--format=html", "--history=HIST.JSN", "-"))
+    with open(os.path.join(board.folder, "HIST.JSN"), "rb") as f:
+        lines = f.read().split(b"\n")
+    if b"\n".join(lines[:3]) + b"\n" != history or len(lines) != 5:
+        fail("the history should hold its three runs and this one's")
+    with open(os.path.join(os.path.dirname(SCHEMA),
+                           "history.schema.json")) as f:
+        history_schema = json.load(f)
+    import jsonschema
+    jsonschema.validate(json.loads(lines[3]), history_schema)
+    today = json.loads(lines[3])["generated_at"][:10]
+    expected = write(scratch, "history.json", json.dumps(
+        GLANCE_CHARTS + history_charts(today)).encode())
+    checker("check_page_charts.py", page, expected)
     glance = json.loads(board.report("--format=json", "-"))["at_a_glance"]
     validate(json.loads(board.report("--format=json", "-")))
     seen = [
@@ -386,10 +422,10 @@ def check_charts(board, scratch):
         [[b["band"], b["users"]] for b in glance["last_call"]],
         [[b["band"], b["users"]] for b in glance["modem_speeds"]],
     ]
-    if seen != [points for _, points in GLANCE_CHARTS]:
+    if seen != [points for _, points, _ in GLANCE_CHARTS]:
         fail("the JSON's buckets are %s" % seen)
     text = board.report("--format=text", "--charts", "-").decode()
-    for title, points in GLANCE_CHARTS:
+    for title, points, _ in GLANCE_CHARTS:
         most = max(count for _, count in points)
         lines = text.split("\n  " + title + "\n", 1)[1].split("\n")
         width = max(len(label) for label, _ in points)

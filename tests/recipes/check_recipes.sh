@@ -155,6 +155,13 @@ check_cron() {
   chown -R nobody "$scratch/srv/bbs"
   run_at_srv "$scratch/srv" nobody "$command" || fail "the cron line failed: $command"
   expect_report "$scratch/srv/bbs/GFILES/STATS.ANS" "$reference"
+  if [[ $command == *--history=* ]]; then
+    # A second night adds a second line to the history.
+    local history
+    history=$scratch/srv/bbs/$(printf '%s\n' "$command" | sed 's/.*--history=\([^ ]*\).*/\1/')
+    run_at_srv "$scratch/srv" nobody "$command" || fail "the cron line failed a second time: $command"
+    [ "$(wc -l <"$history")" = 2 ] || fail "two nights left $(wc -l <"$history") lines in $history"
+  fi
   local log
   log=$(find "$scratch/srv/bbs" -maxdepth 1 -name '*.log')
   [ -n "$log" ] || fail "the cron line kept no log in the board's folder"

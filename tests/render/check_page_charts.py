@@ -4,11 +4,15 @@
     check_page_charts.py PAGE EXPECTED
 
 PAGE is the program's page; EXPECTED a JSON file holding, for each chart in
-its order, [title, [[label, count], ...]], the points a reader should see.
+its order, [caption, [[label, count], ...], kind], the points a reader
+should see; kind is "bars" (every count and label written), "history" (bars
+with only the first and last labels written) or "line" (a line through the
+points, the first and last labels written; its height is not read here).
 
 1. html5lib's strict parser reads the page without an error; each <figure>
-   holds its title, and an <svg> with no script, no link and no reference to
-   anything outside the page, whose texts are each count over its label.
+   holds its caption, and an <svg> with no script, no link and no reference
+   to anything outside the page, whose texts are each count over its label
+   (or the first and last labels); a line goes through every point.
 2. Headless Chromium takes a screenshot; in each chart's box every bar is
    found by its colour, left to right, and its height measured: a bar is as
    tall as 120 CSS pixels times its count over the highest count, to a
@@ -56,7 +60,7 @@ def check_figures(page, expected):
     if len(figures) != len(expected):
         raise Failure("the page draws %d charts, not %d"
                       % (len(figures), len(expected)))
-    for figure, (title, points) in zip(figures, expected):
+    for figure, (title, points, kind) in zip(figures, expected):
         caption = element_text(figure.find("figcaption"))
         if caption != title:
             raise Failure("a chart is titled %r, not %r" % (caption, title))
@@ -70,10 +74,19 @@ def check_figures(page, expected):
             if any("href" in name for name in element.keys()):
                 raise Failure("%r refers to something outside" % title)
         texts = [element_text(t) for t in svg.iter(SVG + "text")]
-        want = [text for label, count in points
-                for text in (str(count), label)]
+        if kind == "bars":
+            want = [text for label, count in points
+                    for text in (str(count), label)]
+        else:
+            want = [points[0][0], points[-1][0]]
         if texts != want:
             raise Failure("%r writes %s, not %s" % (title, texts, want))
+        if kind == "line":
+            lines = list(svg.iter(SVG + "polyline"))
+            if len(lines) != 1 or len(
+                    lines[0].get("points").split()) != len(points):
+                raise Failure("%r draws no line through its %d points"
+                              % (title, len(points)))
 
 
 def bars_in(image, box):
@@ -96,7 +109,9 @@ def bars_in(image, box):
 
 def check_heights(image, boxes, expected):
     faults = []
-    for box, (title, points) in zip(boxes, expected):
+    for box, (title, points, kind) in zip(boxes, expected):
+        if kind == "line":
+            continue
         most = max(count for _, count in points)
         want = [round(count * CHART_HEIGHT / most) * SCALE
                 for _, count in points if count > 0]

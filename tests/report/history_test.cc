@@ -106,6 +106,10 @@ TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
        one + "{\"generated_at\":\"2026-12-21T00:00:00Z\",\"user_count\":-1,"
              "\"statistics\":{\"logons\":{\"total\":1}}}\n",
        {{1}, 1, 2, true}},
+      {"a total too large to count",
+       one + "{\"generated_at\":\"2026-12-21T00:00:00Z\",\"user_count\":1,"
+             "\"statistics\":{\"logons\":{\"total\":1e999}}}\n",
+       {{1}, 1, 2, true}},
       {"too long",
        std::string(kLongestHistoryLine + 1, ' ') + "\n" + three,
        {{3}, 1, 1, true}},

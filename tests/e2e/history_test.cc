@@ -1,0 +1,209 @@
+// --history=FILE as a nightly job runs it: each run adds its line and leaves
+// the earlier bytes as they were, damaged lines are skipped with one warning,
+// a history that may not be this run's stops the run before the scan, a
+// failed addition leaves the reports written, and the web page draws the
+// last runs.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "bbs_builder.h"
+#include "e2e/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+void write_board(const TempDir& dir) {
+  dir.write("Config.dat", bbs_builder::config_record("DATA\\", "Night BBS"));
+  dir.write("DATA/USER.LST", three_users());
+}
+
+// The lines of `text`, each without its LF.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(History, EachRunAddsOneLineAndLeavesTheEarlierBytes) {
+  TempDir dir;
+  write_board(dir);
+  std::string before;
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult result = run_app(
+        dir.path(),
+        {"-q", "STATS.ANS", "--history=HIST.JSN", "-o", "json:STATS.JSN"});
+    ASSERT_EQ(0, result.exit_status) << result.errors;
+    EXPECT_EQ("", result.errors);
+    const std::string history = dir.read("HIST.JSN");
+    ASSERT_EQ(0u, history.find(before));  // the earlier bytes, as they were
+    const std::vector<std::string> added =
+        lines_of(history.substr(before.size()));
+    ASSERT_EQ(1u, added.size());
+    ASSERT_EQ('\n', history.back());
+    // The run's own instant and figures, as its JSON report gives them.
+    const nlohmann::json line = nlohmann::json::parse(added[0]);
+    const nlohmann::json report = nlohmann::json::parse(dir.read("STATS.JSN"));
+    EXPECT_EQ(report["generated_at"], line["generated_at"]);
+    EXPECT_EQ(1, line["user_count"]);
+    for (const auto& [name, figures] : report["statistics"].items()) {
+      for (const char* figure : {"min", "avg", "max"}) {
+        EXPECT_EQ(figures[figure], line["statistics"][name][figure])
+            << name << " " << figure;
+      }
+    }
+    EXPECT_EQ(1.0, line["statistics"]["logons"]["total"]);
+    before = history;
+  }
+}
+
+TEST(History, DamagedLinesAreSkippedWithOneWarning) {
+  TempDir dir;
+  write_board(dir);
+  ASSERT_EQ(0, run_app(dir.path(), {"-q", "STATS.ANS", "--history=HIST.JSN"})
+                   .exit_status);
+  // Edited by hand, then a line a crash cut short.
+  const std::string damaged =
+      dir.read("HIST.JSN") + "my notes\n{\"program\":\"VAVUveve\",\"gene";
+  dir.write("HIST.JSN", damaged);
+  const RunResult result = run_app(
+      dir.path(),
+      {"-q", "STATS.ANS", "--history=HIST.JSN", "-o", "html:STATS.HTM"});
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ("", result.console);
+  EXPECT_EQ(
+      "VAVUveve: HIST.JSN: skipped 2 damaged lines (not a run's lines), the "
+      "first line 2\n",
+      result.errors);
+  const std::string history = dir.read("HIST.JSN");
+  ASSERT_EQ(0u, history.find(damaged + "\n"));
+  const std::vector<std::string> lines = lines_of(history);
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(1, nlohmann::json::parse(lines[3])["user_count"]);
+  // The page draws the two runs that are whole: the users at each, and the
+  // calls between them.
+  const std::string page = dir.read("STATS.HTM");
+  EXPECT_NE(std::string::npos,
+            page.find("<figcaption>Users: highest 1, latest 1</figcaption>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<figcaption>Calls per night: highest 0, latest "
+                      "0</figcaption>"));
+}
+
+TEST(History, OneThatMayNotBeThisRunsStopsTheRunBeforeTheScan) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string reason_start;
+  };
+  const Case cases[] = {
+      {"the board's Config.dat",
+       {"STATS.ANS", "--history=config.DAT"},
+       "  Error: could not open output file config.DAT.\n",
+       "VAVUveve: config.DAT: "},
+      {"the user list",
+       {"STATS.ANS", "--history=DATA\\USER.LST"},
+       "  Error: could not open output file DATA\\USER.LST.\n",
+       "VAVUveve: 'DATA\\USER.LST': "},
+      {"a folder",
+       {"STATS.ANS", "--history=DATA"},
+       "  Error: could not open output file DATA.\n",
+       "VAVUveve: DATA: "},
+      {"a report of the same run",
+       {"STATS.ANS", "--history=HIST.JSN", "-o", "json:hist.jsn"},
+       "  Error: could not open output file hist.jsn.\n",
+       "VAVUveve: hist.jsn: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_board(dir);
+    const std::string config = dir.read("Config.dat");
+    const std::string list = dir.read("DATA/USER.LST");
+    std::vector<std::string> arguments = {"-q"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult result = run_app(dir.path(), arguments);
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(c.console, result.console);
+    EXPECT_EQ(0u, result.errors.find(c.reason_start)) << result.errors;
+    EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n'))
+        << result.errors;
+    EXPECT_EQ(config, dir.read("Config.dat"));
+    EXPECT_EQ(list, dir.read("DATA/USER.LST"));
+    EXPECT_FALSE(dir.exists("STATS.ANS"));  // no scan, no report
+  }
+}
+
+TEST(History, AnAdditionThatFailsLeavesTheReportsAndTheEarlierLines) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "a POSIX limit";
+  }
+  TempDir dir;
+  write_board(dir);
+  // A history just below the limit the run may write files to: the reports
+  // fit, the line does not.
+  const std::string old(8000, '\n');
+  dir.write("HIST.JSN", old);
+  RunOptions limited;
+  limited.file_size_limit = 8192;
+  const RunResult result =
+      run_app(dir.path(),
+              {"-q", "STATS.ANS", "--history=HIST.JSN", "-o", "text:STATS.TXT"},
+              limited);
+  EXPECT_EQ(255, result.exit_status);
+  EXPECT_EQ("  Error: could not write output file HIST.JSN.\n", result.console);
+  EXPECT_EQ("VAVUveve: HIST.JSN: File too large\n", result.errors);
+  const std::string history = dir.read("HIST.JSN");
+  EXPECT_EQ(old.size(), history.size());
+  EXPECT_TRUE(old == history);
+  EXPECT_NE(std::string::npos, dir.read("STATS.ANS").find("Night BBS"));
+  EXPECT_NE(std::string::npos, dir.read("STATS.TXT").find("Night BBS"));
+}
+
+// 100 runs, the users growing by one a night and calling the night's number
+// of times: the page draws the last 90.
+TEST(History, ThePageDrawsTheLast90Runs) {
+  TempDir dir;
+  write_board(dir);
+  std::string history;
+  double logons = 0;
+  for (int night = 1; night <= 100; ++night) {
+    logons += night;
+    const nlohmann::json line = {
+        {"generated_at",
+         "2026-09-" + std::to_string(10 + night % 20) + "T04:30:00+00:00"},
+        {"user_count", night},
+        {"statistics", {{"logons", {{"total", logons}}}}}};
+    history += line.dump() + "\n";
+  }
+  dir.write("HIST.JSN", history);
+  const RunResult result = run_app(
+      dir.path(), {"-q", "--format=html", "STATS.HTM", "--history=HIST.JSN"});
+  ASSERT_EQ(0, result.exit_status) << result.errors;
+  const std::string page = dir.read("STATS.HTM");
+  // Tonight's run has 1 user of 1 logon: the logons fell, so no calls.
+  EXPECT_NE(std::string::npos,
+            page.find("<figcaption>Users: highest 100, latest 1</figcaption>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<figcaption>Calls per night: highest 100, latest "
+                      "0</figcaption>"));
+  const std::size_t users_chart = page.find("aria-label=\"Users\"");
+  ASSERT_NE(std::string::npos, users_chart);
+  const std::string users_svg =
+      page.substr(users_chart, page.find("</svg>", users_chart) - users_chart);
+  const std::size_t polyline = users_svg.find("points=\"");
+  const std::string points =
+      users_svg.substr(polyline, users_svg.find('"', polyline + 8) - polyline);
+  EXPECT_EQ(89, std::count(points.begin(), points.end(), ' '));  // 90 points
+}
+
+}  // namespace
+}  // namespace e2e
