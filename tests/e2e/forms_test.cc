@@ -4,6 +4,7 @@
 // each form holds is checked through real tools by tests/forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -139,10 +140,14 @@ TEST_F(Forms, ChartsAndTheHistoryAreTheSameFromEitherBuild) {
                                      "--history=HIST.JSN", "REPORT"},
                                     build == 0 ? this_build : options_);
       ASSERT_EQ(0, run.exit_status) << run.errors;
+      // Each build's console ends its lines its own way.
+      std::string errors = run.errors;
+      errors.erase(std::remove(errors.begin(), errors.end(), '\r'),
+                   errors.end());
       EXPECT_EQ(
           "VAVUveve: HIST.JSN: skipped line 2, which is damaged (not a run's "
           "line)\n",
-          run.errors);
+          errors);
       history[build] = dir_.read("HIST.JSN");
       report[build] = without_clock_figures(dir_.read("REPORT"));
       ASSERT_EQ(0u, history[build].find(earlier));

@@ -78,10 +78,9 @@ TEST(History, DamagedLinesAreSkippedWithOneWarning) {
       {"-q", "STATS.ANS", "--history=HIST.JSN", "-o", "html:STATS.HTM"});
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ("", result.console);
-  EXPECT_EQ(
-      "VAVUveve: HIST.JSN: skipped 2 damaged lines (not a run's lines), the "
-      "first line 2\n",
-      result.errors);
+  EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped 2 damaged lines (not a "
+                         "run's lines), the first line 2\n"),
+            result.errors);
   const std::string history = dir.read("HIST.JSN");
   ASSERT_EQ(0u, history.find(damaged + "\n"));
   const std::vector<std::string> lines = lines_of(history);
@@ -132,7 +131,7 @@ TEST(History, OneThatMayNotBeThisRunsStopsTheRunBeforeTheScan) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const RunResult result = run_app(dir.path(), arguments);
     EXPECT_EQ(1, result.exit_status);
-    EXPECT_EQ(c.console, result.console);
+    EXPECT_EQ(console_text(c.console), result.console);
     EXPECT_EQ(0u, result.errors.find(c.reason_start)) << result.errors;
     EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n'))
         << result.errors;
