@@ -27,7 +27,7 @@ struct HistoryEntry {
 inline constexpr std::size_t kHistoryShown = 90;
 
 // A line longer than this is damaged: the reader keeps no more of a line.
-inline constexpr std::size_t kLongestHistoryLine = 64 * 1024;
+inline constexpr std::size_t kLongestHistoryLine = std::size_t{64} * 1024;
 
 // Reads a history that comes in pieces, cut anywhere, keeping the last
 // kHistoryShown + 1 runs (the one before the first shown gives its calls).
