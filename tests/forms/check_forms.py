@@ -11,8 +11,9 @@ CHECK is one of:
          the text form's block bars with --charts
   ansi   the sample report as ansi on standard output, on pyte's screen
   art    --view of ANSI art (colours, backgrounds, blink, reverse, the cursor
-         moving on, other sequences, a wide line, a SAUCE record) on pyte's
-         screen and in Chromium, and in the ans form and the page as a
+         moving on, other sequences, a wide line, a SAUCE record), from the
+         file and through a pipe on standard input, on pyte's screen and in
+         Chromium, and in the ans form and the page as a
          caller that reads the record first writes them (render_tool)
   blocks --view of rows of block and box characters as a page in Chromium:
          they join without a seam
@@ -222,8 +223,17 @@ ART = (b"\x1b[0;1;33;44m Rusty Art \x1b[0m\r\n"
 
 def check_art(board, scratch):
     source = write(scratch, "ART.ANS", ART)
+    viewed = board.view("ART.ANS", "ansi", scratch)
+    checker("check_ansi_screen.py", source, write(scratch, "art.ansi", viewed))
+    # The same art through a pipe on standard input.
+    done = subprocess.run([board.app, "--view", "-", "--format=ansi"],
+                          cwd=scratch, input=ART, capture_output=True)
+    if done.returncode != 0 or done.stdout != viewed:
+        fail("--view - of the art through a pipe: %d, %s the file's view"
+             % (done.returncode,
+                "the same as" if done.stdout == viewed else "not"))
     checker("check_ansi_screen.py", source,
-            write(scratch, "art.ansi", board.view("ART.ANS", "ansi", scratch)))
+            write(scratch, "art-piped.ansi", done.stdout))
     checker("check_html_page.py", source,
             write(scratch, "art.html", board.view("ART.ANS", "html", scratch)),
             "--title", "Rusty Art")
