@@ -32,27 +32,28 @@ bool same_bytes(const DateText& a, const DateText& b) {
   return a.length == b.length && a_start == b_start && a.chars[8] == b.chars[8];
 }
 
+FirstLogon first_logon_of(std::string_view text, const LocalTime& local_time) {
+  FirstLogon first{parse_date_text(text), 0};
+  if (first.date) {
+    first.time = local_time.midnight(*first.date);
+  }
+  return first;
+}
+
 }  // namespace
 
 std::int64_t date_text_to_time(std::string_view text,
                                const LocalTime& local_time) {
-  const std::optional<CalendarDate> date = parse_date_text(text);
-  if (!date) {
-    return 0;
-  }
-  return local_time.midnight(*date);
+  return first_logon_of(text, local_time).time;
 }
 
-std::int64_t FirstLogonTimes::time_of(const DateText& text) {
-  if (!kReuseLastTime) {
-    return date_text_to_time(text.view(), local_time_);
-  }
-  if (!known_ || !same_bytes(text, last_text_)) {
+const FirstLogon& FirstLogonTimes::of(const DateText& text) {
+  if (!kReuseLastTime || !known_ || !same_bytes(text, last_text_)) {
     last_text_ = text;
-    last_time_ = date_text_to_time(text.view(), local_time_);
+    last_ = first_logon_of(text.view(), local_time_);
     known_ = true;
   }
-  return last_time_;
+  return last_;
 }
 
 }  // namespace dates

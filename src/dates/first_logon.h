@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "dates/civil_date.h"
 #include "dates/date_text.h"
 #include "dates/local_time.h"
 
@@ -16,19 +18,27 @@ namespace dates {
 std::int64_t date_text_to_time(std::string_view text,
                                const LocalTime& local_time);
 
-// date_text_to_time of each record's text in turn, for one pass over a list.
+// What a record's first-logon text gives: the date it names, if it names
+// one (see parse_date_text), and date_text_to_time of it.
+struct FirstLogon {
+  std::optional<CalendarDate> date;
+  std::int64_t time = 0;
+};
+
+// The first logon of each record's text in turn, for one pass over a list.
 class FirstLogonTimes {
  public:
   // `local_time` must outlive this object.
   explicit FirstLogonTimes(const LocalTime& local_time)
       : local_time_(local_time) {}
 
-  std::int64_t time_of(const DateText& text);
+  // Valid until the next call.
+  const FirstLogon& of(const DateText& text);
 
  private:
   const LocalTime& local_time_;
   DateText last_text_;
-  std::int64_t last_time_ = 0;
+  FirstLogon last_;
   bool known_ = false;
 };
 

@@ -306,6 +306,17 @@ bool open_list_and_report(RunFiles& files, const Options& options,
   return true;
 }
 
+// A file the run writes that could not be written in full: its message,
+// after the progress line, and its reason.
+void tell_write_failure(std::string_view name, const std::string& reason,
+                        const Options& options, Consoles& consoles) {
+  if (!options.quiet) {
+    consoles.out.write(kAfterProgressLine);
+  }
+  consoles.out.write(output_write_error(shown(consoles, name)));
+  tell_reason(consoles, name, reason);
+}
+
 // Writes and closes one report; false when it could not be written in full,
 // with its message and reason told.
 bool write_output(Output& output, const std::string& bytes,
@@ -314,11 +325,7 @@ bool write_output(Output& output, const std::string& bytes,
   if (output.file->close()) {
     return true;
   }
-  if (!options.quiet) {
-    consoles.out.write(kAfterProgressLine);
-  }
-  consoles.out.write(output_write_error(shown(consoles, output.name)));
-  tell_reason(consoles, output.name, output.file->error());
+  tell_write_failure(output.name, output.file->error(), options, consoles);
   return false;
 }
 
@@ -367,11 +374,7 @@ bool add_history_line(platform::HistoryFile& file, const PastRuns& past,
   if (file.append(line.str())) {
     return true;
   }
-  if (!options.quiet) {
-    consoles.out.write(kAfterProgressLine);
-  }
-  consoles.out.write(output_write_error(shown(consoles, name)));
-  tell_reason(consoles, name, file.error());
+  tell_write_failure(name, file.error(), options, consoles);
   return false;
 }
 

@@ -115,9 +115,14 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
     const bbsfiles::UserRecord user = bbsfiles::decode_user_record(bytes);
     if (is_admitted(slot, user)) {
       ++user_count;
-      stats::add_user(statistics, user,
-                      first_logons.time_of(user.first_logon_date), now);
-      glance.take_in(user, now);
+      // Each of the user's figures worked out once, for both.
+      const dates::FirstLogon& first = first_logons.of(user.first_logon_date);
+      const std::array<double, stats::kQuantityCount> values =
+          stats::user_values(user, first.time, now);
+      statistics.take_in(values);
+      glance.take_in(
+          user, first.date,
+          values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)]);
     }
   }
   progress.finish();

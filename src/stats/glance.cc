@@ -3,25 +3,22 @@
 #include <algorithm>
 #include <optional>
 
-#include "dates/date_text.h"
-#include "stats/quantities.h"
-
 namespace stats {
 
-void Glance::take_in(const bbsfiles::UserRecord& user, std::int64_t now) {
-  const std::optional<dates::CalendarDate> date =
-      dates::parse_date_text(user.first_logon_date.view());
-  if (date && date->year >= kFirstYear && date->year <= kLastYear) {
-    ++first_logon_years[static_cast<std::size_t>(date->year - kFirstYear)];
+void Glance::take_in(const bbsfiles::UserRecord& user,
+                     const std::optional<dates::CalendarDate>& first_logon,
+                     double days_since_last_logon) {
+  if (first_logon && first_logon->year >= kFirstYear &&
+      first_logon->year <= kLastYear) {
+    ++first_logon_years[static_cast<std::size_t>(first_logon->year -
+                                                 kFirstYear)];
   } else {
     ++first_logon_unknown;
   }
   if (user.last_logon_time == 0) {
     ++never_called;
   } else {
-    const double days =
-        row_of(Quantity::kDaysSinceLastLogon).value({user, 0, now});
-    ++last_call[band_of(kLastCallBands, days)];
+    ++last_call[band_of(kLastCallBands, days_since_last_logon)];
   }
   ++speeds[band_of(kSpeedBands, user.modem_speed)];
 }

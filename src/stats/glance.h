@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "bbsfiles/user_record.h"
+#include "dates/civil_date.h"
 
 namespace stats {
 
@@ -59,9 +61,11 @@ struct Glance {
   // By kSpeedBands.
   std::array<std::int64_t, kSpeedBands.size()> speeds{};
 
-  // Counts one user in, with days to `now` (seconds since 1970 UTC) counted
-  // as the report counts them.
-  void take_in(const bbsfiles::UserRecord& user, std::int64_t now);
+  // Counts one user in: the date its first-logon text names, if any, and
+  // its value of Quantity::kDaysSinceLastLogon, as the report counts it.
+  void take_in(const bbsfiles::UserRecord& user,
+               const std::optional<dates::CalendarDate>& first_logon,
+               double days_since_last_logon);
 };
 
 struct YearUsers {

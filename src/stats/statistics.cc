@@ -78,9 +78,4 @@ void UserStatistics::take_in(const std::array<double, kQuantityCount>& values) {
 
 #endif
 
-void add_user(UserStatistics& statistics, const bbsfiles::UserRecord& user,
-              std::int64_t first_logon, std::int64_t now) {
-  statistics.take_in(user_values(user, first_logon, now));
-}
-
 }  // namespace stats

@@ -56,8 +56,4 @@ class UserStatistics {
 #endif
 };
 
-// Takes in one admitted user (see user_values for the times).
-void add_user(UserStatistics& statistics, const bbsfiles::UserRecord& user,
-              std::int64_t first_logon, std::int64_t now);
-
 }  // namespace stats

@@ -45,7 +45,10 @@ TEST(FirstLogonTimes, GivesEachTextTheTimeItsOwnDateNames) {
     const DateText text = date_text(c.bytes, c.length);
     SCOPED_TRACE(std::string(text.view()) + " length " +
                  std::to_string(c.length));
-    EXPECT_EQ(dates::date_text_to_time(text.view(), zone), times.time_of(text));
+    const dates::FirstLogon& first = times.of(text);
+    EXPECT_EQ(dates::date_text_to_time(text.view(), zone), first.time);
+    EXPECT_EQ(dates::parse_date_text(text.view()).has_value(),
+              first.date.has_value());
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "bbs_builder.h"
+#include "dates/date_text.h"
+#include "stats/quantities.h"
 
 namespace {
 
@@ -20,9 +22,15 @@ bbsfiles::UserRecord record_of(const bbs_builder::User& user) {
   return bbsfiles::decode_user_record(bytes.data());
 }
 
+// One user counted in as the scan counts it: the date its text names, and
+// the report's day count since its last call.
 stats::Glance glance_of_one(const bbs_builder::User& user) {
+  const bbsfiles::UserRecord record = record_of(user);
+  const double days_since_last_logon = stats::user_values(
+      record, 0, kNow)[stats::index_of(stats::Quantity::kDaysSinceLastLogon)];
   stats::Glance glance;
-  glance.take_in(record_of(user), kNow);
+  glance.take_in(record, dates::parse_date_text(record.first_logon_date.view()),
+                 days_since_last_logon);
   return glance;
 }
 

@@ -17,10 +17,10 @@ stats::UserStatistics statistics_of(const std::vector<bbs_builder::User>& users,
     const bbsfiles::UserRecordBytes bytes = bbs_builder::user_record(user);
     const bbsfiles::UserRecord record =
         bbsfiles::decode_user_record(bytes.data());
-    stats::add_user(
-        statistics, record,
+    statistics.take_in(stats::user_values(
+        record,
         dates::date_text_to_time(record.first_logon_date.view(), local_time),
-        now);
+        now));
   }
   return statistics;
 }
