@@ -78,6 +78,15 @@ inline std::string usage_error(std::string_view problem) {
   return "  Error: " + std::string(problem) + ".\n";
 }
 
+// On standard error beside a usage error, so that a log of the run's
+// standard error says why it failed.
+inline std::string usage_problem_line(std::string_view problem) {
+  return std::string(kProgramName) + ": " + one_line(problem) + "\n";
+}
+inline constexpr std::string_view kNoReportNamed =
+    "VAVUveve: no output file named (usage: VAVUveve [OPTION]... "
+    "<output-filename>)\n";
+
 inline std::string unknown_option(std::string_view argument) {
   return "unknown option " + std::string(argument);
 }
@@ -106,6 +115,19 @@ inline std::string bad_colours(std::string_view value) {
 inline std::string bad_wait(std::string_view value, int longest_seconds) {
   return "bad wait " + std::string(value) + " (whole seconds, 0 to " +
          std::to_string(longest_seconds) + ")";
+}
+
+// --view with an option that writes a file (--output, --history).
+inline std::string view_writes_no_file(std::string_view option) {
+  return "--view writes nothing but standard output, so takes no " +
+         std::string(option);
+}
+
+// A report, or the history, named twice over: `other` is the name the run
+// already writes the file under, quoted as reason lines quote names.
+inline std::string same_file_reason(std::string_view other) {
+  return "it is the same file as " + shell_quoted(other) +
+         ", which this run writes too";
 }
 
 // --view with a form of the figures, not of the text.

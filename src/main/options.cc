@@ -250,6 +250,12 @@ class Parser {
         !options_.form->coded) {
       refuse(view_needs_text(options_.form->name));
     }
+    if (options_.action == Action::kView && !options_.outputs.empty()) {
+      refuse(view_writes_no_file("--output"));
+    }
+    if (options_.action == Action::kView && options_.history) {
+      refuse(view_writes_no_file("--history"));
+    }
     return options_;
   }
 

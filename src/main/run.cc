@@ -254,15 +254,28 @@ platform::Opened<platform::ReportFile> open_report(
     platform::Platform& platform) {
   const std::string& name = output.name;
   if (name == "-") {
-    return platform.open_standard_output(output.form->on_console);
+    return platform.open_standard_output(output.form->on_console, name);
   }
   if (names_a_folder(name)) {
     return {nullptr, std::string(kNamesAFolder)};
   }
+  platform::ReportOpening how;
   if (options.held_report_wait) {
-    platform.set_held_report_wait(*options.held_report_wait);
+    how.held_report_wait = *options.held_report_wait;
   }
-  return platform.open_report_file(name);
+  return platform.open_report_file(name, how);
+}
+
+// Why a file the run writes could not be opened: its reason, or that the
+// run already writes it under another name.
+template <typename File>
+void tell_refusal(Consoles& consoles, const std::string& name,
+                  const platform::Opened<File>& opened) {
+  if (!opened.same_file_as.empty()) {
+    tell(consoles, reason_line(name, same_file_reason(opened.same_file_as)));
+    return;
+  }
+  tell_reason(consoles, name, opened.error, opened.host);
 }
 
 // Opens the user list and the report, or says why not.
@@ -284,7 +297,7 @@ bool open_list_and_report(RunFiles& files, const Options& options,
         platform.open_history_file(*options.history);
     if (!history.file) {
       consoles.out.write(output_open_error(shown(consoles, *options.history)));
-      tell_reason(consoles, *options.history, history.error, history.host);
+      tell_refusal(consoles, *options.history, history);
       return false;
     }
     files.history = std::move(history.file);
@@ -298,7 +311,7 @@ bool open_list_and_report(RunFiles& files, const Options& options,
         open_report(output, options, platform);
     if (!report.file) {
       consoles.out.write(output_open_error(shown(consoles, output.name)));
-      tell_reason(consoles, output.name, report.error, report.host);
+      tell_refusal(consoles, output.name, report);
       return false;
     }
     output.file = std::move(report.file);
@@ -325,7 +338,10 @@ bool write_output(Output& output, const std::string& bytes,
   if (output.file->close()) {
     return true;
   }
-  tell_write_failure(output.name, output.file->error(), options, consoles);
+  // A pipe's reader that took what it wanted (`| head`) is told nothing.
+  if (!output.file->reader_left()) {
+    tell_write_failure(output.name, output.file->error(), options, consoles);
+  }
   return false;
 }
 
@@ -339,20 +355,33 @@ struct PastRuns {
 // The history's pieces are read in.
 constexpr std::size_t kHistoryPieceSize = std::size_t{64} * 1024;
 
+// Whether the history ends with a line end (or is empty), by its last byte;
+// a last byte that cannot be read counts as the end of a line cut short.
+bool ends_with_line_end(platform::HistoryFile& file) {
+  if (file.size() == 0) {
+    return true;
+  }
+  unsigned char last = 0;
+  return file.read_at(file.size() - 1, &last, 1) == 1 && last == '\n';
+}
+
 // Reads the history whole, telling of its damaged lines in one warning and
 // of a failed read by its reason.
 PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
                         Consoles& consoles) {
   report::HistoryReader reader;
   std::vector<unsigned char> piece(kHistoryPieceSize);
-  while (const std::size_t got = file.read(piece.data(), piece.size())) {
+  std::int64_t offset = 0;
+  while (const std::size_t got =
+             file.read_at(offset, piece.data(), piece.size())) {
     reader.write(
         std::string_view(reinterpret_cast<const char*>(piece.data()), got));
+    offset += static_cast<std::int64_t>(got);
   }
   reader.finish();
-  PastRuns past{reader.entries(), reader.ends_with_line_end(),
-                file.error().empty()};
+  const bool read_whole = file.error().empty();
   tell_reason(consoles, name, file.error());
+  PastRuns past{reader.entries(), ends_with_line_end(file), read_whole};
   if (reader.damaged_lines() > 0) {
     tell_reason(consoles, name,
                 damaged_history_lines(reader.damaged_lines(),
@@ -469,6 +498,7 @@ int write_report(const Options& options, platform::Platform& platform,
   }
   if (!options.report_name) {
     consoles.out.write(kUsage);
+    tell(consoles, std::string(kNoReportNamed));
     return status(ExitStatus::kFailure);
   }
   warn_of_unreadable_time_zone(platform, consoles);
@@ -511,20 +541,27 @@ bool show_piece_by_piece(platform::InputFile& file, render::FormWriter& writer,
 }
 
 // The title of the SAUCE record `file` ends with, if it has one and the file
-// can be read at its end; reading then goes on from the start.
+// can be read at its end; where reading stands stays as it was.
 std::optional<std::string> sauce_title(platform::InputFile& file) {
+  const std::int64_t start = file.position();
   const std::int64_t length = file.length();
+  if (start < 0 || length <= start) {
+    return std::nullopt;
+  }
   const std::int64_t tail = std::min<std::int64_t>(
-      length, static_cast<std::int64_t>(render::kSauceMostTailBytes));
-  if (tail <= 0 || !file.seek(length - tail)) {
-    return std::nullopt;
-  }
+      length - start, static_cast<std::int64_t>(render::kSauceMostTailBytes));
   std::string end(static_cast<std::size_t>(tail), '\0');
-  end.resize(platform::read_fully(
-      file, reinterpret_cast<unsigned char*>(end.data()), end.size()));
-  if (!file.seek(0)) {
-    return std::nullopt;
+  std::size_t got = 0;
+  while (got < end.size()) {
+    const std::size_t more = file.read_at(
+        length - tail + static_cast<std::int64_t>(got),
+        reinterpret_cast<unsigned char*>(end.data()) + got, end.size() - got);
+    if (more == 0) {
+      break;
+    }
+    got += more;
   }
+  end.resize(got);
   std::optional<render::FoundSauce> found = render::find_sauce(end);
   if (!found || found->title.empty()) {
     return std::nullopt;
@@ -553,11 +590,12 @@ int view_file(const Options& options, platform::Platform& platform,
   const FormRow& form = view_form(options, platform);
   // The page's head goes out before the text's end is read: a SAUCE title
   // is looked for at the end first, where the file can be read there.
+  // Standard input is read from where it stands, and never sought.
   const std::string title = *form.coded == render::Form::kHtml
                                 ? sauce_title(*opened.file).value_or(name)
                                 : name;
   const platform::Opened<platform::ReportFile> out =
-      platform.open_standard_output(form.on_console);
+      platform.open_standard_output(form.on_console, "-");
   if (!out.file) {
     tell_reason(consoles, kStandardOutputName, out.error);
     return status(ExitStatus::kFailure);
@@ -578,7 +616,10 @@ int view_file(const Options& options, platform::Platform& platform,
     return status(ExitStatus::kFailure);
   }
   if (!written) {
-    tell_reason(consoles, kStandardOutputName, out.file->error());
+    // A pipe's reader that took what it wanted (`| head`) is told nothing.
+    if (!out.file->reader_left()) {
+      tell_reason(consoles, kStandardOutputName, out.file->error());
+    }
     return status(ExitStatus::kReportNotWritten);
   }
   return status(ExitStatus::kSuccess);
@@ -609,6 +650,7 @@ int act(const Options& options, platform::Platform& platform, TimeSources time,
       show_banner(options, consoles);
       consoles.out.write(usage_error(options.problem));
       consoles.out.write(kUsage);
+      tell(consoles, usage_problem_line(options.problem));
       return status(ExitStatus::kFailure);
     case Options::Action::kView:
       return view_file(options, platform, consoles);

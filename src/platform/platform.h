@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/opened_inputs.h"
+
 namespace platform {
 
 // An input opened read-only, in binary mode.
@@ -25,11 +27,18 @@ class InputFile {
   virtual std::int64_t length() = 0;
   // Why the last read failed, in the system's words; empty when none did.
   virtual std::string error() const = 0;
-  // Goes on reading at `offset` bytes from the start; false where the file
-  // cannot (a pipe), the position then as it was.
-  virtual bool seek(std::int64_t offset) {
+  // Where reading stands, in bytes from the file's start; -1 where that
+  // cannot be told (a pipe).
+  virtual std::int64_t position() { return -1; }
+  // Reads up to `size` bytes at `offset` from the file's start, leaving
+  // where reading stands as it was; returns how many were read, 0 at the end
+  // or where the file cannot be read so (a pipe).
+  virtual std::size_t read_at(std::int64_t offset, unsigned char* buffer,
+                              std::size_t size) {
     static_cast<void>(offset);
-    return false;
+    static_cast<void>(buffer);
+    static_cast<void>(size);
+    return 0;
   }
 };
 
@@ -50,21 +59,27 @@ class ReportFile {
   // Why a write or the close failed, in the system's words; empty when none
   // did.
   virtual std::string error() const = 0;
+  // True when a write failed because the reader of a pipe had gone (`| head`
+  // read what it wanted): no one is left to tell.
+  virtual bool reader_left() const { return false; }
 };
 
-// The history of runs, a file of lines the run reads whole and then adds one
-// to; what it held is never rewritten.
+// The history of runs, a file of lines the run reads and then adds one to;
+// what it held is never rewritten.
 class HistoryFile {
  public:
   virtual ~HistoryFile() = default;
-  // Reads on from the start of what the file held when it was opened; 0 at
-  // its end or after a failed read (error() tells).
-  virtual std::size_t read(unsigned char* buffer, std::size_t size) = 0;
+  // The file's length when it was opened: what the run reads of it.
+  virtual std::int64_t size() const = 0;
+  // Reads up to `size` bytes from `offset` on, within size(); returns how
+  // many were read, 0 at the end or after a failed read (error() tells).
+  virtual std::size_t read_at(std::int64_t offset, unsigned char* buffer,
+                              std::size_t size) = 0;
   // Adds `bytes` at the file's end in one write, then flushes them to the
   // disk (fsync / FlushFileBuffers); true only when all of it was written and
-  // flushed. Earlier bytes are never touched, whatever fails; on POSIX a
-  // failed append also takes back what part of `bytes` went in (a Windows
-  // handle that may only append cannot), so that the file is as it was.
+  // flushed. Earlier bytes are never touched, whatever fails, and a failed
+  // append takes back what part of `bytes` went in, so that the file is as
+  // it was.
   virtual bool append(std::string_view bytes) = 0;
   // Why the last read or append failed, in the system's words; empty when
   // none did.
@@ -109,6 +124,18 @@ struct Opened {
   std::unique_ptr<File> file;  // null when the open failed
   std::string error;           // then: why, in the system's words
   HostPath host = {};          // where the name was looked for
+  // Or, for a file the run writes, the name under which the run already
+  // opened the same file (error is then empty).
+  std::string same_file_as = {};
+};
+
+// How a report is to be opened.
+struct ReportOpening {
+  // How long a report that another program holds open, so that it can be
+  // neither replaced nor written, is waited for when it is put in place (a
+  // Windows board showing the bulletin to a caller). Where no program can
+  // hold a file so (POSIX), there is nothing to wait for.
+  std::chrono::milliseconds held_report_wait = kDefaultHeldReportWait;
 };
 
 // What a report on standard output holds, so that a console can show it as
@@ -142,35 +169,37 @@ class Platform {
   // one: a name held by another run is refused, and so is one of the inputs
   // this platform has opened (under any name), so that a report can never
   // overwrite the BBS's own files; an old report this run may not write is
-  // refused too. A report reached through a symbolic link replaces the
-  // link's target. The name is found as the inputs' names are, with its
-  // folder standing for the file when placing a drive letter. Opening may
-  // wait (a FIFO waits for its reader). A stop signal (POSIX) or console
-  // stop (Windows) from now on removes the new file before the process
-  // ends.
-  virtual Opened<ReportFile> open_report_file(const std::string& name) = 0;
-  // How long a report that another program holds open, so that it can be
-  // neither replaced nor written, is waited for when it is put in place (a
-  // Windows board showing the bulletin to a caller). Where no program can
-  // hold a file so (POSIX), there is nothing to wait for.
-  virtual void set_held_report_wait(std::chrono::milliseconds) {}
+  // refused too, and so is a second name for a file this run already writes
+  // (Opened::same_file_as), before anything is written to it. A report
+  // reached through a symbolic link replaces the link's target. The name is
+  // found as the inputs' names are, with its folder standing for the file
+  // when placing a drive letter. Opening may wait (a FIFO waits for its
+  // reader). A stop signal (POSIX) or console stop (Windows) from now on
+  // removes the new file before the process ends.
+  virtual Opened<ReportFile> open_report_file(const std::string& name,
+                                              const ReportOpening& how) = 0;
   // Opens the history for reading and appending, creating it (empty) when it
   // does not exist, and takes it for this run alone until the HistoryFile is
   // destroyed: a history another run holds is refused as a report another
   // run holds is; one of the inputs this platform has opened is refused as a
   // report is; a folder, a FIFO or a device is refused (a history must be a
   // regular file). From then on it counts among the run's files, so that a
-  // report opened afterwards under any name that is the same file is refused
-  // as an input is. The name is placed as a report's name is, and the Opened
-  // carries the HostPath as for reports.
+  // report opened afterwards under any name that is the same file is
+  // refused (Opened::same_file_as). A history this open created is removed
+  // again when the HistoryFile goes without a line added (a run refused
+  // before its scan writes nothing). The name is placed as a report's name
+  // is, and the Opened carries the HostPath as for reports.
   virtual Opened<HistoryFile> open_history_file(const std::string& name) = 0;
   // Standard output as a report: the bytes as given, no line end translated,
   // nothing cut; a Windows console is written the characters `text` says the
   // bytes stand for, and follows the ANSI colour sequences of
   // OutputText::kUtf8WithColours. Refused when it is one of the inputs,
-  // however it was opened (`1<>Config.dat`, `>>DATA/USER.LST`); a standard
-  // output that was closed when the program started fails every write.
-  virtual Opened<ReportFile> open_standard_output(OutputText text) = 0;
+  // however it was opened (`1<>Config.dat`, `>>DATA/USER.LST`), and, as a
+  // second name, when the run already writes it (a second "-", or a file
+  // standard output is); a standard output that was closed when the program
+  // started fails every write. `name` is the name the command line gave it.
+  virtual Opened<ReportFile> open_standard_output(OutputText text,
+                                                  const std::string& name) = 0;
   // The TZ this platform's C library could not read and so set aside, local
   // times then following the system's own zone; nothing when TZ was read or
   // is unset.

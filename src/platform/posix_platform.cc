@@ -28,6 +28,16 @@ std::string system_reason() {
   return std::strerror(errno);
 }
 
+// True, with errno set to the code it fails with, when the test's faults
+// make this call fail.
+bool fails(Faults* faults, SystemCall call, const std::string& path) {
+  if (const std::optional<int> code = injected(faults, call, path)) {
+    errno = *code;
+    return true;
+  }
+  return false;
+}
+
 // See settle_time_zone() and local_time_cache.h.
 constexpr bool kSettleTimeZone = !VAVUVEVE_PLAIN_SETTLED_ZONE;
 constexpr bool kCacheMidnights = !VAVUVEVE_PLAIN_MIDNIGHT_CACHE;
@@ -39,12 +49,19 @@ bool standard_output_was_closed = false;
 
 class PosixInputFile : public InputFile {
  public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
+  // `path` names the file for the test's faults.
+  explicit PosixInputFile(int fd, Faults* faults = nullptr,
+                          std::string path = {})
+      : fd_(fd), faults_(faults), path_(std::move(path)) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   std::size_t read(unsigned char* buffer, std::size_t size) override {
+    if (fails(faults_, SystemCall::kRead, path_)) {
+      error_ = system_reason();
+      return 0;
+    }
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
       if (got >= 0) {
@@ -67,26 +84,51 @@ class PosixInputFile : public InputFile {
 
   std::string error() const override { return error_; }
 
-  bool seek(std::int64_t offset) override {
-    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+  std::int64_t position() override {
+    return static_cast<std::int64_t>(lseek(fd_, 0, SEEK_CUR));
+  }
+
+  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
+                      std::size_t size) override {
+    for (;;) {
+      const ssize_t got = pread(fd_, buffer, size, static_cast<off_t>(offset));
+      if (got >= 0 || errno != EINTR) {
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+      }
+    }
   }
 
  private:
   int fd_;
+  Faults* faults_;
+  std::string path_;
   std::string error_;
 };
 
-// Nothing, or why not.
-std::optional<std::string> write_to_fd(int fd, std::string_view bytes) {
+// Writes all of `bytes`: nothing, or the errno the write failed with.
+std::optional<int> write_to_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t done = ::write(fd, bytes.data(), bytes.size());
     if (done < 0) {
       if (errno == EINTR) {
         continue;
       }
-      return system_reason();
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return std::nullopt;
+}
+
+// Writes all of `bytes` to the file at `path` open as `fd`, unless the
+// test's faults fail the write: nothing, or why not.
+std::optional<std::string> write_file(int fd, std::string_view bytes,
+                                      Faults* faults, const std::string& path) {
+  if (fails(faults, SystemCall::kWrite, path)) {
+    return system_reason();
+  }
+  if (const std::optional<int> code = write_to_fd(fd, bytes)) {
+    return std::string(std::strerror(*code));
   }
   return std::nullopt;
 }
@@ -94,7 +136,9 @@ std::optional<std::string> write_to_fd(int fd, std::string_view bytes) {
 // A report written as the bytes come: standard output, a FIFO, a device.
 class InPlaceReportFile : public ReportFileBase {
  public:
-  explicit InPlaceReportFile(int fd) : fd_(fd) {}
+  explicit InPlaceReportFile(int fd, Faults* faults = nullptr,
+                             std::string path = {})
+      : fd_(fd), faults_(faults), path_(std::move(path)) {}
   ~InPlaceReportFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -103,9 +147,19 @@ class InPlaceReportFile : public ReportFileBase {
   InPlaceReportFile(const InPlaceReportFile&) = delete;
   InPlaceReportFile& operator=(const InPlaceReportFile&) = delete;
 
+  bool reader_left() const override { return reader_left_; }
+
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
-    return write_to_fd(fd_, bytes);
+    if (fails(faults_, SystemCall::kWrite, path_)) {
+      return system_reason();
+    }
+    const std::optional<int> code = write_to_fd(fd_, bytes);
+    if (!code) {
+      return std::nullopt;
+    }
+    reader_left_ = *code == EPIPE;
+    return std::string(std::strerror(*code));
   }
 
   std::optional<std::string> finish(bool) override {
@@ -117,44 +171,52 @@ class InPlaceReportFile : public ReportFileBase {
   }
 
   int fd_;
+  Faults* faults_;
+  std::string path_;
+  bool reader_left_ = false;
 };
 
 // The signals that stop a run from outside: Ctrl-C, kill's default, a closed
 // terminal.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The new reports' paths while this run holds their files (a run writes its
-// report and those of --output), for the signal handler; null slots are
-// free. Read and cleared in the handler, so they must be lock-free. A report
-// beyond the slots is not removed by a stop: the next run takes it over.
-constexpr std::size_t kNewReportSlots = 32;
-std::array<std::atomic<const char*>, kNewReportSlots> new_reports_to_remove{};
-static_assert(std::atomic<const char*>::is_always_lock_free);
+// A new file that a stop removes, in the list below while this run holds it
+// (a run writes its report and those of --output, as many as they are).
+// The list changes only while the stop signals are held back (see
+// StopSignalsHeld), so the handler never meets a change half made; its
+// links are lock-free atomics, which a handler may read.
+struct StopRemoval {
+  const char* path = nullptr;
+  std::atomic<StopRemoval*> next{nullptr};
+};
+std::atomic<StopRemoval*> new_files_to_remove{nullptr};
+static_assert(std::atomic<StopRemoval*>::is_always_lock_free);
 
-void hold_for_removal(const char* path) {
-  for (std::atomic<const char*>& slot : new_reports_to_remove) {
-    const char* free_slot = nullptr;
-    if (slot.compare_exchange_strong(free_slot, path)) {
+// With the stop signals held.
+void hold_for_removal(StopRemoval& removal) {
+  removal.next.store(new_files_to_remove.load());
+  new_files_to_remove.store(&removal);
+}
+
+// With the stop signals held; nothing when `removal` is not held.
+void let_go_of(StopRemoval& removal) {
+  std::atomic<StopRemoval*>* link = &new_files_to_remove;
+  while (StopRemoval* held = link->load()) {
+    if (held == &removal) {
+      link->store(held->next.load());
       return;
     }
+    link = &held->next;
   }
 }
 
-void let_go_of(const char* path) {
-  for (std::atomic<const char*>& slot : new_reports_to_remove) {
-    const char* held = path;
-    slot.compare_exchange_strong(held, nullptr);
-  }
-}
-
-// Removes the new reports and ends the process as the signal would have:
+// Removes the new files and ends the process as the signal would have:
 // async-signal-safe calls only. The signal is blocked while the handler runs,
 // so the one raised here arrives, with the default action, as it returns.
-void remove_new_report_and_stop(int signal_number) {
-  for (std::atomic<const char*>& slot : new_reports_to_remove) {
-    if (const char* path = slot.exchange(nullptr)) {
-      unlink(path);
-    }
+void remove_new_files_and_stop(int signal_number) {
+  for (StopRemoval* held = new_files_to_remove.load(); held != nullptr;
+       held = held->next.load()) {
+    unlink(held->path);
   }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -187,7 +249,7 @@ void catch_stop_signals() {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = remove_new_report_and_stop;
+    action.sa_handler = remove_new_files_and_stop;
     action.sa_mask = stop_signal_set();
     sigaction(signal_number, &action, nullptr);
   }
@@ -216,16 +278,34 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The name part of a path.
+std::string name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Hands a folder's entries (a rename in it) on to the disk. A folder that
 // cannot be synced (some file systems refuse) is left to the system: the new
 // report is in place by then either way.
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder(const std::string& folder, Faults* faults) {
+  const std::string path = folder.empty() ? "." : folder;
+  if (fails(faults, SystemCall::kSync, path)) {
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
     ::close(fd);
   }
+}
+
+// Flushes the file at `path` open as `fd` to the disk: nothing, or why not.
+std::optional<std::string> sync_file(int fd, Faults* faults,
+                                     const std::string& path) {
+  if (fails(faults, SystemCall::kSync, path) || fsync(fd) != 0) {
+    return system_reason();
+  }
+  return std::nullopt;
 }
 
 // The report on a disk, written to its new file (see ReplacingReportFile).
@@ -233,11 +313,16 @@ void sync_folder(const std::string& folder) {
 // until after the rename.
 class PosixReplacingReportFile : public ReplacingReportFile {
  public:
-  // `fd` is the new file at `new_path`, locked; `target` the report's path
-  // with every link followed.
-  PosixReplacingReportFile(int fd, std::string new_path, std::string target)
-      : fd_(fd), new_path_(std::move(new_path)), target_(std::move(target)) {
-    hold_for_removal(new_path_.c_str());
+  // Made with the stop signals held. `fd` is the new file at `new_path`,
+  // locked; `target` the report's path with every link followed.
+  PosixReplacingReportFile(int fd, std::string new_path, std::string target,
+                           Faults* faults)
+      : fd_(fd),
+        new_path_(std::move(new_path)),
+        target_(std::move(target)),
+        faults_(faults) {
+    removal_.path = new_path_.c_str();
+    hold_for_removal(removal_);
   }
   ~PosixReplacingReportFile() override { abandon_unless_finished(); }
   PosixReplacingReportFile(const PosixReplacingReportFile&) = delete;
@@ -245,32 +330,30 @@ class PosixReplacingReportFile : public ReplacingReportFile {
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
-    return write_to_fd(fd_, bytes);
+    return write_file(fd_, bytes, faults_, new_path_);
   }
 
   std::optional<std::string> flush_new() override {
-    if (fsync(fd_) != 0) {
-      return system_reason();
-    }
-    return std::nullopt;
+    return sync_file(fd_, faults_, new_path_);
   }
 
   std::optional<std::string> put_in_place() override {
     {
       const StopSignalsHeld held;
-      if (rename(new_path_.c_str(), target_.c_str()) != 0) {
+      if (fails(faults_, SystemCall::kRename, target_) ||
+          rename(new_path_.c_str(), target_.c_str()) != 0) {
         return system_reason();
       }
-      let_go_of(new_path_.c_str());
+      let_go_of(removal_);
     }
-    sync_folder(folder_of(target_));
+    sync_folder(folder_of(target_), faults_);
     return std::nullopt;
   }
 
   void remove_new() override {
     const StopSignalsHeld held;
     unlink(new_path_.c_str());
-    let_go_of(new_path_.c_str());
+    let_go_of(removal_);
   }
 
   // Nothing is left to fail: the bytes were synced before the rename.
@@ -279,6 +362,8 @@ class PosixReplacingReportFile : public ReplacingReportFile {
   int fd_;
   std::string new_path_;
   std::string target_;
+  Faults* faults_;
+  StopRemoval removal_;
 };
 
 FileId file_id(const struct stat& info) {
@@ -286,13 +371,23 @@ FileId file_id(const struct stat& info) {
           static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// Takes the whole file for this run; other runs that try the same are
-// refused until it closes.
+// Open file description locks conflict with every other open of the file,
+// this process's own included, so that a run cannot take a file twice; where
+// the system has none, the process's own locks.
+#ifdef F_OFD_SETLK
+constexpr int kLockCommand = F_OFD_SETLK;
+#else
+constexpr int kLockCommand = F_SETLK;
+#endif
+
+// Takes the whole file for this run; other runs (and other opens of this
+// run) that try the same are refused until it closes. `fd` must be open for
+// writing.
 std::optional<std::string> lock_for_this_run(int fd) {
   struct flock whole_file {};
   whole_file.l_type = F_WRLCK;
   whole_file.l_whence = SEEK_SET;
-  if (fcntl(fd, F_SETLK, &whole_file) == 0) {
+  if (fcntl(fd, kLockCommand, &whole_file) == 0) {
     return std::nullopt;
   }
   if (errno == EAGAIN || errno == EACCES) {
@@ -300,7 +395,6 @@ std::optional<std::string> lock_for_this_run(int fd) {
   }
   return system_reason();
 }
-
 // Where a report name leads: the path itself, or the file its chain of
 // symbolic links ends at (which need not exist yet). Read link by link
 // rather than by realpath(), so that a link to a missing file leads to where
@@ -336,21 +430,51 @@ bool still_named(const std::string& path, int fd) {
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// Opens and locks the new file at `path`: created, or left by a run that
-// was killed. Another run may rename or remove the file between our open and
-// our lock, in which case the name is opened again.
-std::optional<int> open_and_lock(const std::string& path, std::string& reason) {
-  constexpr int kMostOpens = 10;
-  for (int opens = 0; opens < kMostOpens; ++opens) {
-    // O_NONBLOCK: something other than a file put under this name (a FIFO)
-    // must not stall the open; it is refused below.
+// Removes what a killed run left under a new file's name, whatever it is (a
+// file, a link to another file, a FIFO), unless another run holds it: then,
+// or when it cannot be removed, why not. Never writes to it.
+std::optional<std::string> remove_leftover(const std::string& path) {
+  const int fd = ::open(
+      path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat info;
+  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (std::optional<std::string> held = lock_for_this_run(fd)) {
+      ::close(fd);
+      return held;  // a run that is still going
+    }
+  }
+  // Removed while it is locked, where it could be: a run that opened it
+  // meanwhile finds it gone once it has the lock (see take_new_file).
+  std::optional<std::string> failure;
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    failure = system_reason();
+  }
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return failure;
+}
+
+// Makes and locks a fresh new file at `path`, this run's alone (O_EXCL):
+// what a killed run left there is removed first (see remove_leftover).
+// Another run may take or remove the name between our steps, in which case
+// they are tried again.
+std::optional<int> take_new_file(const std::string& path, std::string& reason) {
+  constexpr int kMostTries = 10;
+  for (int tries = 0; tries < kMostTries; ++tries) {
     const int fd = ::open(
         path.c_str(),
-        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-        0600);
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
-      reason = system_reason();
-      return std::nullopt;
+      if (errno != EEXIST) {
+        reason = system_reason();
+        return std::nullopt;
+      }
+      if (std::optional<std::string> failure = remove_leftover(path)) {
+        reason = *failure;
+        return std::nullopt;
+      }
+      continue;
     }
     if (std::optional<std::string> failure = lock_for_this_run(fd)) {
       ::close(fd);
@@ -391,6 +515,9 @@ void keep_owner_and_mode(int fd, const struct stat* old) {
 // Nothing when the file open as `fd` (a report's new file, the history) may
 // be written, or why not: it must be a file, and not one of the inputs under
 // this name.
+
+// Nothing when the file open as `fd` (the history) may be written, or why
+// not: it must be a file, and not one of the inputs under this name.
 std::optional<std::string> check_file_to_write(int fd,
                                                const OpenedInputs& inputs) {
   struct stat info;
@@ -409,56 +536,86 @@ std::optional<std::string> check_file_to_write(int fd,
 // The report at `target` (links followed), written to its new file; `old`
 // describes the old report, null when there is none.
 Opened<ReportFile> open_replacing(const std::string& target,
-                                  const struct stat* old,
-                                  const OpenedInputs& inputs) {
-  const std::string new_path = new_report_path(target, "/");
+                                  const struct stat* old, Faults* faults) {
+  const long longest =
+      pathconf(folder_of(target).empty() ? "." : folder_of(target).c_str(),
+               _PC_NAME_MAX);
+  const std::string new_path = new_report_path(
+      target, "/",
+      longest > 0 ? static_cast<std::size_t>(longest) : kLongestFileName);
   // Held from before the file is this run's until the handler knows it.
   const StopSignalsHeld held;
   catch_stop_signals();
   std::string reason;
-  const std::optional<int> fd = open_and_lock(new_path, reason);
+  const std::optional<int> fd = take_new_file(new_path, reason);
   if (!fd) {
     return {nullptr, reason};
   }
-  std::optional<std::string> failure = check_file_to_write(*fd, inputs);
-  if (!failure && ftruncate(*fd, 0) != 0) {  // what a killed run left
-    failure = system_reason();
-    unlink(new_path.c_str());  // this run's, locked
-  }
-  if (failure) {
-    ::close(*fd);
-    return {nullptr, *failure};
-  }
   keep_owner_and_mode(*fd, old);
-  return {std::make_unique<PosixReplacingReportFile>(*fd, new_path, target),
-          {}};
+  return {
+      std::make_unique<PosixReplacingReportFile>(*fd, new_path, target, faults),
+      {}};
 }
 
 // A report that is not a file on a disk, opened as it is.
-Opened<ReportFile> open_in_place(const std::string& host) {
+Opened<ReportFile> open_in_place(const std::string& host, Faults* faults) {
   const int fd = ::open(host.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return {nullptr, system_reason()};
   }
-  return {std::make_unique<InPlaceReportFile>(fd), {}};
+  return {std::make_unique<InPlaceReportFile>(fd, faults, host), {}};
+}
+
+// Where a file that does not exist yet at `path` is to be made: its folder
+// and its name; nothing, with errno set, when the folder is not there.
+std::optional<WrittenPlace> place_of_new(const std::string& path) {
+  const std::string folder = folder_of(path);
+  struct stat info;
+  if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return WrittenPlace{std::nullopt, file_id(info), name_of(path)};
 }
 
 // The history, open for reading and appending, and locked for this run.
 class PosixHistoryFile : public HistoryFile {
  public:
-  // `held` is the file's length when it was opened.
-  PosixHistoryFile(int fd, off_t held) : fd_(fd), held_(held) {}
-  ~PosixHistoryFile() override { ::close(fd_); }
+  // `held` is the file's length when it was opened; `created` whether this
+  // run made it.
+  PosixHistoryFile(int fd, off_t held, std::string path, bool created,
+                   Faults* faults)
+      : fd_(fd),
+        held_(held),
+        path_(std::move(path)),
+        created_(created),
+        faults_(faults) {}
+  // A history this run made and added nothing to goes again, removed while
+  // it is still locked.
+  ~PosixHistoryFile() override {
+    if (created_ && !appended_) {
+      unlink(path_.c_str());
+    }
+    ::close(fd_);
+  }
   PosixHistoryFile(const PosixHistoryFile&) = delete;
   PosixHistoryFile& operator=(const PosixHistoryFile&) = delete;
 
-  // At our own offset, which no append moves.
-  std::size_t read(unsigned char* buffer, std::size_t size) override {
-    const std::size_t left = static_cast<std::size_t>(held_ - offset_);
+  std::int64_t size() const override { return held_; }
+
+  // At the offset asked for, which no append moves.
+  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
+                      std::size_t size) override {
+    if (offset < 0 || offset >= held_) {
+      return 0;
+    }
+    if (fails(faults_, SystemCall::kRead, path_)) {
+      error_ = system_reason();
+      return 0;
+    }
+    const std::size_t left = static_cast<std::size_t>(held_ - offset);
     for (;;) {
-      const ssize_t got = pread(fd_, buffer, std::min(size, left), offset_);
+      const ssize_t got = pread(fd_, buffer, std::min(size, left), offset);
       if (got >= 0) {
-        offset_ += static_cast<off_t>(got);
         return static_cast<std::size_t>(got);
       }
       if (errno != EINTR) {
@@ -470,27 +627,46 @@ class PosixHistoryFile : public HistoryFile {
 
   // O_APPEND puts every write at the end, whatever the offset.
   bool append(std::string_view bytes) override {
-    std::optional<std::string> failure = write_to_fd(fd_, bytes);
-    if (!failure && fsync(fd_) != 0) {
-      failure = system_reason();
+    std::optional<std::string> failure = write_line(bytes);
+    if (!failure) {
+      failure = sync_file(fd_, faults_, path_);
     }
-    if (failure) {
-      error_ = *failure;
-      // What part of the bytes went in goes again: the history is this
-      // run's alone, so its end is where the run found it.
-      if (ftruncate(fd_, held_) == 0) {
-        static_cast<void>(fsync(fd_));
-      }
+    if (!failure) {
+      appended_ = true;
+      return true;
     }
-    return !failure;
+    error_ = *failure;
+    // What part of the bytes went in goes again: the history is this run's
+    // alone, so its end is where the run found it.
+    if (ftruncate(fd_, held_) == 0) {
+      static_cast<void>(fsync(fd_));
+    }
+    return false;
   }
 
   std::string error() const override { return error_; }
 
  private:
+  // A failure the test's faults plant comes after half of the bytes went
+  // in, as a disk that fills up mid-write fails.
+  std::optional<std::string> write_line(std::string_view bytes) {
+    if (const std::optional<int> code =
+            injected(faults_, SystemCall::kAppend, path_)) {
+      static_cast<void>(write_to_fd(fd_, bytes.substr(0, bytes.size() / 2)));
+      return std::string(std::strerror(*code));
+    }
+    if (const std::optional<int> code = write_to_fd(fd_, bytes)) {
+      return std::string(std::strerror(*code));
+    }
+    return std::nullopt;
+  }
+
   int fd_;
   off_t held_;
-  off_t offset_ = 0;
+  std::string path_;
+  bool created_;
+  Faults* faults_;
+  bool appended_ = false;
   std::string error_;
 };
 
@@ -510,6 +686,21 @@ std::optional<std::string> take_history(int fd, const OpenedInputs& inputs,
     return system_reason();
   }
   return std::nullopt;
+}
+
+// Opens the history at `path` (links followed) for reading and appending,
+// made when it does not exist; `created` says whether this open made it.
+int open_history_fd(const std::string& path, bool& created) {
+  // O_NONBLOCK: a FIFO under the name must not stall the open; it is
+  // refused.
+  constexpr int kFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  created = true;
+  const int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0 || errno != EEXIST) {
+    return fd;
+  }
+  created = false;
+  return ::open(path.c_str(), kFlags);
 }
 
 }  // namespace
@@ -671,7 +862,7 @@ Opened<InputFile> PosixPlatform::open_host_input(const HostPath& host) {
     return {nullptr, failure, host};
   }
   inputs_.add(file_id(info));
-  return {std::make_unique<PosixInputFile>(fd), {}};
+  return {std::make_unique<PosixInputFile>(fd, faults_, host.path), {}};
 }
 
 Opened<InputFile> PosixPlatform::open_standard_input() {
@@ -686,27 +877,22 @@ Opened<InputFile> PosixPlatform::open_standard_input() {
   return {std::make_unique<PosixInputFile>(fd), {}};
 }
 
-Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name) {
-  return open_placed<ReportFile>(name, names_, [this](const std::string& host) {
-    return open_report_at(host);
-  });
+Opened<ReportFile> PosixPlatform::open_report_file(const std::string& name,
+                                                   const ReportOpening&) {
+  return open_placed<ReportFile>(name, names_,
+                                 [this, &name](const std::string& host) {
+                                   return open_report_at(host, name);
+                                 });
 }
 
-Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
+Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host,
+                                                 const std::string& name) {
+  if (host.empty()) {
+    return {nullptr, std::strerror(ENOENT)};  // as open("") says
+  }
   struct stat old;
   const bool exists = stat(host.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) {
-    return {nullptr, system_reason()};
-  }
-  if (exists && !S_ISREG(old.st_mode)) {
-    return open_in_place(host);  // a folder fails here, as it should
-  }
-  if (exists && inputs_.contains(file_id(old))) {
-    return {nullptr, messages::kReportIsAnInput};
-  }
-  // Replacing is writing: a report this process could not write stays, as
-  // it would have stayed before the report was replaced whole.
-  if (exists && faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
     return {nullptr, system_reason()};
   }
   std::string reason;
@@ -714,45 +900,109 @@ Opened<ReportFile> PosixPlatform::open_report_at(const std::string& host) {
   if (!target) {
     return {nullptr, reason};
   }
-  return open_replacing(*target, exists ? &old : nullptr, inputs_);
+  const std::optional<WrittenPlace> place =
+      exists ? WrittenPlace{file_id(old)} : place_of_new(*target);
+  if (!place) {
+    return {nullptr, system_reason()};
+  }
+  if (std::optional<std::string> earlier = written_.named_before(*place)) {
+    return {nullptr, {}, {}, *earlier};
+  }
+  Opened<ReportFile> opened = open_report_in(*target, exists ? &old : nullptr);
+  if (opened.file) {
+    written_.add(name, *place);
+  }
+  return opened;
+}
+
+Opened<ReportFile> PosixPlatform::open_report_in(const std::string& target,
+                                                 const struct stat* old) {
+  if (old != nullptr && !S_ISREG(old->st_mode)) {
+    return open_in_place(target, faults_);  // a folder fails here, as it should
+  }
+  if (old != nullptr && inputs_.contains(file_id(*old))) {
+    return {nullptr, messages::kReportIsAnInput};
+  }
+  // Replacing is writing: a report this process could not write stays, as
+  // it would have stayed before the report was replaced whole.
+  if (old != nullptr &&
+      faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return {nullptr, system_reason()};
+  }
+  return open_replacing(target, old, faults_);
 }
 
 Opened<HistoryFile> PosixPlatform::open_history_file(const std::string& name) {
-  return open_placed<HistoryFile>(
-      name, names_,
-      [this](const std::string& host) { return open_history_at(host); });
+  return open_placed<HistoryFile>(name, names_,
+                                  [this, &name](const std::string& host) {
+                                    return open_history_at(host, name);
+                                  });
 }
 
-Opened<HistoryFile> PosixPlatform::open_history_at(const std::string& host) {
-  // O_NONBLOCK: a FIFO under the name must not stall the open; it is refused.
-  const int fd = ::open(
-      host.c_str(),
-      O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+Opened<HistoryFile> PosixPlatform::open_history_at(const std::string& host,
+                                                   const std::string& name) {
+  std::string reason;
+  const std::optional<std::string> target =
+      host.empty() ? std::optional<std::string>(host)
+                   : follow_links(host, reason);
+  if (!target) {
+    return {nullptr, reason};
+  }
+  struct stat old;
+  const std::optional<WrittenPlace> place = stat(target->c_str(), &old) == 0
+                                                ? WrittenPlace{file_id(old)}
+                                                : place_of_new(*target);
+  if (place) {
+    if (std::optional<std::string> earlier = written_.named_before(*place)) {
+      return {nullptr, {}, {}, *earlier};
+    }
+  }
+  bool created = false;
+  const int fd = open_history_fd(*target, created);
   if (fd < 0) {
     return {nullptr, system_reason()};
   }
   struct stat info;
   if (std::optional<std::string> failure = take_history(fd, inputs_, info)) {
+    if (created) {
+      unlink(target->c_str());
+    }
     ::close(fd);
     return {nullptr, *failure};
   }
-  inputs_.add(file_id(info));
-  return {std::make_unique<PosixHistoryFile>(fd, info.st_size), {}};
+  written_.add(name, WrittenPlace{file_id(info)});
+  return {std::make_unique<PosixHistoryFile>(fd, info.st_size, *target, created,
+                                             faults_),
+          {}};
 }
 
-Opened<ReportFile> PosixPlatform::open_standard_output(OutputText) {
+Opened<ReportFile> PosixPlatform::open_standard_output(
+    OutputText, const std::string& name) {
+  WrittenPlace place{std::nullopt};
+  place.standard_output = true;
+  struct stat info;
+  if (!standard_output_was_closed && fstat(STDOUT_FILENO, &info) == 0) {
+    if (inputs_.contains(file_id(info))) {
+      return {nullptr, messages::kReportIsAnInput};
+    }
+    if (S_ISREG(info.st_mode)) {
+      place.file = file_id(info);
+    }
+  }
+  if (std::optional<std::string> earlier = written_.named_before(place)) {
+    return {nullptr, {}, {}, *earlier};
+  }
+  written_.add(name, place);
   if (standard_output_was_closed) {
     // Every write fails as a write to a closed descriptor does.
     return {std::make_unique<InPlaceReportFile>(-1), {}};
   }
-  struct stat info;
-  if (fstat(STDOUT_FILENO, &info) == 0 && inputs_.contains(file_id(info))) {
-    return {nullptr, messages::kReportIsAnInput};
-  }
   // A copy of the descriptor, so that closing the report leaves standard
   // output open; never cut, since it may be a file opened for appending.
   const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  return {std::make_unique<InPlaceReportFile>(fd < 0 ? STDOUT_FILENO : fd), {}};
+  return {std::make_unique<InPlaceReportFile>(fd < 0 ? STDOUT_FILENO : fd,
+                                              faults_, "-"),
+          {}};
 }
 
 PosixConsole::PosixConsole(StandardStream stream)
@@ -768,7 +1018,10 @@ PosixConsole::~PosixConsole() {
 }
 
 std::optional<std::string> PosixConsole::deliver(std::string_view text) {
-  return write_to_fd(fd_, text);
+  if (const std::optional<int> code = write_to_fd(fd_, text)) {
+    return std::string(std::strerror(*code));
+  }
+  return std::nullopt;
 }
 
 void prepare_standard_streams() {

@@ -2,6 +2,8 @@
 // by mktime() and localtime_r().
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,10 +13,12 @@
 #include "platform/buffered_console.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/faults.h"
 #include "platform/local_time_cache.h"
 #include "platform/opened_inputs.h"
 #include "platform/path_lookup.h"
 #include "platform/platform.h"
+#include "platform/written_files.h"
 
 namespace platform {
 
@@ -89,28 +93,23 @@ class PosixLocalTime : public dates::LocalTime {
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform() = default;
+  // `faults`, for tests, makes chosen calls of the system fail; it must
+  // outlive the platform and every file it opens.
+  explicit PosixPlatform(Faults* faults = nullptr) : faults_(faults) {}
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
   Entered change_directory(const std::string& name) override;
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<InputFile> open_board_input(const std::string& path) override;
   Opened<InputFile> open_standard_input() override;
-  Opened<ReportFile> open_report_file(const std::string& name) override;
+  Opened<ReportFile> open_report_file(const std::string& name,
+                                      const ReportOpening& how) override;
   // Locked for the run as a report's new file is (an fcntl lock on the
   // whole file).
   Opened<HistoryFile> open_history_file(const std::string& name) override;
-
- private:
-  // The report at a host path already placed: replaced whole when it is a
-  // regular file (or none yet), else written in place.
-  Opened<ReportFile> open_report_at(const std::string& host);
-  // The history at a host path already placed.
-  Opened<HistoryFile> open_history_at(const std::string& host);
-
- public:
   // A terminal shows the bytes as its own settings say.
-  Opened<ReportFile> open_standard_output(OutputText) override;
+  Opened<ReportFile> open_standard_output(OutputText text,
+                                          const std::string& name) override;
   // The C library reads TZ itself (a zone file, else a rule); nothing is set
   // aside here.
   std::optional<std::string> unreadable_time_zone() const override {
@@ -124,10 +123,24 @@ class PosixPlatform : public Platform {
  private:
   // Opens the input at a host path.
   Opened<InputFile> open_host_input(const HostPath& host);
+  // The report `name` at a host path already placed, unless the run
+  // already writes the file there.
+  Opened<ReportFile> open_report_at(const std::string& host,
+                                    const std::string& name);
+  // The report at `target` (links followed): replaced whole when it is a
+  // regular file, `old` describing it, or none yet (null); else written in
+  // place.
+  Opened<ReportFile> open_report_in(const std::string& target,
+                                    const struct stat* old);
+  // The history `name` at a host path already placed.
+  Opened<HistoryFile> open_history_at(const std::string& host,
+                                      const std::string& name);
 
   PosixNames names_{NameEncoding::kHost};
   PosixNames board_names_{NameEncoding::kCp437};
   OpenedInputs inputs_;
+  WrittenFiles written_;
+  Faults* faults_;
 };
 
 // Standard output or standard error, buffered; `flush` writes what is held.

@@ -4,6 +4,9 @@
 // removed on any failure, so that the old report stays as it was.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,18 +107,52 @@ class ReplacingReportFile : public ReportFileBase {
 // What follows a report's own name in the name of its new file.
 inline constexpr std::string_view kNewReportSuffix = ".VAVUveve-new";
 
+// The longest name of a file most file systems take, in bytes (POSIX) or
+// UTF-16 units (Windows).
+inline constexpr std::size_t kLongestFileName = 255;
+
+// A short mark of `name` (FNV-1a), as eight hexadecimal digits.
+inline std::string name_mark(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string mark(8, '0');
+  for (std::size_t i = 8; i-- > 0; hash >>= 4) {
+    mark[i] = kDigits[hash & 0xF];
+  }
+  return mark;
+}
+
 // The new file for the report at `path`: in its folder, named after it, e.g.
-// GFILES/.STATS.ANS.VAVUveve-new. The name is the same on every run, so that
-// at most one is ever left behind (by a run that was killed) and the next run
-// takes it over; the leading dot keeps it out of a POSIX listing.
-// `separators` are the characters that end a folder's name.
-inline std::string new_report_path(std::string_view path,
-                                   std::string_view separators) {
+// GFILES/.STATS.ANS.VAVUveve-new, the leading dot keeping it out of a POSIX
+// listing. A name that would be longer than `longest_name` bytes is the
+// report's name cut short (between two UTF-8 characters) with a mark of the
+// whole name, so that a report whose name the file system takes is never
+// refused for its new file's sake. `separators` are the characters that end
+// a folder's name.
+inline std::string new_report_path(
+    std::string_view path, std::string_view separators,
+    std::size_t longest_name = kLongestFileName) {
   const std::size_t slash = path.find_last_of(separators);
   const std::size_t name_start =
       slash == std::string_view::npos ? 0 : slash + 1;
-  return std::string(path.substr(0, name_start)) + "." +
-         std::string(path.substr(name_start)) + std::string(kNewReportSuffix);
+  const std::string_view folder = path.substr(0, name_start);
+  const std::string_view name = path.substr(name_start);
+  if (1 + name.size() + kNewReportSuffix.size() <= longest_name) {
+    return std::string(folder) + "." + std::string(name) +
+           std::string(kNewReportSuffix);
+  }
+  // "." + the name's start + "~" + its mark + the suffix.
+  const std::size_t room = longest_name - 1 - 1 - 8 - kNewReportSuffix.size();
+  std::size_t cut = std::min(room, name.size());
+  while (cut > 0 && cut < name.size() &&
+         (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+    --cut;  // not inside a UTF-8 character
+  }
+  return std::string(folder) + "." + std::string(name.substr(0, cut)) + "~" +
+         name_mark(name) + std::string(kNewReportSuffix);
 }
 
 }  // namespace platform

@@ -515,7 +515,10 @@ TEST(CommandLine, DosSwitchesAreOptionsAndWriteNoFileAtTheRoot) {
     } else {
       EXPECT_EQ(console, result.console);
     }
-    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(c.status == 0 ? std::string()
+                            : console_text("VAVUveve: unknown option " +
+                                           std::string(c.argument) + "\n"),
+              result.errors);
     EXPECT_EQ(before, dir.snapshot());
     EXPECT_FALSE(std::filesystem::exists(c.argument));
   }

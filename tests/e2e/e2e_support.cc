@@ -130,6 +130,9 @@ void set_environment(const RunOptions& options) {
       options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str(),
       O_RDONLY);
   if (in_fd >= 0) {
+    if (options.stdin_offset > 0) {
+      lseek(in_fd, options.stdin_offset, SEEK_SET);
+    }
     dup2(in_fd, STDIN_FILENO);
     close(in_fd);
   }

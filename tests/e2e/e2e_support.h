@@ -38,6 +38,9 @@ struct RunOptions {
   std::string stdout_file;  // for Stdout::kFile, kAppend and kReadWrite
   // The file standard input reads; empty: /dev/null.
   std::string stdin_file;
+  // Where reading it stands when the program starts, as after a command
+  // before it read that much (`(head -c 100 >/dev/null; VAVUveve ...) <F`).
+  long stdin_offset = 0;
   // With Stdout::kTerminal: standard error on the same terminal, so that
   // RunResult::console holds both as the terminal showed them.
   bool errors_on_terminal = false;

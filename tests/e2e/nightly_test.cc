@@ -76,16 +76,16 @@ TEST(Quiet, EachFailureStillShowsItsMessageAndItsReason) {
        {"-q"},
        1,
        "  Usage: VAVUveve <output-filename>\n",
-       "",
-       ""},
+       "VAVUveve: ",
+       "no output file named (usage: VAVUveve [OPTION]... <output-filename>)"},
       {"an unknown option",
        true,
        {"-q", "--bogus", "STATS.ANS"},
        1,
        "  Error: unknown option --bogus.\n"
        "  Usage: VAVUveve <output-filename>\n",
-       "",
-       ""},
+       "VAVUveve: ",
+       "unknown option --bogus"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -275,9 +275,11 @@ TEST(FormNames, AreTakenInAnyLetterCase) {
   EXPECT_EQ(1, unknown.exit_status);
   EXPECT_EQ("", unknown.console);
   EXPECT_EQ(
-      console_text(kBanner + "  Error: unknown format ANSII (bbs, ansi, html, "
-                             "text, ans or json).\n  Usage: VAVUveve "
-                             "<output-filename>\n"),
+      console_text(kBanner +
+                   "  Error: unknown format ANSII (bbs, ansi, html, "
+                   "text, ans or json).\n  Usage: VAVUveve "
+                   "<output-filename>\nVAVUveve: unknown format ANSII (bbs, "
+                   "ansi, html, text, ans or json)\n"),
       unknown.errors);
 }
 

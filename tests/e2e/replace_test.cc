@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -228,7 +229,7 @@ TEST(ReplaceWhole, AStopDuringTheScanLeavesTheOldReportAsItWas) {
   }
 }
 
-TEST(ReplaceWhole, AFileLeftByAKilledRunIsTakenOverByTheNext) {
+TEST(ReplaceWhole, AFileLeftByAKilledRunIsRemovedByTheNext) {
   const std::string clean = clean_report();
   struct Case {
     const char* how;
@@ -268,6 +269,49 @@ TEST(ReplaceWhole, AFileLeftByAKilledRunIsTakenOverByTheNext) {
     EXPECT_FALSE(dir.exists(kNewFile));
     EXPECT_EQ(clean, dir.read("STATS.ANS"));
     EXPECT_EQ(inputs, without(dir.snapshot(), {"STATS.ANS"}));
+  }
+}
+
+// Whatever stands under the new file's name is never written through: its
+// name goes, and the file behind it (a hard link's, a symbolic link's) stays
+// as it was.
+TEST(ReplaceWhole, ALeftoverThatIsALinkIsRemovedNotWrittenThrough) {
+  if (app_is_windows()) {
+    GTEST_SKIP() << "POSIX links and FIFOs";
+  }
+  const std::string clean = clean_report();
+  const std::string other = "a file of the sysop's\n";
+  struct Case {
+    const char* how;
+    std::function<int(const std::string&, const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a hard link",
+       [](const std::string& target, const std::string& name) {
+         return link(target.c_str(), name.c_str());
+       }},
+      {"a symbolic link",
+       [](const std::string& target, const std::string& name) {
+         return symlink(target.c_str(), name.c_str());
+       }},
+      {"a FIFO",
+       [](const std::string&, const std::string& name) {
+         return mkfifo(name.c_str(), 0600);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    write_small_board(dir);
+    dir.write("other.txt", other);
+    dir.write("STATS.ANS", kOldReport);
+    ASSERT_EQ(0, c.make(dir / "other.txt", dir / kNewFile));
+    const RunResult result = run_app(dir.path(), {"-q", "STATS.ANS"});
+    EXPECT_EQ(0, result.exit_status) << result.errors;
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(clean, dir.read("STATS.ANS"));
+    EXPECT_EQ(other, dir.read("other.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / kNewFile)));
   }
 }
 
@@ -424,18 +468,33 @@ TEST(ReplaceWhole, AStopLeavesNoNewFileOfAnyOutput) {
   if (app_is_windows()) {
     GTEST_SKIP() << "the stop signals of POSIX";
   }
-  TempDir dir;
-  write_long_board(dir);
-  dir.write("STATS.ANS", kOldReport);
-  const auto before = dir.snapshot();
-  StartedApp app(dir.path(),
-                 {"STATS.ANS", "-o", "text:STATS.TXT", "-o", "json:STATS.JSN"});
-  ASSERT_TRUE(app.read_console_until("Processing user #"));
-  EXPECT_TRUE(dir.exists(".STATS.TXT.VAVUveve-new"));
-  app.send_signal(SIGINT);
-  const RunResult result = app.finish();
-  EXPECT_EQ(SIGINT, result.signal);
-  EXPECT_EQ(before, dir.snapshot());
+  // However many outputs there are, each new file goes.
+  for (const int outputs : {2, 40}) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::to_string(outputs) + " outputs, signal " +
+                   std::to_string(signal_number));
+      TempDir dir;
+      write_long_board(dir);
+      dir.write("STATS.ANS", kOldReport);
+      const auto before = dir.snapshot();
+      std::vector<std::string> arguments = {"STATS.ANS"};
+      for (int i = 0; i < outputs; ++i) {
+        arguments.push_back("-o");
+        arguments.push_back("text:R" + std::to_string(i) + ".TXT");
+      }
+      StartedApp app(dir.path(), arguments);
+      ASSERT_TRUE(app.read_console_until("Processing user #"));
+      EXPECT_TRUE(
+          dir.exists(".R" + std::to_string(outputs - 1) + ".TXT.VAVUveve-new"));
+      app.send_signal(signal_number);
+      const RunResult result = app.finish();
+      EXPECT_EQ(signal_number, result.signal);
+      EXPECT_EQ(before, dir.snapshot());
+      for (const std::string& name : all_names(dir)) {
+        EXPECT_EQ(std::string::npos, name.find("VAVUveve-new")) << name;
+      }
+    }
+  }
 }
 
 // A program of the Windows build's that holds STATS.ANS in `dir` open as a

@@ -30,28 +30,29 @@ TEST(DataChannel, EveryConsoleByteGoesToStandardErrorWithDashOrView) {
     int status;
     std::string errors;  // all of standard error
   };
+  const std::string jsn =
+      "unknown format jsn (bbs, ansi, html, text, ans or json)";
   const Case cases[] = {
       {{"-", "--format=jsn"},
        1,
-       kBanner +
-           "  Error: unknown format jsn (bbs, ansi, html, text, ans or "
-           "json).\n" +
-           kUsageLine},
+       kBanner + "  Error: " + jsn + ".\n" + kUsageLine + "VAVUveve: " + jsn +
+           "\n"},
       {{"--format=jsn", "-"},
        1,
-       kBanner +
-           "  Error: unknown format jsn (bbs, ansi, html, text, ans or "
-           "json).\n" +
-           kUsageLine},
+       kBanner + "  Error: " + jsn + ".\n" + kUsageLine + "VAVUveve: " + jsn +
+           "\n"},
       {{"--colour", "--format", "text", "-"},
        1,
-       kBanner + "  Error: unknown option --colour.\n" + kUsageLine},
+       kBanner + "  Error: unknown option --colour.\n" + kUsageLine +
+           "VAVUveve: unknown option --colour\n"},
       {{"--view", "BULLETIN.ANS", "--bad"},
        1,
-       kBanner + "  Error: unknown option --bad.\n" + kUsageLine},
+       kBanner + "  Error: unknown option --bad.\n" + kUsageLine +
+           "VAVUveve: unknown option --bad\n"},
       {{"--bad", "--view=BULLETIN.ANS"},
        1,
-       kBanner + "  Error: unknown option --bad.\n" + kUsageLine},
+       kBanner + "  Error: unknown option --bad.\n" + kUsageLine +
+           "VAVUveve: unknown option --bad\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);

@@ -159,6 +159,7 @@ TEST(Run, HelpAndVersionPrintTheirTextOnlyAndOpenNothing) {
     std::vector<std::string> arguments;
     int status;
     std::string starts_with;
+    std::string errors = "";
   };
   const Case cases[] = {
       {{"--help"}, 0, "Usage: VAVUveve [OPTION]... <output-filename>\n"},
@@ -168,7 +169,8 @@ TEST(Run, HelpAndVersionPrintTheirTextOnlyAndOpenNothing) {
       {{"out.ans", "--bogus"},
        1,
        kBanner + "  Error: unknown option --bogus.\n"
-                 "  Usage: VAVUveve <output-filename>\n"},
+                 "  Usage: VAVUveve <output-filename>\n",
+       "VAVUveve: unknown option --bogus\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -179,7 +181,7 @@ TEST(Run, HelpAndVersionPrintTheirTextOnlyAndOpenNothing) {
     EXPECT_EQ(c.starts_with, console.text().substr(0, c.starts_with.size()));
     EXPECT_TRUE(fake.events.empty());
     EXPECT_TRUE(fake.reports.empty());
-    EXPECT_EQ("", errors.text());
+    EXPECT_EQ(c.errors, errors.text());
   }
 }
 
@@ -227,13 +229,18 @@ TEST(Run, QuietShowsOnlyFailures) {
       {"written", {"-q", "out.ans"}, 0, "", ""},
       {"written, on a terminal", {"out.ans", "--quiet"}, 0, "", "", true},
       {"to standard output", {"-q", "-"}, 0, "", ""},
-      {"no argument", {"-q"}, 1, "  Usage: VAVUveve <output-filename>\n", ""},
+      {"no argument",
+       {"-q"},
+       1,
+       "  Usage: VAVUveve <output-filename>\n",
+       "VAVUveve: no output file named (usage: VAVUveve [OPTION]... "
+       "<output-filename>)\n"},
       {"a faulty option before",
        {"--bogus", "-q", "out.ans"},
        1,
        "  Error: unknown option --bogus.\n"
        "  Usage: VAVUveve <output-filename>\n",
-       ""},
+       "VAVUveve: unknown option --bogus\n"},
       {"no Config.dat",
        {"-q", "out.ans"},
        1,
@@ -391,7 +398,10 @@ TEST(Run, AnUnreadableTimeZoneIsToldOnceAfterTheBannerOfAReportRun) {
   const Case cases[] = {
       {{"out.ans"}, warning},
       {{"-"}, kBanner + warning + progress},
-      {{}, ""},  // no report: no day counted
+      // No report: no day counted.
+      {{},
+       "VAVUveve: no output file named (usage: VAVUveve [OPTION]... "
+       "<output-filename>)\n"},
       {{"--help"}, ""},
       {{"--view", "Config.dat"}, ""},
   };

@@ -127,7 +127,7 @@ TEST_F(PosixPlatformTest, TheReportIsReplacedOnlyWhenItIsClosed) {
     }
     PosixPlatform platform;
     const std::unique_ptr<ReportFile> report =
-        platform.open_report_file(c.name).file;
+        platform.open_report_file(c.name, {}).file;
     ASSERT_NE(nullptr, report);
     EXPECT_EQ(c.old_contents ? c.old_contents : "", contents(c.name));
     report->write(c.written);
@@ -144,7 +144,7 @@ TEST_F(PosixPlatformTest, OpenReportFileFailsForADirectoryOrAMissingFolder) {
   for (const std::string& name : cases) {
     SCOPED_TRACE(name);
     PosixPlatform platform;
-    const Opened<ReportFile> opened = platform.open_report_file(name);
+    const Opened<ReportFile> opened = platform.open_report_file(name, {});
     EXPECT_EQ(nullptr, opened.file);
     EXPECT_FALSE(opened.error.empty());
   }
@@ -182,13 +182,14 @@ TEST_F(PosixPlatformTest, OpenReportFileRefusesAnInputWithoutEmptyingIt) {
     ASSERT_NE(nullptr, config_file);
     ASSERT_NE(nullptr, list_file);
 
-    const Opened<ReportFile> refused = platform.open_report_file(c.report_name);
+    const Opened<ReportFile> refused =
+        platform.open_report_file(c.report_name, {});
     EXPECT_EQ(nullptr, refused.file);
     EXPECT_EQ(messages::kReportIsAnInput, refused.error);
     EXPECT_EQ(list, contents("data/user.lst"));
     EXPECT_EQ(config, contents("Config.dat"));
     // Any other name is still fine.
-    EXPECT_NE(nullptr, platform.open_report_file("report.txt").file);
+    EXPECT_NE(nullptr, platform.open_report_file("report.txt", {}).file);
   }
 }
 
@@ -204,7 +205,8 @@ TEST_F(PosixPlatformTest, AnOldReportThisProcessMayNotWriteIsKept) {
       _exit(2);  // root could write it: run as nobody
     }
     PosixPlatform platform;
-    const Opened<ReportFile> refused = platform.open_report_file("STATS.ANS");
+    const Opened<ReportFile> refused =
+        platform.open_report_file("STATS.ANS", {});
     _exit(refused.file == nullptr && refused.error == "Permission denied" ? 0
                                                                           : 1);
   }
@@ -221,7 +223,7 @@ TEST_F(PosixPlatformTest, ReportCloseFailsAfterAFailedWrite) {
   }
   PosixPlatform platform;
   const std::unique_ptr<ReportFile> report =
-      platform.open_report_file("/dev/full").file;
+      platform.open_report_file("/dev/full", {}).file;
   ASSERT_NE(nullptr, report);
   report->write("statistics\r\n");
   EXPECT_FALSE(report->close());
@@ -232,13 +234,13 @@ TEST_F(PosixPlatformTest, AReportHeldByOneRunIsRefusedToAnother) {
   write("STATS.ANS", "old report\r\n");
   PosixPlatform first;
   const std::unique_ptr<ReportFile> held =
-      first.open_report_file("STATS.ANS").file;
+      first.open_report_file("STATS.ANS", {}).file;
   ASSERT_NE(nullptr, held);
   // The lock is another process's business: ask from a child.
   const pid_t child = fork();
   if (child == 0) {
     PosixPlatform second;
-    const Opened<ReportFile> refused = second.open_report_file("stats.ans");
+    const Opened<ReportFile> refused = second.open_report_file("stats.ans", {});
     _exit(refused.file == nullptr && refused.error == messages::kReportInUse
               ? 0
               : 1);
@@ -261,7 +263,7 @@ TEST_F(PosixPlatformTest, AReportPastTheFileSizeLimitIsAWriteFailure) {
     setrlimit(RLIMIT_FSIZE, &limit);
     PosixPlatform platform;
     const std::unique_ptr<ReportFile> report =
-        platform.open_report_file("STATS.ANS").file;
+        platform.open_report_file("STATS.ANS", {}).file;
     report->write(std::string(300, 'x'));
     const bool refused =
         !report->close() && report->error() == "File too large";
@@ -296,7 +298,7 @@ TEST_F(PosixPlatformTest, AStopSignalWhileWritingRemovesTheNewFile) {
     if (child == 0) {
       PosixPlatform platform;
       const std::unique_ptr<ReportFile> report =
-          platform.open_report_file("STATS.ANS").file;
+          platform.open_report_file("STATS.ANS", {}).file;
       report->write(std::string(5000, 'x'));
       if (!fs::exists(".STATS.ANS.VAVUveve-new")) {
         _exit(2);
@@ -324,7 +326,7 @@ TEST_F(PosixPlatformTest, AStopSignalTheProcessIgnoresStaysIgnored) {
     std::signal(SIGINT, SIG_IGN);
     PosixPlatform platform;
     const std::unique_ptr<ReportFile> report =
-        platform.open_report_file("STATS.ANS").file;
+        platform.open_report_file("STATS.ANS", {}).file;
     report->write("new");
     raise(SIGINT);
     _exit(report->close() ? 0 : 1);
@@ -374,7 +376,8 @@ TEST_F(PosixPlatformTest, AMissingHistoryIsCreatedEmptyWhereAReportWouldBe) {
     EXPECT_EQ(c.variable, opened.host.variable);
     EXPECT_TRUE(fs::equivalent(c.created, opened.host.path));
     unsigned char buffer[16];
-    EXPECT_EQ(0u, opened.file->read(buffer, sizeof buffer));
+    EXPECT_EQ(0, opened.file->size());
+    EXPECT_EQ(0u, opened.file->read_at(0, buffer, sizeof buffer));
     EXPECT_EQ("", opened.file->error());
     EXPECT_EQ("", contents(c.created));
     struct stat info;
@@ -397,13 +400,16 @@ TEST_F(PosixPlatformTest, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
         platform.open_history_file("HISTORY.JSONL").file;
     ASSERT_NE(nullptr, history);
     std::string read(1000, '\0');
-    ASSERT_EQ(1000u, history->read(reinterpret_cast<unsigned char*>(&read[0]),
-                                   read.size()));
+    ASSERT_EQ(1000u,
+              history->read_at(0, reinterpret_cast<unsigned char*>(&read[0]),
+                               read.size()));
     EXPECT_TRUE(history->append("{\"run\":1}\n"));
     EXPECT_EQ(old + "{\"run\":1}\n", contents("history.jsonl"));
-    // The reading goes on where it was, and ends where the old bytes end.
+    // Reads go on at any offset, and end where the old bytes end.
+    EXPECT_EQ(static_cast<std::int64_t>(old.size()), history->size());
     unsigned char buffer[700];
-    while (const std::size_t got = history->read(buffer, sizeof buffer)) {
+    while (const std::size_t got = history->read_at(
+               static_cast<std::int64_t>(read.size()), buffer, sizeof buffer)) {
       read.append(buffer, buffer + got);
     }
     EXPECT_EQ(old, read);
@@ -417,8 +423,9 @@ TEST_F(PosixPlatformTest, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
       platform.open_history_file("history.jsonl").file;
   ASSERT_NE(nullptr, again);
   std::string read(both.size() + 10, '\0');
-  EXPECT_EQ(both.size(), again->read(reinterpret_cast<unsigned char*>(&read[0]),
-                                     read.size()));
+  EXPECT_EQ(both.size(),
+            again->read_at(0, reinterpret_cast<unsigned char*>(&read[0]),
+                           read.size()));
   EXPECT_EQ(both, read.substr(0, both.size()));
 }
 
@@ -508,13 +515,14 @@ TEST_F(PosixPlatformTest, TheHistoryAndTheInputsAreKeptOffEachOther) {
   for (const std::string name :
        {"history.jsonl", "./HISTORY.JSONL", "soft.txt"}) {
     SCOPED_TRACE("report " + name);
-    const Opened<ReportFile> refused = platform.open_report_file(name);
+    const Opened<ReportFile> refused = platform.open_report_file(name, {});
     EXPECT_EQ(nullptr, refused.file);
-    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
+    EXPECT_EQ("", refused.error);
+    EXPECT_EQ("HISTORY.JSONL", refused.same_file_as);
   }
   EXPECT_EQ("configuration bytes", contents("Config.dat"));
   EXPECT_EQ("{}\n", contents("history.jsonl"));
-  EXPECT_NE(nullptr, platform.open_report_file("report.txt").file);
+  EXPECT_NE(nullptr, platform.open_report_file("report.txt", {}).file);
 }
 
 TEST_F(PosixPlatformTest,

@@ -76,7 +76,7 @@ TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadTheOldOneButNotWrite) {
   folder.write("STATS.ANS", std::string("old"));
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder / "STATS.ANS").file;
+      host.open_report_file(folder / "STATS.ANS", {}).file;
   ASSERT_TRUE(report);
   report->write("new");
   // Callers read last week's bulletin; the new file is the run's alone to
@@ -108,7 +108,7 @@ TEST(WindowsPlatform, AReportNeverClosedLeavesTheOldOneAndNoNewFile) {
     {
       WindowsPlatform host;
       const std::unique_ptr<ReportFile> report =
-          host.open_report_file(folder / "STATS.ANS").file;
+          host.open_report_file(folder / "STATS.ANS", {}).file;
       ASSERT_TRUE(report);
       report->write("half a rep");
       EXPECT_TRUE(exists(wide(folder, kNewFile)));
@@ -146,7 +146,7 @@ TEST(WindowsPlatform, ABulletinTheBoardHoldsOpenIsReplacedOrWrittenOver) {
     ASSERT_NE(INVALID_HANDLE_VALUE, board);
     WindowsPlatform host;
     const std::unique_ptr<ReportFile> report =
-        host.open_report_file(folder / "STATS.ANS").file;
+        host.open_report_file(folder / "STATS.ANS", {}).file;
     ASSERT_TRUE(report);
     report->write("new report\r\n");
     EXPECT_EQ(c.written, report->close()) << report->error();
@@ -179,7 +179,7 @@ TEST(WindowsPlatform, TheReportIsReplacedOnlyByTheBytesWritten) {
   folder.write("STATS.ANS", std::string(5000, 'x'));
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder / "STATS.ANS").file;
+      host.open_report_file(folder / "STATS.ANS", {}).file;
   ASSERT_TRUE(report);
   EXPECT_EQ(std::string(5000, 'x'), folder.read("STATS.ANS"));
   const std::string bytes = "line\r\nbare LF\nbare CR\r\x1A\xF0 end\r\n";
@@ -197,7 +197,7 @@ TEST(WindowsPlatform, AReportNamedLikeAnOpenedInputIsRefused) {
   for (const std::string name :
        {"Config.dat", "CONFIG.DAT", "x\\..\\config.DAT", "./Config.dat"}) {
     SCOPED_TRACE(name);
-    const Opened<ReportFile> refused = host.open_report_file(folder / name);
+    const Opened<ReportFile> refused = host.open_report_file(folder / name, {});
     EXPECT_FALSE(refused.file);
     EXPECT_EQ(messages::kReportIsAnInput, refused.error);
     EXPECT_EQ("config", folder.read("Config.dat"));
@@ -210,14 +210,14 @@ TEST(WindowsPlatform, AReportHeldByOneRunIsRefusedToAnother) {
   WindowsPlatform first;
   WindowsPlatform second;
   const std::unique_ptr<ReportFile> held =
-      first.open_report_file(folder / "STATS.ANS").file;
+      first.open_report_file(folder / "STATS.ANS", {}).file;
   ASSERT_TRUE(held);
   const Opened<ReportFile> refused =
-      second.open_report_file(folder / "stats.ans");
+      second.open_report_file(folder / "stats.ans", {});
   EXPECT_FALSE(refused.file);
   EXPECT_EQ(messages::kReportInUse, refused.error);
   EXPECT_TRUE(held->close());
-  EXPECT_TRUE(second.open_report_file(folder / "stats.ans").file);
+  EXPECT_TRUE(second.open_report_file(folder / "stats.ans", {}).file);
 }
 
 TEST(WindowsPlatform, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
@@ -296,7 +296,7 @@ TEST(WindowsPlatform, TheHistoryAndTheInputsAreKeptOffEachOther) {
   ASSERT_TRUE(history);
   for (const std::string name : {"HISTORY.JSONL", "x\\..\\history.jsonl"}) {
     SCOPED_TRACE(name);
-    const Opened<ReportFile> refused = host.open_report_file(folder / name);
+    const Opened<ReportFile> refused = host.open_report_file(folder / name, {});
     EXPECT_FALSE(refused.file);
     EXPECT_EQ(messages::kReportIsAnInput, refused.error);
   }
@@ -376,7 +376,8 @@ TEST(WindowsPlatform, NamesInUtf8ReachTheFileSystemAsTheirCharacters) {
   TempDir folder;
   WindowsPlatform host;
   const std::unique_ptr<ReportFile> report =
-      host.open_report_file(folder / "Bericht-\xC3\xBC-\xE2\x89\xA1.ans").file;
+      host.open_report_file(folder / "Bericht-\xC3\xBC-\xE2\x89\xA1.ans", {})
+          .file;
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->close());
   EXPECT_NE(

@@ -91,11 +91,25 @@ class FakeHistoryFile : public platform::HistoryFile {
   FakeHistoryFile(FakePlatform& owner, std::string name)
       : owner_(owner), name_(std::move(name)), held_(owner.histories[name_]) {}
 
-  std::size_t read(unsigned char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, held_.size() - position_);
-    std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(position_), n,
-                buffer);
-    position_ += n;
+  std::int64_t size() const override {
+    return static_cast<std::int64_t>(held_.size());
+  }
+
+  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
+                      std::size_t size) override {
+    std::size_t end = held_.size();
+    if (owner_.history_read_limit) {
+      end = std::min(end, *owner_.history_read_limit);
+    }
+    const std::size_t from = static_cast<std::size_t>(offset);
+    if (from >= end) {
+      if (from < held_.size()) {
+        error_ = FakePlatform::kReadFailed;
+      }
+      return 0;
+    }
+    const std::size_t n = std::min(size, end - from);
+    std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(from), n, buffer);
     return n;
   }
 
@@ -115,7 +129,6 @@ class FakeHistoryFile : public platform::HistoryFile {
   FakePlatform& owner_;
   std::string name_;
   std::string held_;  // what the history held when it was opened
-  std::size_t position_ = 0;
   std::string error_;
 };
 
@@ -166,17 +179,19 @@ platform::Opened<platform::InputFile> FakePlatform::open_standard_input() {
 }
 
 platform::Opened<platform::ReportFile> FakePlatform::open_report_file(
-    const std::string& name) {
+    const std::string& name, const platform::ReportOpening& how) {
   events.push_back("open-report " + name);
+  report_openings.push_back(how);
   if (before_report_open) {
     before_report_open();
   }
   if (fail_report_open) {
     return {nullptr, kOpenRefused};
   }
-  if (opened_histories_.count(name) != 0) {
-    return {nullptr, messages::kReportIsAnInput};
+  if (written_.count(name) != 0) {
+    return {nullptr, {}, {}, name};
   }
+  written_.insert(name);
   return {std::make_unique<FakeReportFile>(*this, name), {}};
 }
 
@@ -186,17 +201,24 @@ platform::Opened<platform::HistoryFile> FakePlatform::open_history_file(
   if (fail_history_open) {
     return {nullptr, kOpenRefused};
   }
-  if (opened_inputs_.count(name) != 0 ||
-      !opened_histories_.insert(name).second) {
+  if (opened_inputs_.count(name) != 0) {
     return {nullptr, messages::kReportIsAnInput};
   }
+  if (written_.count(name) != 0) {
+    return {nullptr, {}, {}, name};
+  }
+  written_.insert(name);
   return {std::make_unique<FakeHistoryFile>(*this, name), {}};
 }
 
 platform::Opened<platform::ReportFile> FakePlatform::open_standard_output(
-    platform::OutputText text) {
+    platform::OutputText text, const std::string& name) {
   events.push_back("open-standard-output");
   standard_output_text = text;
+  if (written_.count("-") != 0) {
+    return {nullptr, {}, {}, name};
+  }
+  written_.insert("-");
   return {std::make_unique<FakeReportFile>(*this, "-"), {}};
 }
 

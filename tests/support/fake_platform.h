@@ -37,6 +37,8 @@ class FakePlatform : public platform::Platform {
   bool fail_history_open = false;
   // When set, every append to a history fails, adding nothing.
   bool fail_history_append = false;
+  // When set, a history's reads fail from this many bytes on.
+  std::optional<std::size_t> history_read_limit;
 
   // What happened, in order: "open-input NAME", "open-report NAME",
   // "close-report", "enter NAME", "open-history NAME", "append-history NAME".
@@ -67,17 +69,21 @@ class FakePlatform : public platform::Platform {
       const std::string& path) override;
   // Standard input is the input named "-" in `files`.
   platform::Opened<platform::InputFile> open_standard_input() override;
+  // Refused as the same file when a report or a history of that exact
+  // name was opened before. `how` is kept in report_openings.
   platform::Opened<platform::ReportFile> open_report_file(
-      const std::string& name) override;
+      const std::string& name, const platform::ReportOpening& how) override;
+  std::vector<platform::ReportOpening> report_openings;
   // Refused, as the real platforms refuse it, when `name` is an input this
   // fake has opened or a history opened before; a report is refused too when
   // its name is an opened history's. The file reads what `histories` held
   // for the name when it was opened.
   platform::Opened<platform::HistoryFile> open_history_file(
       const std::string& name) override;
-  // Standard output is the report named "-" in `reports`.
+  // Standard output is the report named "-" in `reports`; a second one is
+  // refused as the same file.
   platform::Opened<platform::ReportFile> open_standard_output(
-      platform::OutputText text) override;
+      platform::OutputText text, const std::string& name) override;
   // What open_standard_output was told.
   std::optional<platform::OutputText> standard_output_text;
   std::optional<std::string> unreadable_time_zone() const override {
@@ -91,9 +97,11 @@ class FakePlatform : public platform::Platform {
       const std::string& name) const override;
 
  private:
-  // The inputs and the histories opened, by name.
+  // The inputs opened, by name.
   std::set<std::string> opened_inputs_;
-  std::set<std::string> opened_histories_;
+  // The files the run writes, by the name they were opened under ("-" for
+  // standard output).
+  std::set<std::string> written_;
 };
 
 class StringConsole : public platform::Console {
