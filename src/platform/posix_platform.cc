@@ -633,12 +633,13 @@ class PosixHistoryFile : public HistoryFile {
     }
     if (!failure) {
       appended_ = true;
+      end_ += static_cast<off_t>(bytes.size());
       return true;
     }
     error_ = *failure;
     // What part of the bytes went in goes again: the history is this run's
-    // alone, so its end is where the run found it.
-    if (ftruncate(fd_, held_) == 0) {
+    // alone, so its end is where the run left it.
+    if (ftruncate(fd_, end_) == 0) {
       static_cast<void>(fsync(fd_));
     }
     return false;
@@ -663,6 +664,7 @@ class PosixHistoryFile : public HistoryFile {
 
   int fd_;
   off_t held_;
+  off_t end_ = held_;  // where the file ends, as this run left it
   std::string path_;
   bool created_;
   Faults* faults_;

@@ -163,11 +163,31 @@ class WindowsInputFile : public InputFile {
     return size.QuadPart;
   }
 
-  bool seek(std::int64_t offset) override {
-    LARGE_INTEGER to;
-    to.QuadPart = offset;
-    return GetFileType(file_) == FILE_TYPE_DISK &&
-           SetFilePointerEx(file_, to, nullptr, FILE_BEGIN) != 0;
+  std::int64_t position() override {
+    LARGE_INTEGER at;
+    if (GetFileType(file_) != FILE_TYPE_DISK ||
+        SetFilePointerEx(file_, LARGE_INTEGER{}, &at, FILE_CURRENT) == 0) {
+      return -1;
+    }
+    return at.QuadPart;
+  }
+
+  // A read at an offset moves a synchronous handle's file pointer: it is put
+  // back where it stood.
+  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
+                      std::size_t size) override {
+    LARGE_INTEGER here;
+    here.QuadPart = position();
+    if (here.QuadPart < 0) {
+      return 0;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const BOOL read = ReadFile(file_, buffer, transfer_size(size), &got, &at);
+    SetFilePointerEx(file_, here, nullptr, FILE_BEGIN);
+    return read != 0 ? got : 0;
   }
 
   std::string error() const override { return error_; }
@@ -177,19 +197,37 @@ class WindowsInputFile : public InputFile {
   std::string error_;
 };
 
-// Nothing, or why not.
-std::optional<std::string> write_to_handle(HANDLE file,
-                                           std::string_view bytes) {
+// True, with the thread's last error set to the code it fails with, when the
+// test's faults make this call fail.
+bool fails(Faults* faults, SystemCall call, std::string_view path) {
+  if (const std::optional<int> code = injected(faults, call, path)) {
+    SetLastError(static_cast<DWORD>(*code));
+    return true;
+  }
+  return false;
+}
+
+// Writes all of `bytes`: nothing, or the error code the write failed with.
+std::optional<DWORD> write_bytes(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD done = 0;
     if (WriteFile(file, bytes.data(), transfer_size(bytes.size()), &done,
                   nullptr) == 0) {
-      return last_reason();
+      return GetLastError();
     }
     if (done == 0) {
-      return system_reason(ERROR_WRITE_FAULT);
+      return DWORD{ERROR_WRITE_FAULT};
     }
     bytes.remove_prefix(done);
+  }
+  return std::nullopt;
+}
+
+// Nothing, or why not.
+std::optional<std::string> write_to_handle(HANDLE file,
+                                           std::string_view bytes) {
+  if (const std::optional<DWORD> code = write_bytes(file, bytes)) {
+    return system_reason(*code);
   }
   return std::nullopt;
 }
@@ -197,7 +235,9 @@ std::optional<std::string> write_to_handle(HANDLE file,
 // A report written as the bytes come: standard output, a device, a pipe.
 class InPlaceReportFile : public ReportFileBase {
  public:
-  explicit InPlaceReportFile(HANDLE file) : file_(file) {}
+  explicit InPlaceReportFile(HANDLE file, Faults* faults = nullptr,
+                             std::string path = {})
+      : file_(file), faults_(faults), path_(std::move(path)) {}
   ~InPlaceReportFile() override {
     if (file_ != INVALID_HANDLE_VALUE) {
       CloseHandle(file_);
@@ -206,9 +246,20 @@ class InPlaceReportFile : public ReportFileBase {
   InPlaceReportFile(const InPlaceReportFile&) = delete;
   InPlaceReportFile& operator=(const InPlaceReportFile&) = delete;
 
+  bool reader_left() const override { return reader_left_; }
+
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
-    return write_to_handle(file_, bytes);
+    if (fails(faults_, SystemCall::kWrite, path_)) {
+      return last_reason();
+    }
+    const std::optional<DWORD> code = write_bytes(file_, bytes);
+    if (!code) {
+      return std::nullopt;
+    }
+    // A pipe whose reader has closed it.
+    reader_left_ = *code == ERROR_BROKEN_PIPE || *code == ERROR_NO_DATA;
+    return system_reason(*code);
   }
 
   std::optional<std::string> finish(bool) override {
@@ -220,6 +271,9 @@ class InPlaceReportFile : public ReportFileBase {
   }
 
   HANDLE file_;
+  Faults* faults_;
+  std::string path_;
+  bool reader_left_ = false;
 };
 
 // The console's stops (Ctrl-C, Ctrl-Break, its window closed) and the new
@@ -228,43 +282,45 @@ class InPlaceReportFile : public ReportFileBase {
 // while it puts it in place.
 SRWLOCK stop_lock = SRWLOCK_INIT;
 // Under stop_lock: the new reports' paths while this run holds their files
-// (its report and those of --output; null slots are free), and whether a
-// stop has removed them. A report beyond the slots is not removed by a stop:
-// the next run takes it over.
-constexpr std::size_t kNewReportSlots = 32;
-std::array<const wchar_t*, kNewReportSlots> new_reports_to_remove{};
+// (its report and those of --output, as many as they are), and whether a
+// stop has removed them.
+std::vector<const wchar_t*>& new_files_to_remove() {
+  static std::vector<const wchar_t*> paths;
+  return paths;
+}
 bool stopped = false;
+// Set by a stop, so that a wait for a held bulletin ends at once.
+HANDLE stop_event() {
+  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
 
 // Under stop_lock.
 void hold_for_removal(const wchar_t* path) {
-  for (const wchar_t*& slot : new_reports_to_remove) {
-    if (slot == nullptr) {
-      slot = path;
-      return;
-    }
-  }
+  new_files_to_remove().push_back(path);
 }
 
 // Under stop_lock.
 void let_go_of(const wchar_t* path) {
-  for (const wchar_t*& slot : new_reports_to_remove) {
-    if (slot == path) {
-      slot = nullptr;
-    }
-  }
+  std::vector<const wchar_t*>& paths = new_files_to_remove();
+  paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
 }
 
-// Removes the new reports, then leaves the stop to the default handler,
-// which ends the process.
+// Removes the new reports, then ends the process as a console's stop does
+// (the default handler would, but not for every process, Wine's among
+// them): nothing more is written, the history gains no line. It waits for
+// stop_lock, which the run holds only for moments (taking a new file,
+// putting one in place, writing over a held bulletin), never through a
+// wait.
 BOOL WINAPI remove_new_report_on_stop(DWORD) {
   AcquireSRWLockExclusive(&stop_lock);
-  for (const wchar_t*& slot : new_reports_to_remove) {
-    if (slot != nullptr) {
-      DeleteFileW(slot);  // gone once our handle closes
-      slot = nullptr;
-    }
+  for (const wchar_t* path : new_files_to_remove()) {
+    DeleteFileW(path);  // gone once our handle closes
   }
+  new_files_to_remove().clear();
   stopped = true;
+  SetEvent(stop_event());
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   ReleaseSRWLockExclusive(&stop_lock);
   return FALSE;
 }
@@ -273,6 +329,7 @@ void catch_console_stops() {
   static bool caught = false;
   if (!caught) {
     caught = true;
+    stop_event();
     SetConsoleCtrlHandler(remove_new_report_on_stop, TRUE);
   }
 }
@@ -321,17 +378,17 @@ std::optional<std::string> copy_file_bytes(HANDLE from, HANDLE to) {
   }
 }
 
-// How long a report held open is waited for, and how often it is tried
-// meanwhile. Set for the process, as the console stop handler's file is.
-std::chrono::milliseconds held_report_wait = kDefaultHeldReportWait;
+// How often a report held open is tried while it is waited for.
 constexpr DWORD kHeldReportRetryMilliseconds = 250;
 
 // The old report, opened to be written over, once the program that holds it
-// lets it be written. A sharing violation is tried again until the wait is
-// over; then the reason says who holds it.
-HANDLE open_held_report(const std::wstring& target, std::string& reason) {
+// lets it be written. A sharing violation is tried again until `wait` is
+// over, or a stop comes; then the reason says who holds it. Called without
+// stop_lock, so that a stop ends the wait at once.
+HANDLE open_held_report(const std::wstring& target,
+                        std::chrono::milliseconds wait, std::string& reason) {
   const ULONGLONG deadline =
-      GetTickCount64() + static_cast<ULONGLONG>(held_report_wait.count());
+      GetTickCount64() + static_cast<ULONGLONG>(wait.count());
   for (;;) {
     const HANDLE old =
         CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -346,7 +403,11 @@ HANDLE open_held_report(const std::wstring& target, std::string& reason) {
                    : system_reason(code);
       return INVALID_HANDLE_VALUE;
     }
-    Sleep(kHeldReportRetryMilliseconds);
+    if (WaitForSingleObject(stop_event(), kHeldReportRetryMilliseconds) ==
+        WAIT_OBJECT_0) {
+      reason = system_reason(ERROR_OPERATION_ABORTED);
+      return INVALID_HANDLE_VALUE;
+    }
   }
 }
 
@@ -355,12 +416,19 @@ HANDLE open_held_report(const std::wstring& target, std::string& reason) {
 // ends where they end, as every report was written before reports were
 // replaced whole. A board that lets it be neither replaced nor written is
 // waited for (see open_held_report).
-std::optional<std::string> write_over_held_report(const std::wstring& target,
-                                                  HANDLE new_file) {
+std::optional<std::string> write_over_held_report(
+    const std::wstring& target, HANDLE new_file,
+    std::chrono::milliseconds wait) {
   std::string reason;
-  const HANDLE old = open_held_report(target, reason);
+  const HANDLE old = open_held_report(target, wait, reason);
   if (old == INVALID_HANDLE_VALUE) {
     return reason;
+  }
+  // Whole, or not begun: a stop waits for the copy to end.
+  const StopsHeld held;
+  if (stopped) {
+    CloseHandle(old);
+    return system_reason(ERROR_OPERATION_ABORTED);
   }
   std::optional<std::string> failure = copy_file_bytes(new_file, old);
   if (!failure && (SetEndOfFile(old) == 0 || FlushFileBuffers(old) == 0)) {
@@ -372,24 +440,46 @@ std::optional<std::string> write_over_held_report(const std::wstring& target,
   return failure;
 }
 
-// The report on a disk, written to its new file (see ReplacingReportFile).
-// The run holds the new file without sharing writes from before the scan;
-// over an old report it also holds a lock on that (see lock_old_report),
-// which keeps other runs off while ReplaceFileW, which must open the new
-// file alone, puts it in place.
+// Gives the file open as `file` these attributes (FILE_ATTRIBUTE_NORMAL for
+// none); false when the system refuses.
+bool set_attributes(HANDLE file, DWORD attributes) {
+  FILE_BASIC_INFO info{};  // times of 0 stay as they are
+  info.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) !=
+         0;
+}
+
+// The attributes a report keeps from the old one: all of them but those the
+// file system keeps for itself.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The report on a disk, written to its new file (see ReplacingReportFile),
+// which is hidden while it is written, so that Explorer and a board's file
+// lists do not show it. The run holds the new file without sharing writes
+// from before the scan; over an old report it also holds a lock on that
+// (see lock_old_report), which keeps other runs off while ReplaceFileW,
+// which must open the new file alone, puts it in place.
 class WindowsReplacingReportFile : public ReplacingReportFile {
  public:
   // Made with the stops held (see StopsHeld). `old_lock` is the old report's
   // locked handle, or INVALID_HANDLE_VALUE; `old_exists` whether there is an
-  // old report at `target` to replace.
+  // old report at `target` to replace; `held_wait` how long a board that
+  // holds it is waited for.
   WindowsReplacingReportFile(HANDLE new_file, std::wstring new_path,
                              std::wstring target, bool old_exists,
-                             HANDLE old_lock)
+                             HANDLE old_lock,
+                             std::chrono::milliseconds held_wait,
+                             Faults* faults)
       : new_file_(new_file),
         new_path_(std::move(new_path)),
         target_(std::move(target)),
         old_exists_(old_exists),
-        old_lock_(old_lock) {
+        old_lock_(old_lock),
+        held_wait_(held_wait),
+        faults_(faults),
+        fault_path_(to_utf8(new_path_.c_str())) {
     hold_for_removal(new_path_.c_str());
   }
   ~WindowsReplacingReportFile() override { abandon_unless_finished(); }
@@ -399,35 +489,56 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
 
  private:
   std::optional<std::string> write_all(std::string_view bytes) override {
+    if (fails(faults_, SystemCall::kWrite, fault_path_)) {
+      return last_reason();
+    }
     return write_to_handle(new_file_, bytes);
   }
 
   std::optional<std::string> flush_new() override {
-    if (FlushFileBuffers(new_file_) == 0) {
+    if (fails(faults_, SystemCall::kSync, fault_path_) ||
+        FlushFileBuffers(new_file_) == 0) {
       return last_reason();
     }
     return std::nullopt;
   }
 
+  // Under stop_lock but for the wait for a held bulletin, so that a stop
+  // during it ends the run at once, this report's old bytes kept.
   std::optional<std::string> put_in_place() override {
-    const StopsHeld held;
-    if (stopped) {
-      return system_reason(ERROR_OPERATION_ABORTED);
-    }
-    if (!old_exists_) {
-      return move_into_place();
-    }
-    if (held_against_replacing(target_)) {
-      std::optional<std::string> failure =
-          write_over_held_report(target_, new_file_);
-      if (!failure) {
-        delete_new_file();
+    {
+      const StopsHeld held;
+      if (stopped) {
+        return system_reason(ERROR_OPERATION_ABORTED);
       }
-      return failure;
+      if (fails(faults_, SystemCall::kRename, fault_path_)) {
+        return last_reason();
+      }
+      if (!old_exists_) {
+        return move_into_place();
+      }
+      if (!held_against_replacing(target_)) {
+        return replace_old();
+      }
     }
+    std::optional<std::string> failure =
+        write_over_held_report(target_, new_file_, held_wait_);
+    if (!failure) {
+      const StopsHeld held;
+      delete_new_file();
+    }
+    return failure;
+  }
+
+  // With the stops held. The new file takes the old one's attributes, then
+  // its place; security is the old report's too, and a volume that keeps
+  // no such things does not stop the report.
+  std::optional<std::string> replace_old() {
+    const DWORD old_attributes = GetFileAttributesW(target_.c_str());
+    set_attributes(new_file_, old_attributes == INVALID_FILE_ATTRIBUTES
+                                  ? FILE_ATTRIBUTE_NORMAL
+                                  : old_attributes & kKeptAttributes);
     CloseHandle(std::exchange(new_file_, INVALID_HANDLE_VALUE));
-    // Attributes and security are the old report's; a volume that keeps no
-    // such things does not stop the report.
     if (ReplaceFileW(
             target_.c_str(), new_path_.c_str(), nullptr,
             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
@@ -438,9 +549,10 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
     return std::nullopt;
   }
 
-  // A first report: renamed while the run still holds it, which its sharing
-  // allows.
+  // With the stops held. A first report: no longer hidden, and renamed while
+  // the run still holds it, which its sharing allows.
   std::optional<std::string> move_into_place() {
+    set_attributes(new_file_, FILE_ATTRIBUTE_NORMAL);
     if (MoveFileExW(new_path_.c_str(), target_.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
       return last_reason();
@@ -476,6 +588,9 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
   std::wstring target_;
   bool old_exists_;
   HANDLE old_lock_;
+  std::chrono::milliseconds held_wait_;
+  Faults* faults_;
+  std::string fault_path_;  // the new file's path, as the faults see it
 };
 
 // Local midnight as the runtime's mktime() gives it, or nothing when it
@@ -633,7 +748,7 @@ bool runtime_reads_time_zone(std::string_view tz) {
   return tz.empty() || (take_letters(tz, kZoneNameLength) && tz.empty());
 }
 
-WindowsPlatform::WindowsPlatform() {
+WindowsPlatform::WindowsPlatform(Faults* faults) : faults_(faults) {
   if (std::optional<std::string> tz = names_.environment("TZ")) {
     if (!runtime_reads_time_zone(*tz)) {
       _putenv_s("TZ", "");  // removes it: the runtime then asks the system
@@ -813,59 +928,107 @@ std::optional<std::string> check_report_file(HANDLE file,
   return std::nullopt;
 }
 
-// Cuts off what a killed run left in the new file. A new, empty file is left
-// alone: Wine fails even a cut to its present length on a full disk.
-std::optional<std::string> empty_new_file(HANDLE file) {
-  LARGE_INTEGER size;
-  if (GetFileSizeEx(file, &size) == 0) {
-    return last_reason();
+// Removes what a killed run left under a new file's name, whatever it is (a
+// file, a link to another file), unless another run holds it: a run holds
+// its new file without sharing writes, so an open to write is refused. Then,
+// or when it cannot be removed, why not. Never writes to it.
+std::optional<std::string> remove_leftover(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) {
+      return std::string(messages::kReportInUse);
+    }
+  } else {
+    CloseHandle(file);
   }
-  if (size.QuadPart > 0 && SetEndOfFile(file) == 0) {
-    return last_reason();
+  // Hidden or read-only, it is still a leftover.
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (DeleteFileW(path.c_str()) == 0) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) {
+      return system_reason(code);
+    }
   }
   return std::nullopt;
 }
 
-// The report at `target`, written to its new file. `old_lock` is the old
-// report's handle, locked, or INVALID_HANDLE_VALUE; it passes to the report,
-// or is closed on failure.
-Opened<ReportFile> open_replacing(const std::wstring& target, bool old_exists,
-                                  HANDLE old_lock, const OpenedInputs& inputs) {
+// Makes a fresh new file at `path`, hidden, this run's alone (CREATE_NEW):
+// what a killed run left there is removed first (see remove_leftover). It
+// is shared for reading, and for deleting, which the handler, the rename
+// and the removal need while the file is open; another run's open, which
+// asks to write, is refused.
+HANDLE take_new_file(const std::wstring& path, std::string& reason) {
+  constexpr int kMostTries = 10;
+  for (int tries = 0; tries < kMostTries; ++tries) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      return file;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) {
+      reason = messages::kReportInUse;
+      return INVALID_HANDLE_VALUE;
+    }
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS &&
+        code != ERROR_ACCESS_DENIED) {  // a name being deleted
+      reason = system_reason(code);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (std::optional<std::string> failure = remove_leftover(path)) {
+      reason = *failure;
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  reason = messages::kReportInUse;
+  return INVALID_HANDLE_VALUE;
+}
+
+// What a new report is made of: the old one's path and lock, the wait for a
+// board that holds it, the test's faults.
+struct Replacing {
+  std::wstring target;
+  bool old_exists;
+  HANDLE old_lock;  // the old report's handle, locked, or
+                    // INVALID_HANDLE_VALUE
+  std::chrono::milliseconds held_wait;
+  Faults* faults;
+};
+
+// The report at `how.target`, written to its new file. The old lock passes
+// to the report, or is closed on failure.
+Opened<ReportFile> open_replacing(const Replacing& how) {
+  // A name the file system would not take is refused now, not after the
+  // scan: the new file's own name may be cut short (see new_report_path).
+  const std::size_t slash = how.target.find_last_of(L"\\/");
+  const std::size_t name_size =
+      how.target.size() - (slash == std::wstring::npos ? 0 : slash + 1);
+  if (name_size > kLongestFileName) {
+    if (how.old_lock != INVALID_HANDLE_VALUE) {
+      CloseHandle(how.old_lock);
+    }
+    return {nullptr, system_reason(ERROR_FILENAME_EXCED_RANGE)};
+  }
   const std::wstring new_path =
-      to_wide(new_report_path(to_utf8(target.c_str()), "\\/"));
+      to_wide(new_report_path(to_utf8(how.target.c_str()), "\\/"));
   // Held from before the file is this run's until the handler knows it.
   const StopsHeld held;
   catch_console_stops();
-  // Shared for reading, and for deleting, which the handler, the rename and
-  // the removal need while the file is open; another run's open, which asks
-  // to write, is refused.
-  const HANDLE file =
-      CreateFileW(new_path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::optional<std::string> failure;
+  std::string reason;
+  const HANDLE file = take_new_file(new_path, reason);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    failure = code == ERROR_SHARING_VIOLATION
-                  ? std::string(messages::kReportInUse)
-                  : system_reason(code);
-  } else if (!(failure = check_report_file(file, inputs))) {
-    failure = empty_new_file(file);
-    if (failure) {
-      DeleteFileW(new_path.c_str());  // this run's, held
+    if (how.old_lock != INVALID_HANDLE_VALUE) {
+      CloseHandle(how.old_lock);
     }
+    return {nullptr, reason};
   }
-  if (failure) {
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-    }
-    if (old_lock != INVALID_HANDLE_VALUE) {
-      CloseHandle(old_lock);
-    }
-    return {nullptr, *failure};
-  }
-  return {std::make_unique<WindowsReplacingReportFile>(file, new_path, target,
-                                                       old_exists, old_lock),
+  return {std::make_unique<WindowsReplacingReportFile>(
+              file, new_path, how.target, how.old_exists, how.old_lock,
+              how.held_wait, how.faults),
           {}};
 }
 
@@ -904,63 +1067,198 @@ std::optional<std::string> check_file_to_write(HANDLE file,
   return std::nullopt;
 }
 
+// The report at `path` over the old one open as `old` (see
+// open_old_report), which passes to the report or is closed.
+Opened<ReportFile> open_over_old_report(const std::wstring& path, HANDLE old,
+                                        bool lockable, const ReportOpening& how,
+                                        const OpenedInputs& inputs,
+                                        Faults* faults) {
+  if (GetFileType(old) != FILE_TYPE_DISK) {
+    CloseHandle(old);
+    return open_in_place(path);
+  }
+  std::optional<std::string> failure = check_file_to_write(old, inputs);
+  if (!failure && lockable) {
+    failure = lock_old_report(old);
+  }
+  if (failure) {
+    CloseHandle(old);
+    return {nullptr, *failure};
+  }
+  const std::wstring target = final_path(old, path);
+  HANDLE old_lock = old;
+  if (!lockable) {
+    CloseHandle(old);
+    old_lock = INVALID_HANDLE_VALUE;
+  }
+  return open_replacing({target, true, old_lock, how.held_report_wait, faults});
+}
+
 // The history, open for reading and appending; its sharing keeps every
-// other writer out for the run.
+// other writer out for the run, so its end stays where the run found it.
 class WindowsHistoryFile : public HistoryFile {
  public:
-  // `held` is the file's length when it was opened.
-  WindowsHistoryFile(HANDLE file, std::int64_t held)
-      : file_(file), held_(held) {}
-  ~WindowsHistoryFile() override { CloseHandle(file_); }
+  // `held` is the file's length when it was opened; `created` whether this
+  // run made it.
+  WindowsHistoryFile(HANDLE file, std::int64_t held, std::string path,
+                     bool created, Faults* faults)
+      : file_(file),
+        held_(held),
+        path_(std::move(path)),
+        created_(created),
+        faults_(faults) {}
+  // A history this run made and added nothing to goes again.
+  ~WindowsHistoryFile() override {
+    CloseHandle(file_);
+    if (created_ && !appended_) {
+      DeleteFileW(to_wide(path_).c_str());
+    }
+  }
   WindowsHistoryFile(const WindowsHistoryFile&) = delete;
   WindowsHistoryFile& operator=(const WindowsHistoryFile&) = delete;
 
-  // At our own offset: appends go to the end whatever the file pointer says.
-  std::size_t read(unsigned char* buffer, std::size_t size) override {
-    const std::size_t left = static_cast<std::size_t>(held_ - offset_);
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset_);
-    at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
+  std::int64_t size() const override { return held_; }
+
+  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
+                      std::size_t size) override {
+    if (offset < 0 || offset >= held_) {
+      return 0;
+    }
+    if (fails(faults_, SystemCall::kRead, path_)) {
+      error_ = last_reason();
+      return 0;
+    }
+    const std::size_t left = static_cast<std::size_t>(held_ - offset);
+    OVERLAPPED at = at_offset(offset);
     DWORD got = 0;
-    if (left > 0 && ReadFile(file_, buffer, transfer_size(std::min(size, left)),
-                             &got, &at) == 0) {
+    if (ReadFile(file_, buffer, transfer_size(std::min(size, left)), &got,
+                 &at) == 0) {
       const DWORD code = GetLastError();
       if (code != ERROR_HANDLE_EOF) {
         error_ = system_reason(code);
       }
       return 0;
     }
-    offset_ += got;
     return got;
   }
 
-  // The handle may only append (FILE_APPEND_DATA without FILE_WRITE_DATA),
-  // so every write lands at the end.
+  // Written at the file's end, which only this run moves, in one write; a
+  // failure cuts the file back there.
   bool append(std::string_view bytes) override {
-    std::optional<std::string> failure = write_to_handle(file_, bytes);
-    if (!failure && FlushFileBuffers(file_) == 0) {
+    std::optional<std::string> failure = write_line(bytes);
+    if (!failure && (fails(faults_, SystemCall::kSync, path_) ||
+                     FlushFileBuffers(file_) == 0)) {
       failure = last_reason();
     }
-    if (failure) {
-      error_ = *failure;
+    if (!failure) {
+      appended_ = true;
+      end_ += static_cast<std::int64_t>(bytes.size());
+      return true;
     }
-    return !failure;
+    error_ = *failure;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = end_;
+    if (SetFileInformationByHandle(file_, FileEndOfFileInfo, &end,
+                                   sizeof end) != 0) {
+      FlushFileBuffers(file_);
+    }
+    return false;
   }
 
   std::string error() const override { return error_; }
 
  private:
+  static OVERLAPPED at_offset(std::int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+  }
+
+  // A failure the test's faults plant comes after half of the bytes went
+  // in, as a disk that fills up mid-write fails.
+  std::optional<std::string> write_line(std::string_view bytes) {
+    const bool planted = fails(faults_, SystemCall::kAppend, path_);
+    const DWORD planted_code = GetLastError();
+    const std::string_view written =
+        planted ? bytes.substr(0, bytes.size() / 2) : bytes;
+    OVERLAPPED at = at_offset(end_);
+    DWORD done = 0;
+    if (WriteFile(file_, written.data(), transfer_size(written.size()), &done,
+                  &at) == 0) {
+      return last_reason();
+    }
+    if (planted) {
+      return system_reason(planted_code);
+    }
+    if (done != written.size()) {
+      return system_reason(ERROR_WRITE_FAULT);
+    }
+    return std::nullopt;
+  }
+
   HANDLE file_;
   std::int64_t held_;
-  std::int64_t offset_ = 0;
+  std::int64_t end_ = held_;  // where the next line goes
+  std::string path_;
+  bool created_;
+  Faults* faults_;
+  bool appended_ = false;
   std::string error_;
 };
 
-}  // namespace
-
-void WindowsPlatform::set_held_report_wait(std::chrono::milliseconds wait) {
-  held_report_wait = wait;
+// The identity of the folder at `path`, or nothing when it is not there.
+std::optional<FileId> folder_id(const std::wstring& path) {
+  const HANDLE folder = CreateFileW(
+      path.empty() ? L"." : path.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(folder, &info) != 0;
+  CloseHandle(folder);
+  if (!known) {
+    return std::nullopt;
+  }
+  return FileId{info.dwVolumeSerialNumber,
+                std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
+
+// Where a file that does not exist yet at `path` is to be made: its folder
+// and its name; nothing, the thread's last error set, when the folder is not
+// there.
+std::optional<WrittenPlace> place_of_new(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  const std::wstring folder =
+      slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  const std::optional<FileId> id = folder_id(folder);
+  if (!id) {
+    return std::nullopt;
+  }
+  return WrittenPlace{std::nullopt, id,
+                      to_utf8(path.substr(folder.size()).c_str())};
+}
+
+// The history at `path`, made when it is not there; `created` says whether
+// this open made it. Shared for reading alone: another run's open, which asks
+// to write, is refused, while a web server may still read the file.
+HANDLE open_history_handle(const std::wstring& path, bool& created) {
+  // Without DELETE, which would keep out a reader that does not share it.
+  constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+  created = false;
+  const HANDLE file =
+      CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return file;
+  }
+  created = true;
+  return CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr,
+                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
 
 Opened<InputFile> WindowsPlatform::open_standard_input() {
   const HANDLE process = GetCurrentProcess();
@@ -975,13 +1273,20 @@ Opened<InputFile> WindowsPlatform::open_standard_input() {
   return {std::make_unique<WindowsInputFile>(copy), {}};
 }
 
-Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name) {
-  return open_placed<ReportFile>(name, names_, [this](const std::string& host) {
-    return open_report_at(to_wide(host));
-  });
+Opened<ReportFile> WindowsPlatform::open_report_file(const std::string& name,
+                                                     const ReportOpening& how) {
+  return open_placed<ReportFile>(
+      name, names_, [this, &name, &how](const std::string& host) {
+        return open_report_at(to_wide(host), name, how);
+      });
 }
 
-Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
+Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path,
+                                                   const std::string& name,
+                                                   const ReportOpening& how) {
+  if (path.empty()) {
+    return {nullptr, system_reason(ERROR_PATH_NOT_FOUND)};
+  }
   bool lockable = false;
   const HANDLE old = open_old_report(path, lockable);
   if (old == INVALID_HANDLE_VALUE) {
@@ -989,62 +1294,80 @@ Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path) {
     if (code != ERROR_FILE_NOT_FOUND) {
       return {nullptr, system_reason(code)};  // a folder, a missing folder
     }
-    return open_replacing(path, false, INVALID_HANDLE_VALUE, inputs_);
+    const std::optional<WrittenPlace> place = place_of_new(path);
+    if (!place) {
+      return {nullptr, last_reason()};
+    }
+    if (std::optional<std::string> earlier = written_.named_before(*place)) {
+      return {nullptr, {}, {}, *earlier};
+    }
+    Opened<ReportFile> opened = open_replacing(
+        {path, false, INVALID_HANDLE_VALUE, how.held_report_wait, faults_});
+    if (opened.file) {
+      written_.add(name, *place);
+    }
+    return opened;
   }
-  if (GetFileType(old) != FILE_TYPE_DISK) {
-    CloseHandle(old);
-    return open_in_place(path);
+  const WrittenPlace place{disk_file_id(old)};
+  if (place.file) {
+    if (std::optional<std::string> earlier = written_.named_before(place)) {
+      CloseHandle(old);
+      return {nullptr, {}, {}, *earlier};
+    }
   }
-  std::optional<std::string> failure = check_file_to_write(old, inputs_);
-  if (!failure && lockable) {
-    failure = lock_old_report(old);
+  Opened<ReportFile> opened =
+      open_over_old_report(path, old, lockable, how, inputs_, faults_);
+  if (opened.file) {
+    written_.add(name, place);
   }
-  if (failure) {
-    CloseHandle(old);
-    return {nullptr, *failure};
-  }
-  const std::wstring target = final_path(old, path);
-  HANDLE old_lock = old;
-  if (!lockable) {
-    CloseHandle(old);
-    old_lock = INVALID_HANDLE_VALUE;
-  }
-  return open_replacing(target, true, old_lock, inputs_);
+  return opened;
 }
 
 Opened<HistoryFile> WindowsPlatform::open_history_file(
     const std::string& name) {
   return open_placed<HistoryFile>(name, names_,
-                                  [this](const std::string& host) {
-                                    return open_history_at(to_wide(host));
+                                  [this, &name](const std::string& host) {
+                                    return open_history_at(to_wide(host), name);
                                   });
 }
 
-Opened<HistoryFile> WindowsPlatform::open_history_at(const std::wstring& path) {
-  // Shared for reading alone: another run's open, which asks to append, is
-  // refused, while a web server may still read the file.
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
-                                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+Opened<HistoryFile> WindowsPlatform::open_history_at(const std::wstring& path,
+                                                     const std::string& name) {
+  bool created = false;
+  const HANDLE file = open_history_handle(path, created);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return {nullptr, code == ERROR_SHARING_VIOLATION
                          ? std::string(messages::kReportInUse)
                          : system_reason(code)};
   }
-  std::optional<std::string> failure = check_file_to_write(file, inputs_);
+  const WrittenPlace place{disk_file_id(file)};
+  std::optional<std::string> earlier;
+  if (place.file) {
+    earlier = written_.named_before(place);
+  }
+  std::optional<std::string> failure;
+  if (!earlier) {
+    failure = check_file_to_write(file, inputs_);
+  }
   LARGE_INTEGER size;
-  if (!failure && GetFileSizeEx(file, &size) == 0) {
+  if (!earlier && !failure && GetFileSizeEx(file, &size) == 0) {
     failure = last_reason();
   }
-  if (failure) {
+  if (earlier || failure) {
     CloseHandle(file);
+    if (created) {
+      DeleteFileW(path.c_str());
+    }
+    if (earlier) {
+      return {nullptr, {}, {}, *earlier};
+    }
     return {nullptr, *failure};
   }
-  if (const std::optional<FileId> id = disk_file_id(file)) {
-    inputs_.add(*id);  // as the check found it
-  }
-  return {std::make_unique<WindowsHistoryFile>(file, size.QuadPart), {}};
+  written_.add(name, place);
+  return {std::make_unique<WindowsHistoryFile>(
+              file, size.QuadPart, to_utf8(path.c_str()), created, faults_),
+          {}};
 }
 
 namespace {
@@ -1080,7 +1403,14 @@ class ConsoleReportFile : public ReportFileBase {
 
 }  // namespace
 
-Opened<ReportFile> WindowsPlatform::open_standard_output(OutputText text) {
+Opened<ReportFile> WindowsPlatform::open_standard_output(
+    OutputText text, const std::string& name) {
+  WrittenPlace place{disk_file_id(GetStdHandle(STD_OUTPUT_HANDLE))};
+  place.standard_output = true;
+  if (std::optional<std::string> earlier = written_.named_before(place)) {
+    return {nullptr, {}, {}, *earlier};
+  }
+  written_.add(name, place);
   if (const HANDLE console = console_output(StandardStream::kOutput)) {
     DWORD mode = 0;
     if (text == OutputText::kUtf8WithColours &&
@@ -1099,7 +1429,7 @@ Opened<ReportFile> WindowsPlatform::open_standard_output(OutputText text) {
   HANDLE copy = INVALID_HANDLE_VALUE;
   DuplicateHandle(process, out, process, &copy, 0, FALSE,
                   DUPLICATE_SAME_ACCESS);
-  return {std::make_unique<InPlaceReportFile>(copy), {}};
+  return {std::make_unique<InPlaceReportFile>(copy, faults_, "-"), {}};
 }
 
 std::optional<std::int64_t> WindowsLocalTime::utc_offset_at(

@@ -13,8 +13,10 @@
 #include "platform/buffered_console.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/faults.h"
 #include "platform/opened_inputs.h"
 #include "platform/platform.h"
+#include "platform/written_files.h"
 
 namespace platform {
 
@@ -71,35 +73,30 @@ class WindowsPlatform : public Platform {
  public:
   // Loads the runtime's zone rules (_tzset) once, for the platform's life.
   // A TZ the runtime cannot read is first taken out of the process's
-  // environment, so that the system's zone counts instead.
-  WindowsPlatform();
+  // environment, so that the system's zone counts instead. `faults`, for
+  // tests, makes chosen calls of the system fail; it must outlive the
+  // platform and every file it opens.
+  explicit WindowsPlatform(Faults* faults = nullptr);
   Entered change_directory(const std::string& name) override;
   // Inputs are opened read-only with all sharing allowed (others may read,
   // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<InputFile> open_board_input(const std::string& path) override;
+  Opened<InputFile> open_standard_input() override;
   // While the report is open others may do anything with the old report
   // (callers read it) and read the new file but not write it; a report
   // another run holds is refused. A board that holds the old report open
-  // against its replacing gets the new bytes written over it instead.
-  Opened<InputFile> open_standard_input() override;
-  Opened<ReportFile> open_report_file(const std::string& name) override;
-  void set_held_report_wait(std::chrono::milliseconds wait) override;
+  // against its replacing gets the new bytes written over it instead, after
+  // a wait for a board that lets it be neither replaced nor written.
+  Opened<ReportFile> open_report_file(const std::string& name,
+                                      const ReportOpening& how) override;
   // While the history is open others may read it but not write it, and
   // another run's open fails on its sharing.
   Opened<HistoryFile> open_history_file(const std::string& name) override;
-
- private:
-  // The report at a host path already placed: replaced whole when it is a
-  // file on a disk (or none yet), else written in place.
-  Opened<ReportFile> open_report_at(const std::wstring& path);
-  // The history at a host path already placed.
-  Opened<HistoryFile> open_history_at(const std::wstring& path);
-
- public:
   // A console is written the characters the bytes stand for, and follows
   // colour sequences when they come; anything else gets the bytes.
-  Opened<ReportFile> open_standard_output(OutputText text) override;
+  Opened<ReportFile> open_standard_output(OutputText text,
+                                          const std::string& name) override;
   // In UTF-8.
   std::optional<std::string> environment(
       const std::string& name) const override {
@@ -112,9 +109,19 @@ class WindowsPlatform : public Platform {
  private:
   // Opens the input at a host path, in UTF-8 (or the ANSI code page).
   Opened<InputFile> open_host_input(const HostPath& host);
+  // The report `name` at a host path already placed, unless the run already
+  // writes the file there.
+  Opened<ReportFile> open_report_at(const std::wstring& path,
+                                    const std::string& name,
+                                    const ReportOpening& how);
+  // The history `name` at a host path already placed.
+  Opened<HistoryFile> open_history_at(const std::wstring& path,
+                                      const std::string& name);
 
   WindowsNames names_;
   OpenedInputs inputs_;
+  WrittenFiles written_;
+  Faults* faults_;
   std::optional<std::string> unreadable_time_zone_;
 };
 

@@ -620,5 +620,38 @@ TEST(Run, AnAllocationThatFailsEndsTheRunWithAMessageAnd255) {
   }
 }
 
+// A history read in part fails the run, after its reports; the line end
+// before the new line still comes from the file's real end, not from where
+// the reading stopped.
+TEST(Run, AHistoryReadInPartFailsTheRunAndItsEndDecidesTheLineEnd) {
+  struct Case {
+    std::string old;
+    std::string first_new_bytes;
+  };
+  const Case cases[] = {
+      {"aaaa\nbbbb\n", "{"},  // the reading stopped inside a line
+      {"aaaa\nbbbb", "\n{"},  // a line cut short by a crash
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old);
+    FakePlatform fake = board({User{}, User{}, User{}});
+    fake.histories["h.jsn"] = c.old;
+    fake.history_unreadable = {{2, 4}};
+    StringConsole console;
+    StringConsole errors;
+    EXPECT_EQ(255, run({"-q", "--history=h.jsn", "out.ans"}, fake, kTime,
+                       {console, errors}));
+    EXPECT_EQ(1u, fake.reports.count("out.ans"));
+    EXPECT_NE(std::string::npos,
+              errors.text().find("VAVUveve: h.jsn: Input/output error\n"))
+        << errors.text();
+    const std::string& now = fake.histories["h.jsn"];
+    ASSERT_GT(now.size(), c.old.size());
+    EXPECT_EQ(c.old, now.substr(0, c.old.size()));
+    EXPECT_EQ(c.first_new_bytes,
+              now.substr(c.old.size(), c.first_new_bytes.size()));
+  }
+}
+
 }  // namespace
 }  // namespace vavuveve

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "bbs_builder.h"
 #include "bbsfiles/config_record.h"
 #include "messages/reasons.h"
+#include "support/failing_calls.h"
 #include "support/temp_dir_test.h"
 
 namespace platform {
@@ -547,6 +549,46 @@ TEST_F(PosixPlatformTest,
   EXPECT_LE(now.size(), 100u);
   EXPECT_EQ(old, now.substr(0, old.size()));
   EXPECT_EQ(std::string(now.size() - old.size(), 'x'), now.substr(old.size()));
+}
+
+// Each step of putting a report in place that fails leaves the old report
+// whole and no new file: a write, the flush to the disk before the new
+// report takes the old one's place, the rename.
+TEST_F(PosixPlatformTest, AFailingWriteSyncOrRenameLeavesTheOldReportWhole) {
+  for (const SystemCall call :
+       {SystemCall::kWrite, SystemCall::kSync, SystemCall::kRename}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    write("STATS.ANS", "old bulletin\r\n");
+    testing_support::FailingCall faults(call, EIO, "STATS.ANS");
+    PosixPlatform platform(&faults);
+    const std::unique_ptr<ReportFile> report =
+        platform.open_report_file("STATS.ANS", {}).file;
+    ASSERT_NE(nullptr, report);
+    report->write("new bulletin\r\n");
+    EXPECT_FALSE(report->close());
+    EXPECT_EQ(std::strerror(EIO), report->error());
+    EXPECT_EQ(1, faults.seen());
+    EXPECT_EQ("old bulletin\r\n", contents("STATS.ANS"));
+    EXPECT_EQ(std::vector<std::string>{"STATS.ANS"}, folder_entries());
+  }
+}
+
+// A line that cannot be added, or flushed to the disk once added, is taken
+// back: the history is as it was.
+TEST_F(PosixPlatformTest, AFailingAppendOrSyncOfTheHistoryIsTakenBack) {
+  for (const SystemCall call : {SystemCall::kAppend, SystemCall::kSync}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    write("history.jsonl", "{\"run\":1}\n");
+    testing_support::FailingCall faults(call, ENOSPC, "history.jsonl");
+    PosixPlatform platform(&faults);
+    const std::unique_ptr<HistoryFile> history =
+        platform.open_history_file("history.jsonl").file;
+    ASSERT_NE(nullptr, history);
+    EXPECT_FALSE(history->append("{\"run\":2}\n"));
+    EXPECT_EQ(std::strerror(ENOSPC), history->error());
+    EXPECT_EQ(1, faults.seen());
+    EXPECT_EQ("{\"run\":1}\n", contents("history.jsonl"));
+  }
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "dates/civil_date.h"
 #include "messages/reasons.h"
+#include "support/failing_calls.h"
 #include "support/temp_dir.h"
 
 namespace platform {
@@ -242,11 +244,14 @@ TEST(WindowsPlatform, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
       EXPECT_TRUE(folder.exists("runs.jsonl"));
       unsigned char buffer[700];
       std::string read;
-      read.append(buffer, buffer + opened.file->read(buffer, 100));
+      read.append(buffer, buffer + opened.file->read_at(0, buffer, 100));
       EXPECT_TRUE(opened.file->append("{\"run\":1}\n"));
       EXPECT_EQ(old + "{\"run\":1}\n", folder.read("runs.jsonl"));
-      // The reading goes on where it was, and ends where the old bytes end.
-      while (const std::size_t got = opened.file->read(buffer, sizeof buffer)) {
+      // Reads go on at any offset, and end where the old bytes end.
+      EXPECT_EQ(static_cast<std::int64_t>(old.size()), opened.file->size());
+      while (const std::size_t got =
+                 opened.file->read_at(static_cast<std::int64_t>(read.size()),
+                                      buffer, sizeof buffer)) {
         read.append(buffer, buffer + got);
       }
       EXPECT_EQ(old, read);
@@ -298,7 +303,8 @@ TEST(WindowsPlatform, TheHistoryAndTheInputsAreKeptOffEachOther) {
     SCOPED_TRACE(name);
     const Opened<ReportFile> refused = host.open_report_file(folder / name, {});
     EXPECT_FALSE(refused.file);
-    EXPECT_EQ(messages::kReportIsAnInput, refused.error);
+    EXPECT_EQ("", refused.error);
+    EXPECT_EQ(folder / "HISTORY.JSONL", refused.same_file_as);
   }
   EXPECT_EQ("config", folder.read("Config.dat"));
   EXPECT_EQ("{}\n", folder.read("HISTORY.JSONL"));
@@ -597,6 +603,64 @@ TEST(WindowsLocalTime, GivesTheRuntimesOffsetsAndMidnights) {
     EXPECT_EQ(c.utc_offset_seconds, local_time.utc_offset_at(c.instant));
     EXPECT_EQ(windows_local_midnight(c.date.year, c.date.month, c.date.day),
               local_time.midnight(c.date));
+  }
+}
+
+// A line that cannot be added, or flushed to the disk once added, is taken
+// back: the history is as it was.
+TEST(WindowsPlatform, AFailingAppendOrSyncOfTheHistoryIsTakenBack) {
+  for (const SystemCall call : {SystemCall::kAppend, SystemCall::kSync}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    TempDir folder;
+    folder.write("runs.jsonl", std::string("{\"run\":1}\n"));
+    testing_support::FailingCall faults(call, ERROR_DISK_FULL, "runs.jsonl");
+    WindowsPlatform host(&faults);
+    const std::unique_ptr<HistoryFile> history =
+        host.open_history_file(folder / "runs.jsonl").file;
+    ASSERT_TRUE(history);
+    EXPECT_FALSE(history->append("{\"run\":2}\n"));
+    EXPECT_NE("", history->error());
+    EXPECT_EQ(1, faults.seen());
+    EXPECT_EQ("{\"run\":1}\n", folder.read("runs.jsonl"));
+  }
+}
+
+// The new file is hidden while it is written; the report put in place has
+// the old report's attributes (none of them, for a first report), never the
+// new file's hidden mark.
+TEST(WindowsPlatform, TheNewFileIsHiddenAndTheReportKeepsTheOldAttributes) {
+  struct Case {
+    const char* how;
+    std::optional<DWORD> old_attributes;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"a first report", std::nullopt, 0},
+      {"over a plain report", FILE_ATTRIBUTE_NORMAL, 0},
+      {"over a hidden report", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+  };
+  constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir folder;
+    if (c.old_attributes) {
+      folder.write("STATS.ANS", std::string("old\r\n"));
+      ASSERT_NE(0, SetFileAttributesW(wide(folder, L"STATS.ANS").c_str(),
+                                      *c.old_attributes));
+    }
+    WindowsPlatform host;
+    const std::unique_ptr<ReportFile> report =
+        host.open_report_file(folder / "STATS.ANS", {}).file;
+    ASSERT_TRUE(report);
+    const DWORD while_written =
+        GetFileAttributesW(wide(folder, L".STATS.ANS.VAVUveve-new").c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, while_written);
+    EXPECT_NE(0u, while_written & FILE_ATTRIBUTE_HIDDEN);
+    report->write("new\r\n");
+    ASSERT_TRUE(report->close()) << report->error();
+    EXPECT_EQ("new\r\n", folder.read("STATS.ANS"));
+    EXPECT_EQ(c.expected,
+              GetFileAttributesW(wide(folder, L"STATS.ANS").c_str()) & kShown);
   }
 }
 

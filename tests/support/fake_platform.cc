@@ -97,15 +97,18 @@ class FakeHistoryFile : public platform::HistoryFile {
 
   std::size_t read_at(std::int64_t offset, unsigned char* buffer,
                       std::size_t size) override {
-    std::size_t end = held_.size();
-    if (owner_.history_read_limit) {
-      end = std::min(end, *owner_.history_read_limit);
-    }
     const std::size_t from = static_cast<std::size_t>(offset);
-    if (from >= end) {
-      if (from < held_.size()) {
+    std::size_t end = held_.size();
+    if (const auto& bad = owner_.history_unreadable) {
+      if (from >= bad->first && from < bad->second) {
         error_ = FakePlatform::kReadFailed;
+        return 0;
       }
+      if (from < bad->first) {
+        end = std::min(end, bad->first);
+      }
+    }
+    if (from >= end) {
       return 0;
     }
     const std::size_t n = std::min(size, end - from);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -37,8 +38,9 @@ class FakePlatform : public platform::Platform {
   bool fail_history_open = false;
   // When set, every append to a history fails, adding nothing.
   bool fail_history_append = false;
-  // When set, a history's reads fail from this many bytes on.
-  std::optional<std::size_t> history_read_limit;
+  // When set, a history's reads of these bytes [first, last) fail; those
+  // after them can be read.
+  std::optional<std::pair<std::size_t, std::size_t>> history_unreadable;
 
   // What happened, in order: "open-input NAME", "open-report NAME",
   // "close-report", "enter NAME", "open-history NAME", "append-history NAME".
