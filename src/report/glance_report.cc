@@ -5,17 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "report/colour_codes.h"
+
 namespace report {
 namespace {
 
-// clang-format off
-#define C_HEAD "\x03" "3"
-#define C_LABEL "\x03" "1"
-#define C_BAR "\x03" "6"
-#define C_COUNT "\x03" "5"
-#define C_TEXT "\x03" "0"
-#define CRLF "\r\n"
-// clang-format on
 constexpr char kBlock = '\xDB';  // CP437's full block
 
 template <std::size_t N>
@@ -54,14 +48,14 @@ void write_chart(std::ostream& out, const render::Chart& chart) {
     label_width = std::max(label_width, point.label.size());
     most = std::max(most, point.value);
   }
-  out << CRLF "  " C_HEAD << chart.title << C_TEXT CRLF;
+  out << kLineEnd << "  " << kHeading << chart.title << kText << kLineEnd;
   for (const render::ChartPoint& point : chart.points) {
     std::string label = point.label;
     label.resize(label_width, ' ');
-    out << "    " C_LABEL << label << " " C_BAR
+    out << "    " << kLabel << label << ' ' << kBar
         << std::string(static_cast<std::size_t>(bar_length(point.value, most)),
                        kBlock)
-        << " " C_COUNT << point.value << C_TEXT CRLF;
+        << ' ' << kCount << point.value << kText << kLineEnd;
   }
 }
 

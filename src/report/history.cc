@@ -6,6 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "report/json_report.h"
+#include "stats/quantities.h"
+
 namespace report {
 namespace {
 
@@ -75,9 +78,9 @@ std::optional<HistoryEntry> history_entry(std::string_view line) {
   if (!run.is_object()) {
     return std::nullopt;
   }
-  const auto generated_at = run.find("generated_at");
-  const auto user_count = run.find("user_count");
-  const auto statistics = run.find("statistics");
+  const auto generated_at = run.find(kGeneratedAtKey);
+  const auto user_count = run.find(kUserCountKey);
+  const auto statistics = run.find(kStatisticsKey);
   if (generated_at == run.end() || !generated_at->is_string() ||
       generated_at->get_ref<const std::string&>().size() < 10 ||
       user_count == run.end() || !user_count->is_number_integer() ||
@@ -85,11 +88,12 @@ std::optional<HistoryEntry> history_entry(std::string_view line) {
       !statistics->is_object()) {
     return std::nullopt;
   }
-  const auto logons = statistics->find("logons");
+  const auto logons = statistics->find(
+      stats::json_name(stats::row_of(stats::Quantity::kLogons)));
   if (logons == statistics->end() || !logons->is_object()) {
     return std::nullopt;
   }
-  const auto total = logons->find("total");
+  const auto total = logons->find(kTotalKey);
   // A number too large for a double reads as an infinity.
   if (total == logons->end() || !total->is_number() ||
       !std::isfinite(total->get<double>())) {

@@ -93,11 +93,11 @@ nlohmann::ordered_json statistics_json(const JsonReport& report, bool totals) {
     nlohmann::ordered_json figures = shown_json(
         shown[stats::index_of(quantity.quantity)], report.user_count > 0);
     if (totals) {
-      figures["total"] = quantity.quantity == stats::Quantity::kRatio
-                             ? nlohmann::ordered_json(nullptr)
-                             : nlohmann::ordered_json(
-                                   report.statistics[quantity.quantity].sum /
-                                   quantity.shown_in.divisor);
+      figures[kTotalKey] = quantity.quantity == stats::Quantity::kRatio
+                               ? nlohmann::ordered_json(nullptr)
+                               : nlohmann::ordered_json(
+                                     report.statistics[quantity.quantity].sum /
+                                     quantity.shown_in.divisor);
     }
     statistics[stats::json_name(quantity)] = std::move(figures);
   }
@@ -110,9 +110,9 @@ void write_history_line(std::ostream& out, const JsonReport& report) {
   const nlohmann::ordered_json line = {
       {"program", messages::kProgramName},
       {"version", messages::kVersion},
-      {"generated_at", report.generated_at},
-      {"user_count", report.user_count},
-      {"statistics", statistics_json(report, true)},
+      {kGeneratedAtKey, report.generated_at},
+      {kUserCountKey, report.user_count},
+      {kStatisticsKey, statistics_json(report, true)},
   };
   out << line.dump(-1, ' ', false,
                    nlohmann::ordered_json::error_handler_t::replace)
@@ -125,9 +125,9 @@ void write_json_report(std::ostream& out, const JsonReport& report) {
       {"program", messages::kProgramName},
       {"version", messages::kVersion},
       {"system_name", charset::cp437_to_utf8(report.system_name)},
-      {"generated_at", report.generated_at},
-      {"user_count", report.user_count},
-      {"statistics", statistics},
+      {kGeneratedAtKey, report.generated_at},
+      {kUserCountKey, report.user_count},
+      {kStatisticsKey, statistics},
       {"at_a_glance", glance_json(report.glance)},
   };
   // Replacing bad UTF-8 never comes into play (the name arrives converted),

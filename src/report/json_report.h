@@ -39,4 +39,11 @@ void write_json_report(std::ostream& out, const JsonReport& report);
 // that ends with LF. The layout is described in docs/history.schema.json.
 void write_history_line(std::ostream& out, const JsonReport& report);
 
+// The keys of the fields the history's reader (history.h) takes from a
+// run's line: those the JSON report shares, and each quantity's total.
+inline constexpr std::string_view kGeneratedAtKey = "generated_at";
+inline constexpr std::string_view kUserCountKey = "user_count";
+inline constexpr std::string_view kStatisticsKey = "statistics";
+inline constexpr std::string_view kTotalKey = "total";
+
 }  // namespace report

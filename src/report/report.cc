@@ -1,27 +1,18 @@
 #include "report/report.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "report/colour_codes.h"
+
 namespace report {
 namespace {
 
-// The BBS's colour codes are the byte 0x03 and a digit. They are kept as
-// macros so that the format strings below stay literals the compiler checks.
-// clang-format off
-#define C_HEAD "\x03" "3"
-#define C_NAME "\x03" "4"
-#define C_BAR "\x03" "6\xF0"  // CP437 0xF0 shows as three bars
-#define C_LABEL "\x03" "1"
-#define C_MIN "\x03" "2"
-#define C_AVE "\x03" "5"
-#define C_MAX "\x03" "7"
-#define C_TEXT "\x03" "0"
-#define CRLF "\r\n"
-// clang-format on
+constexpr char kThreeBars = '\xF0';  // CP437's three bars, around the name
 
 // C-style variadic, so that the format attribute has the compiler check
 // every format string against its arguments, as a parameter pack cannot.
@@ -76,12 +67,21 @@ void print_number(std::ostream& out, double value, const NumberFormat& f) {
 // "min/ave/max" of one quantity in its colours, ending on the maximum's.
 void print_triple(std::ostream& out, const Shown& shown,
                   const TripleFormat& format) {
-  out << C_MIN;
+  out << kMinimum;
   print_number(out, shown.min, format.min);
-  out << C_TEXT "/" C_AVE;
+  out << kText << '/' << kAverage;
   print_number(out, shown.ave, format.ave);
-  out << C_TEXT "/" C_MAX;
+  out << kText << '/' << kMaximum;
   print_number(out, shown.max, format.max);
+}
+
+// Text written as it stands, a piece after another: words and colour codes.
+using Pieces = std::array<std::string_view, 4>;
+
+void write_pieces(std::ostream& out, const Pieces& pieces) {
+  for (const std::string_view piece : pieces) {
+    out << piece;
+  }
 }
 
 // A triple in a report line: the text before it, which quantity, how it is
@@ -89,7 +89,7 @@ void print_triple(std::ostream& out, const Shown& shown,
 // so that the labels of a column line up. The unit the quantity is shown in,
 // when it is not its own, follows the triple.
 struct Part {
-  const char* before;
+  Pieces before;
   stats::Quantity quantity;
   TripleFormat format;
   std::size_t label_width = 0;
@@ -99,30 +99,30 @@ struct Part {
 struct Line {
   Part first;
   std::optional<Part> second;
-  const char* end;
+  Pieces end;
 };
 
 using stats::Quantity;
 
 // clang-format off
 const Line kLines[] = {
-    {{"    ", Quantity::kAge, kWholes}, std::nullopt, C_TEXT CRLF},
-    {{"    ", Quantity::kLogons, kWholes},
-     Part{C_TEXT " in ", Quantity::kDaysSinceFirstLogon, kWholes}, " " C_TEXT "days" CRLF},
-    {{"    ", Quantity::kDaysSinceLastLogon, kWholes}, std::nullopt, " " C_TEXT "days ago" CRLF},
-    {{"    ", Quantity::kTimeOnline, kWholes}, std::nullopt, CRLF},
-    {{"    ", Quantity::kModemSpeed, kWholes}, std::nullopt, C_TEXT CRLF CRLF},
-    {{"    ", Quantity::kEmailSent, kNarrowCounts, 13},
-     Part{C_TEXT "   ", Quantity::kFeedbackSent, kWholes, 15}, C_TEXT CRLF},
-    {{"    ", Quantity::kMsgsPosted, kNarrowCounts, 13},
-     Part{C_TEXT "   ", Quantity::kMsgsRead, kWholes, 15}, C_TEXT CRLF},
-    {{"    ", Quantity::kChainsRun, kNarrowCounts, 13},
-     Part{C_TEXT "   ", Quantity::kGfilesRead, kWholes, 15}, C_TEXT CRLF CRLF},
-    {{"    ", Quantity::kUploads, kFileCounts, 11},
-     Part{C_TEXT " files ", Quantity::kUploadKb, kMegabytes}, CRLF},
-    {{"    ", Quantity::kDownloads, kFileCounts, 11},
-     Part{C_TEXT " files ", Quantity::kDownloadKb, kMegabytes}, CRLF},
-    {{"    ", Quantity::kRatio, kRatios, 11}, std::nullopt, C_TEXT CRLF},
+    {{{"    "}, Quantity::kAge, kWholes}, std::nullopt, {kText, kLineEnd}},
+    {{{"    "}, Quantity::kLogons, kWholes},
+     Part{{kText, " in "}, Quantity::kDaysSinceFirstLogon, kWholes}, {" ", kText, "days", kLineEnd}},
+    {{{"    "}, Quantity::kDaysSinceLastLogon, kWholes}, std::nullopt, {" ", kText, "days ago", kLineEnd}},
+    {{{"    "}, Quantity::kTimeOnline, kWholes}, std::nullopt, {kLineEnd}},
+    {{{"    "}, Quantity::kModemSpeed, kWholes}, std::nullopt, {kText, kLineEnd, kLineEnd}},
+    {{{"    "}, Quantity::kEmailSent, kNarrowCounts, 13},
+     Part{{kText, "   "}, Quantity::kFeedbackSent, kWholes, 15}, {kText, kLineEnd}},
+    {{{"    "}, Quantity::kMsgsPosted, kNarrowCounts, 13},
+     Part{{kText, "   "}, Quantity::kMsgsRead, kWholes, 15}, {kText, kLineEnd}},
+    {{{"    "}, Quantity::kChainsRun, kNarrowCounts, 13},
+     Part{{kText, "   "}, Quantity::kGfilesRead, kWholes, 15}, {kText, kLineEnd, kLineEnd}},
+    {{{"    "}, Quantity::kUploads, kFileCounts, 11},
+     Part{{kText, " files "}, Quantity::kUploadKb, kMegabytes}, {kLineEnd}},
+    {{{"    "}, Quantity::kDownloads, kFileCounts, 11},
+     Part{{kText, " files "}, Quantity::kDownloadKb, kMegabytes}, {kLineEnd}},
+    {{{"    "}, Quantity::kRatio, kRatios, 11}, std::nullopt, {kText, kLineEnd}},
 };
 // clang-format on
 
@@ -132,18 +132,18 @@ void print_label(std::ostream& out, std::string_view label, std::size_t width) {
   if (text.size() < width) {
     text.append(width - text.size(), ' ');
   }
-  out << C_LABEL << text;
+  out << kLabel << text;
 }
 
 void print_part(std::ostream& out, const ShownValues& shown, const Part& part) {
   const stats::QuantityRow& row = stats::row_of(part.quantity);
-  out << part.before;
+  write_pieces(out, part.before);
   if (!row.label.empty()) {
     print_label(out, row.label, part.label_width);
   }
   print_triple(out, shown[stats::index_of(part.quantity)], part.format);
   if (!row.shown_in.name.empty()) {
-    out << C_TEXT " " << row.shown_in.name;
+    out << kText << ' ' << row.shown_in.name;
   }
 }
 
@@ -173,17 +173,14 @@ Shown shown_ratio(const stats::UserStatistics& statistics,
 
 void write_report_frame(std::ostream& out, std::string_view system_name,
                         std::int64_t user_count) {
-  // The name goes in as an argument, never into a format: it is the BBS's
-  // text, byte for byte, and may hold a '%'.
-  const std::string name(system_name);
-  print(out,
-        C_HEAD "System user statistics for " C_BAR C_NAME
-               " %s " C_BAR C_TEXT CRLF CRLF,
-        name.c_str());
-  print(out, "  " C_HEAD "Number of Users: " C_AVE "%lld" C_TEXT CRLF,
-        static_cast<long long>(user_count));
-  print(out, "  " C_HEAD "User Statistics:" C_TEXT "(" C_MIN "min" C_TEXT
-             "/" C_AVE "ave" C_TEXT "/" C_MAX "max" C_TEXT ")" CRLF);
+  out << kHeading << "System user statistics for " << kBar << kThreeBars
+      << kSystemName << ' ' << system_name << ' ' << kBar << kThreeBars << kText
+      << kLineEnd << kLineEnd;
+  out << "  " << kHeading << "Number of Users: " << kCount << user_count
+      << kText << kLineEnd;
+  out << "  " << kHeading << "User Statistics:" << kText << '(' << kMinimum
+      << "min" << kText << '/' << kAverage << "ave" << kText << '/' << kMaximum
+      << "max" << kText << ')' << kLineEnd;
 }
 
 ShownValues shown_values(const stats::UserStatistics& statistics,
@@ -207,7 +204,7 @@ void write_statistic_lines(std::ostream& out,
     if (line.second) {
       print_part(out, shown, *line.second);
     }
-    out << line.end;
+    write_pieces(out, line.end);
   }
 }
 
