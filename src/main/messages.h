@@ -153,6 +153,15 @@ inline std::string drive_variable_note(std::string_view host_path,
          "=" + shell_quoted(value) + ")";
 }
 
+// The note after a reason when the drive was looked for only in the run's
+// folders, up to a board's drive (see platform::host_path): the nearest and
+// the farthest place tried.
+inline std::string run_folders_note(std::string_view nearest,
+                                    std::string_view farthest) {
+  return " (tried " + shell_quoted(nearest) + " through " +
+         shell_quoted(farthest) + ")";
+}
+
 // The reason beside the history's name when some of its lines are not a
 // run's: they are skipped.
 inline std::string damaged_history_lines(std::int64_t count,
@@ -208,7 +217,9 @@ inline constexpr std::string_view kHelpEnd =
     "                    (VAVUVEVE_DRIVE_D for D:, and so on); when unset, "
     "the\n"
     "                    current folder or the nearest parent under which the\n"
-    "                    rest of the name is found\n"
+    "                    rest of the name is found, else the path as written;\n"
+    "                    for C:\\BBS\\... run in or below a folder named BBS,\n"
+    "                    only up to the parent of the nearest such folder\n"
     "  TZ                the time zone that day counts follow\n"
     "  NO_COLOR          when set and not empty, --view shows text, not ansi,\n"
     "                    unless --format says otherwise\n"

@@ -41,19 +41,27 @@ void tell(Consoles& consoles, const std::string& line) {
   consoles.errors.flush();
 }
 
-// The reason line for a file; it tells where the file was looked for when a
-// drive variable placed it, since the variable may be what is wrong.
+// Where a drive letter led, when that may be what is wrong: a drive
+// variable placed the name, or the run's folders were searched only up to a
+// board's drive.
+std::string placement_note(const platform::HostPath& host) {
+  if (!host.variable.empty()) {
+    return drive_variable_note(host.path, host.variable, host.value);
+  }
+  if (!host.farthest_tried.empty()) {
+    return run_folders_note(host.path, host.farthest_tried);
+  }
+  return {};
+}
+
+// The reason line for a file, with the note on where it was looked for.
 void tell_reason(Consoles& consoles, std::string_view name,
                  const std::string& reason,
                  const platform::HostPath& host = {}) {
   if (reason.empty()) {
     return;
   }
-  const std::string note =
-      host.variable.empty()
-          ? std::string()
-          : drive_variable_note(host.path, host.variable, host.value);
-  tell(consoles, reason_line(name, reason, note));
+  tell(consoles, reason_line(name, reason, placement_note(host)));
 }
 
 // Day counts follow another zone than TZ names: the sysop is told.

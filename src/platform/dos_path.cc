@@ -90,10 +90,78 @@ std::string below_root(std::string_view rest) {
   return path;
 }
 
-// The board's own folders come first: the current folder and its parents,
-// nearest first; the path as written only when none holds the name. A report
-// directly at the drive's root fits every folder, so none of them is taken
-// by guess there.
+// The name of a folder's last part: "BBS" for "/srv/BBS" or "C:\BBS"; empty
+// for a root.
+std::string_view last_part(std::string_view folder) {
+  if (folder_of(folder).size() >= folder.size()) {
+    return {};
+  }
+  while (!folder.empty() && is_separator(folder.back())) {
+    folder.remove_suffix(1);
+  }
+  const std::size_t separator = folder.find_last_of("/\\");
+  return separator == std::string_view::npos ? folder
+                                             : folder.substr(separator + 1);
+}
+
+// The folders that may stand for the root of a drive, nearest first.
+struct DriveRoots {
+  std::vector<std::string> folders;
+  // Cut at the parent of a folder named as the name's first folder: that
+  // board's drive, above which nothing is tried, the path as written neither.
+  bool ends_at_a_board = false;
+};
+
+// The current folder and its parents, up to the parent of the nearest one
+// named `first` (none when `first` is empty).
+DriveRoots drive_roots(std::string_view first, const HostNames& host) {
+  std::vector<std::string> folders = folder_and_parents(host.current_folder());
+  if (first.empty()) {
+    return {folders};
+  }
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const std::string_view name = last_part(folders[i]);
+    if (!name.empty() && host.finds_as(name, first)) {
+      folders.resize(std::min(i + 2, folders.size()));
+      return {folders, true};
+    }
+  }
+  return {folders};
+}
+
+// The first folder of a path below a drive's root ("BBS" of "BBS/DATA/X"),
+// empty when the path names no folder.
+std::string_view first_folder(std::string_view rest) {
+  const std::size_t slash = rest.find('/');
+  return slash == std::string_view::npos ? std::string_view()
+                                         : rest.substr(0, slash);
+}
+
+// The place under the current folder or a parent that holds what `needs`
+// asks, the nearest first. When none does: the nearest and the farthest
+// place tried if the search ended at a board's drive (see drive_roots), else
+// nothing, the path as written being next.
+std::optional<HostPath> place_in_run_folders(const std::string& rest,
+                                             Needs needs,
+                                             const HostNames& host) {
+  const DriveRoots roots = drive_roots(first_folder(rest), host);
+  std::vector<std::string> tried;
+  for (const std::string& folder : roots.folders) {
+    tried.push_back(host.find(join(folder, rest)));
+    if (holds(tried.back(), needs, host)) {
+      return HostPath{tried.back()};
+    }
+  }
+  if (!roots.ends_at_a_board) {
+    return std::nullopt;
+  }
+  return HostPath{tried.front(), {}, {}, {}, tried.back()};
+}
+
+// The board's own folders come first; the path as written only when none
+// holds the name and no folder of the run is named as the name's first
+// folder. A report directly at the drive's root fits every folder, so none
+// of them is taken by guess there.
 HostPath place_on_drive(std::string_view dos_name, Needs needs,
                         const HostNames& host) {
   const std::string rest = below_root(dos_name.substr(2));
@@ -101,14 +169,11 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
   if (const std::optional<std::string> root = host.environment(variable)) {
     return {host.find(join(*root, rest)), variable, *root};
   }
-  const bool at_root = rest.find('/') == std::string::npos;
+  const bool at_root = first_folder(rest).empty();
   if (needs != Needs::kFolder || !at_root) {
-    for (const std::string& folder :
-         folder_and_parents(host.current_folder())) {
-      std::string candidate = host.find(join(folder, rest));
-      if (holds(candidate, needs, host)) {
-        return {candidate};
-      }
+    if (std::optional<HostPath> placed =
+            place_in_run_folders(rest, needs, host)) {
+      return *placed;
     }
   }
   std::string as_written = host.find(join(dos_name.substr(0, 3), rest));

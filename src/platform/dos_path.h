@@ -20,6 +20,10 @@ class HostNames {
   // backslashes and slashes, each the existing entry that matches it (the
   // exact name first); parts that match nothing stay as written.
   virtual std::string find(std::string_view path) const = 0;
+  // True when find() takes the host's entry `entry` for the part `part` of
+  // a name, as it matches them when the exact name is not there.
+  virtual bool finds_as(std::string_view entry,
+                        std::string_view part) const = 0;
   virtual bool is_file(const std::string& host_path) const = 0;
   virtual bool is_folder(const std::string& host_path) const = 0;
   // The current folder, absolute; empty when it cannot be told.
@@ -56,13 +60,19 @@ std::vector<std::string> folder_and_parents(std::string_view folder);
 // names a drive. Its root is the folder in the drive's variable when that is
 // set; else the first of the current folder and its parents under which the
 // rest of the path holds what `needs` asks, so that a board always finds its
-// own folders first; else the path as written (on Windows the real drive, on
-// POSIX a folder named like "C:"). In the rest, ".." at the drive's root
-// stays at the root, as on DOS. A report directly at a drive's root is
-// placed only by the variable or the path as written: when neither holds its
-// folder the answer says why (HostPath::problem). With no separator after the
-// colon ("C:DATA\") the rest is relative to the current folder. When nothing
-// fits, the path as written is returned, so that opening it fails as it
+// own folders first. When the rest starts with a folder (FIRST in
+// "C:\FIRST\DATA\USER.LST") and the current folder or a parent is named so
+// (see HostNames::finds_as), the search ends with the parent of the nearest
+// such folder, the drive that board is on: nothing further up is tried, nor
+// the path as written, and when none holds the name the answer is the
+// nearest place tried (HostPath::farthest_tried the farthest). Else, when no
+// folder holds it, the path as written (on Windows the real drive, on POSIX
+// a folder named like "C:"). In the rest, ".." at the drive's root stays at
+// the root, as on DOS. A report directly at a drive's root is placed only by
+// the variable or the path as written: when neither holds its folder the
+// answer says why (HostPath::problem). With no separator after the colon
+// ("C:DATA\") the rest is relative to the current folder. When nothing fits
+// otherwise, the path as written is returned, so that opening it fails as it
 // should. Other names are only found (see HostNames::find). The answer names
 // the drive's variable when it placed the name.
 HostPath host_path(std::string_view dos_name, Needs needs,

@@ -107,6 +107,12 @@ bool equal_as_cp437_text(std::string_view host_name,
   return host_name.empty();
 }
 
+bool matches_part(std::string_view entry, std::string_view part,
+                  NameEncoding encoding) {
+  return equal_ignoring_ascii_case(entry, part) ||
+         (encoding == NameEncoding::kCp437 && equal_as_cp437_text(entry, part));
+}
+
 std::string find_path(std::string_view dos_path, NameEncoding encoding) {
   std::string path;
   // Below a part that matched nothing no entry can match: the rest of the

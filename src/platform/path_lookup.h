@@ -22,6 +22,12 @@ enum class NameEncoding {
 bool equal_as_cp437_text(std::string_view host_name,
                          std::string_view cp437_name);
 
+// True when find_path() may take the directory entry `entry` for the part
+// `part` of a name in `encoding`: the two equal ignoring ASCII case, or for
+// CP437 also as equal_as_cp437_text() matches them.
+bool matches_part(std::string_view entry, std::string_view part,
+                  NameEncoding encoding);
+
 // The host path for a DOS-style path: backslashes and slashes both separate
 // its parts, and each part that does not exist under its exact name is
 // replaced by an entry of its directory that matches it ignoring ASCII case

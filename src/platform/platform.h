@@ -109,6 +109,11 @@ struct HostPath {
   // Why the name may not be placed at all (a report at the root of a drive
   // nothing places); empty when it may.
   std::string problem = {};
+  // When the drive was looked for only in the run's own folders (up to the
+  // parent of the nearest one named as the name's first folder) and none
+  // held the name: the farthest place tried, `path` being the nearest; else
+  // empty.
+  std::string farthest_tried = {};
 };
 
 // What entering a folder gives: why it could not be entered, if it could not,

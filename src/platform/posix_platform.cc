@@ -794,6 +794,10 @@ std::string PosixNames::find(std::string_view path) const {
   return find_path(path, encoding_);
 }
 
+bool PosixNames::finds_as(std::string_view entry, std::string_view part) const {
+  return matches_part(entry, part, encoding_);
+}
+
 bool PosixNames::is_file(const std::string& host_path) const {
   struct stat info;
   return stat(host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

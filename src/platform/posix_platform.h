@@ -45,6 +45,7 @@ class PosixNames : public HostNames {
  public:
   explicit PosixNames(NameEncoding encoding) : encoding_(encoding) {}
   std::string find(std::string_view path) const override;
+  bool finds_as(std::string_view entry, std::string_view part) const override;
   bool is_file(const std::string& host_path) const override;
   bool is_folder(const std::string& host_path) const override;
   std::string current_folder() const override;

@@ -791,6 +791,11 @@ std::string WindowsNames::find(std::string_view path) const {
   return std::string(path);
 }
 
+bool WindowsNames::finds_as(std::string_view entry,
+                            std::string_view part) const {
+  return equal_ignoring_ascii_case(entry, part);
+}
+
 bool WindowsNames::is_file(const std::string& host_path) const {
   const DWORD attributes = GetFileAttributesW(to_wide(host_path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&

@@ -32,6 +32,9 @@ class WindowsClock : public Clock {
 class WindowsNames : public HostNames {
  public:
   std::string find(std::string_view path) const override;
+  // Folding ASCII letters only, as the name rules do everywhere: the board's
+  // CP437 names reach them already in UTF-8.
+  bool finds_as(std::string_view entry, std::string_view part) const override;
   bool is_file(const std::string& host_path) const override;
   bool is_folder(const std::string& host_path) const override;
   std::string current_folder() const override;

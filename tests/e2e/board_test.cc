@@ -180,6 +180,24 @@ void expect_missing_file_line(const std::string& errors,
   EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
 }
 
+// A path in a reason line as the program shows it: the Windows program's
+// hold a colon and backslashes, and so are quoted; this suite's own folders
+// need no quotes.
+std::string shown_path(const std::string& path) {
+  return app_is_windows() ? "'" + path + "'" : path;
+}
+
+// " (tried NEAREST through FARTHEST)": the note of a name whose drive was
+// looked for only up to the board's drive, `nearest` and `farthest` below
+// the test's folder, each with the rest of the name.
+std::string tried_note(const TempDir& dir, const std::string& nearest,
+                       const std::string& farthest, const std::string& rest) {
+  return " (tried " +
+         shown_path(current_folder_of_app(dir / nearest) + "/" + rest) +
+         " through " +
+         shown_path(current_folder_of_app(dir / farthest) + "/" + rest) + ")";
+}
+
 TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
   TempDir dir;
   write_board(dir, "srv/c/BBS", "C:\\BBS\\NODATA\\", "srv/c/BBS/DATA/USER.LST");
@@ -197,8 +215,12 @@ TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
     RunOptions options;
     std::string note;
   };
-  const Case cases[] = {{"by parent folders", RunOptions{}, ""},
-                        {"by the variable", options, note}};
+  // Run in a folder named BBS, the search by parent folders ends at the
+  // folder above it, the drive that board is on.
+  const Case cases[] = {
+      {"by parent folders", RunOptions{},
+       tried_note(dir, "srv/c/BBS", "srv/c", "BBS/NODATA/USER.LST")},
+      {"by the variable", options, note}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     const RunResult result =
@@ -230,6 +252,88 @@ TEST(DriveLetters, AReportThatCannotBeOpenedTellsWhereTheVariableLed) {
   expect_missing_file_line(
       result.errors, "VAVUveve: 'C:\\NOWHERE\\STATS.ANS': ",
       " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')");
+}
+
+// An emulator's board (EMU/C/VVn, its Config.dat naming C:\VVn\DATA\) whose
+// data folder is missing, with boards above it: one on the folder above the
+// emulator's drive, one where the path as written leads (on POSIX a folder
+// named "C:", for the Windows build the Wine prefix's drive). The run reads
+// neither: its search for C: ends at the emulator's drive. With its own list
+// back, it reads that.
+TEST(DriveLetters, AnEmulatorsBoardWithoutItsDataReadsNoBoardAbove) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  const std::string unique = "VV" + std::to_string(getpid());
+  TempDir dir;
+  const std::string board = "EMU/C/" + unique;
+  const std::string data = "C:\\" + unique + "\\DATA\\";
+  dir.write(board + "/Config.dat",
+            bbs_builder::config_record(data, "Drive BBS"));
+  const std::string host_drive = app_is_windows() && prefix != nullptr
+                                     ? std::string(prefix) + "/drive_c"
+                                     : dir / (board + "/C:");
+  const std::string host_list = "/" + unique + "/DATA/USER.LST";
+  dir.write(host_list.substr(1), bbs_builder::user_list(std::vector<User>(5)));
+  testing_support::write_file(host_drive + host_list,
+                              bbs_builder::user_list(std::vector<User>(5)));
+  const auto before = dir.snapshot();
+  const RunResult missing = run_app(dir / board, {"STATS.ANS"});
+  const auto after = dir.snapshot();
+  dir.write(board + "/DATA/USER.LST", three_users());
+  const RunResult own = run_app(dir / board, {"STATS.ANS"});
+  std::filesystem::remove_all(host_drive + "/" + unique);
+
+  EXPECT_EQ(1, missing.exit_status);
+  // No progress line: no list was read.
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open user list " + data +
+                         "USER.LST.\n"),
+            missing.console);
+  expect_missing_file_line(
+      missing.errors, "VAVUveve: 'C:\\" + unique + "\\DATA\\USER.LST': ",
+      tried_note(dir, board, "EMU/C", unique + "/DATA/USER.LST"));
+  EXPECT_EQ(before, after);  // no report anywhere
+
+  EXPECT_EQ(0, own.exit_status) << own.errors;
+  EXPECT_EQ(console_text(kBanner + progress_lines(0, 2, 2)), own.console);
+  EXPECT_NE(std::string::npos,
+            dir.read(board + "/STATS.ANS").find(kUserCounted));
+}
+
+// The same end for a report's folder and for -C: a host board's GFILES
+// above the emulator's drive is neither written nor entered.
+TEST(DriveLetters, AReportsFolderAndTheFolderToEnterStopAtTheEmulatorsDrive) {
+  TempDir dir;
+  write_board(dir, "EMU/C/BBS", "C:\\BBS\\DATA\\", "EMU/C/BBS/DATA/USER.LST");
+  write_board(dir, "BBS/GFILES", "DATA\\", "BBS/GFILES/DATA/USER.LST");
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string name;
+    std::string rest;  // of the name, below the drive
+  };
+  const Case cases[] = {
+      {"a report's folder",
+       {"C:\\BBS\\GFILES\\STATS.ANS"},
+       kBanner + "  Error: could not open output file "
+                 "C:\\BBS\\GFILES\\STATS.ANS.\n",
+       "C:\\BBS\\GFILES\\STATS.ANS",
+       "BBS/GFILES/STATS.ANS"},
+      {"-C",
+       {"-C", "C:\\BBS\\GFILES", "STATS.ANS"},
+       kBanner + "  Error: could not enter directory C:\\BBS\\GFILES.\n",
+       "C:\\BBS\\GFILES",
+       "BBS/GFILES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const auto before = dir.snapshot();
+    const RunResult result = run_app(dir / "EMU/C/BBS", c.arguments);
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(console_text(c.console), result.console);
+    expect_missing_file_line(result.errors, "VAVUveve: '" + c.name + "': ",
+                             tried_note(dir, "EMU/C/BBS", "EMU/C", c.rest));
+    EXPECT_EQ(before, dir.snapshot());
+  }
 }
 
 TEST(Cp437Names, TheDataFolderIsFoundAsItsBytesOrAsItsCharacters) {
@@ -300,6 +404,33 @@ TEST(Cp437Names, TheDataFolderIsFoundAsItsBytesOrAsItsCharacters) {
     EXPECT_EQ("", result.errors);
     EXPECT_NE(std::string::npos, dir.read("BBS/STATS.ANS").find(kUserCounted));
   }
+}
+
+// An emulator's board in a folder named in UTF-8 (MÜLL), its Config.dat
+// naming C:\MÜLL\DATA\ in CP437: the folder is taken for the name's first
+// as the lookup takes it, and the board above is not read.
+TEST(Cp437Names, AFolderNamedAsTheFirstInItsCharactersEndsTheSearch) {
+  TempDir dir;
+  dir.write("EMU/C/M\u00DCLL/Config.dat",
+            bbs_builder::config_record("C:\\M\x9ALL\\DATA\\", "Drive BBS"));
+  dir.write("M\u00DCLL/DATA/USER.LST", three_users());
+  const auto before = dir.snapshot();
+  const RunResult result = run_app(dir / "EMU/C/M\u00DCLL", {"STATS.ANS"});
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(console_text(kBanner + "  Error: could not open user list "
+                                   "C:\\M\x9ALL\\DATA\\USER.LST.\n"),
+            result.console);
+  // On POSIX the part that matched nothing keeps its CP437 byte; Windows
+  // has the whole name in UTF-8.
+  const std::string note =
+      app_is_windows() ? tried_note(dir, "EMU/C/M\u00DCLL", "EMU/C",
+                                    "M\u00DCLL/DATA/USER.LST")
+                       : " (tried '" + dir / "EMU/C/M\u00DCLL/M" +
+                             "'$'\\232''LL/DATA/USER.LST' through " +
+                             dir / "EMU/C/M\u00DCLL/DATA/USER.LST" + ")";
+  expect_missing_file_line(
+      result.errors, "VAVUveve: 'C:\\M'$'\\232''LL\\DATA\\USER.LST': ", note);
+  EXPECT_EQ(before, dir.snapshot());
 }
 
 TEST(Cp437Names, NotFoundTheDataFolderShowsAsConfigDatHoldsIt) {
@@ -524,14 +655,37 @@ TEST(CommandLine, DosSwitchesAreOptionsAndWriteNoFileAtTheRoot) {
   }
 }
 
-TEST(CommandLine, TheHelpEndsWithWhereTheManualIsOnThisSystem) {
+// The environment, the drive variable's search among it, the exit
+// statuses and where the manual is on this system.
+TEST(CommandLine, TheHelpEndsWithTheEnvironmentAndWhereTheManualIs) {
   TempDir dir;
   const RunResult result = run_app(dir.path(), {"--help"});
   EXPECT_EQ(0, result.exit_status);
   const std::string last_lines = console_text(
-      app_is_windows()
-          ? "in full.\n\nMore: VAVUveve.1.html beside VAVUveve.exe\n"
-          : "in full.\n\nMore: man VAVUveve\n");
+      "\n"
+      "Environment:\n"
+      "  VAVUVEVE_DRIVE_C  the host folder that stands for drive C: in DOS "
+      "names\n"
+      "                    (VAVUVEVE_DRIVE_D for D:, and so on); when unset, "
+      "the\n"
+      "                    current folder or the nearest parent under which "
+      "the\n"
+      "                    rest of the name is found, else the path as "
+      "written;\n"
+      "                    for C:\\BBS\\... run in or below a folder named "
+      "BBS,\n"
+      "                    only up to the parent of the nearest such folder\n"
+      "  TZ                the time zone that day counts follow\n"
+      "  NO_COLOR          when set and not empty, --view shows text, not "
+      "ansi,\n"
+      "                    unless --format says otherwise\n"
+      "\n"
+      "Exit status: 0 when the report was written, 1 when the run could not\n"
+      "start, 255 when the report could not be written in full.\n"
+      "\n" +
+      std::string(app_is_windows()
+                      ? "More: VAVUveve.1.html beside VAVUveve.exe\n"
+                      : "More: man VAVUveve\n"));
   ASSERT_LE(last_lines.size(), result.console.size());
   EXPECT_EQ(last_lines,
             result.console.substr(result.console.size() - last_lines.size()));

@@ -263,6 +263,15 @@ bool app_is_windows() {
   return windows != nullptr && *windows != '\0';
 }
 
+std::string current_folder_of_app(const std::string& dir) {
+  if (!app_is_windows()) {
+    return dir;
+  }
+  std::string folder = "Z:" + dir;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  return folder;
+}
+
 bool app_runs_alone() {
 #ifdef E2E_APP_SANITIZED
   return false;

@@ -105,6 +105,11 @@ class StartedApp {
 // arise there.
 bool app_is_windows();
 
+// The folder `dir` (absolute) as the program under test tells it when run
+// there: itself, or for the Windows program under Wine its name on drive Z:,
+// which Wine gives the host's "/" (Z:\tmp\x for /tmp/x).
+std::string current_folder_of_app(const std::string& dir);
+
 // True when the program under test is this build's own and runs alone: not
 // under a sanitizer, valgrind or Wine (VAVUVEVE_APP unset), which need far
 // more address space than the program itself and cannot run under

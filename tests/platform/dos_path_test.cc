@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -19,6 +20,8 @@ class MadeUpNames : public HostNames {
   std::set<std::string> folders;
   std::string current = "/srv/dos/c/BBS";
   std::map<std::string, std::string> variables;
+  // Every path is_file() and is_folder() were asked about, in turn.
+  mutable std::vector<std::string> asked;
 
   std::string find(std::string_view path) const override {
     std::string found(path);
@@ -29,10 +32,15 @@ class MadeUpNames : public HostNames {
     }
     return found;
   }
+  bool finds_as(std::string_view entry, std::string_view part) const override {
+    return equal_ignoring_ascii_case(entry, part);
+  }
   bool is_file(const std::string& path) const override {
+    asked.push_back(path);
     return files.count(path) > 0;
   }
   bool is_folder(const std::string& path) const override {
+    asked.push_back(path);
     return folders.count(path) > 0;
   }
   std::string current_folder() const override { return current; }
@@ -200,15 +208,238 @@ TEST(HostPath, NamesTheDriveVariableOnlyWhenItPlacedTheName) {
   }
 }
 
+// Run from a folder not named as the name's first folder, the search goes up
+// to the root, and the path as written comes last.
 TEST(HostPath, TheBoardsOwnFoldersWinOverThePathAsWritten) {
   MadeUpNames names;
+  names.current = "/srv/dos/c/DOORS";
   names.files = {"C:/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"};
   EXPECT_EQ("/srv/dos/c/BBS/DATA/USER.LST",
             host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names).path);
   // Where no folder of the board's holds it, the path as written does.
   names.files = {"C:/BBS/DATA/USER.LST"};
-  EXPECT_EQ("C:/BBS/DATA/USER.LST",
-            host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names).path);
+  const HostPath as_written =
+      host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names);
+  EXPECT_EQ("C:/BBS/DATA/USER.LST", as_written.path);
+  EXPECT_EQ("", as_written.farthest_tried);
+}
+
+// A name's drive is looked for in the current folder and its parents, and
+// when one of them is named as the name's first folder (BBS in
+// C:\BBS\DATA\USER.LST), in none above that folder's parent: the board's
+// own drive. So an emulator's board whose data folder is missing never
+// reads a board higher up, nor the host's own C:\BBS.
+TEST(HostPath, TheSearchEndsAtTheParentOfTheNearestFolderNamedAsTheFirst) {
+  struct Case {
+    const char* how;
+    std::string current;
+    std::string dos_name;
+    Needs needs;
+    std::set<std::string> files;
+    std::set<std::string> folders;
+    std::string path;
+    std::string farthest_tried;
+    // Every place looked at, in turn (a file's path as written is taken
+    // without a look, its open telling).
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"Windows: the emulator's board without its DATA, the host's below C:",
+       "C:\\EMU\\C\\BBS",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"C:/BBS/DATA/USER.LST"},
+       {},
+       "C:/EMU/C/BBS/BBS/DATA/USER.LST",
+       "C:/EMU/C/BBS/DATA/USER.LST",
+       {"C:/EMU/C/BBS/BBS/DATA/USER.LST", "C:/EMU/C/BBS/DATA/USER.LST"}},
+      {"Windows: the emulator's board with its DATA",
+       "C:\\EMU\\C\\BBS",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"C:/BBS/DATA/USER.LST", "C:/EMU/C/BBS/DATA/USER.LST"},
+       {},
+       "C:/EMU/C/BBS/DATA/USER.LST",
+       "",
+       {"C:/EMU/C/BBS/BBS/DATA/USER.LST", "C:/EMU/C/BBS/DATA/USER.LST"}},
+      {"POSIX: boards at /srv/BBS and /BBS and a folder named C:",
+       "/srv/dos/c/BBS",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"/srv/BBS/DATA/USER.LST", "/BBS/DATA/USER.LST", "C:/BBS/DATA/USER.LST"},
+       {},
+       "/srv/dos/c/BBS/BBS/DATA/USER.LST",
+       "/srv/dos/c/BBS/DATA/USER.LST",
+       {"/srv/dos/c/BBS/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"}},
+      {"the folder in another letter case than the name",
+       "/srv/dos/c/bbs",
+       "c:\\Bbs\\data\\user.lst",
+       Needs::kFile,
+       {"/srv/Bbs/data/user.lst"},
+       {},
+       "/srv/dos/c/bbs/Bbs/data/user.lst",
+       "/srv/dos/c/Bbs/data/user.lst",
+       {"/srv/dos/c/bbs/Bbs/data/user.lst", "/srv/dos/c/Bbs/data/user.lst"}},
+      {"the folder two above the current one",
+       "/srv/dos/c/BBS/GFILES/NEW",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"/srv/BBS/DATA/USER.LST"},
+       {},
+       "/srv/dos/c/BBS/GFILES/NEW/BBS/DATA/USER.LST",
+       "/srv/dos/c/BBS/DATA/USER.LST",
+       {"/srv/dos/c/BBS/GFILES/NEW/BBS/DATA/USER.LST",
+        "/srv/dos/c/BBS/GFILES/BBS/DATA/USER.LST",
+        "/srv/dos/c/BBS/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"}},
+      {"the folder one above, the list found in the current one",
+       "/srv/dos/c/BBS/DATA",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"/srv/dos/c/BBS/DATA/BBS/DATA/USER.LST",
+        "/srv/dos/c/BBS/DATA/USER.LST"},
+       {},
+       "/srv/dos/c/BBS/DATA/BBS/DATA/USER.LST",
+       "",
+       {"/srv/dos/c/BBS/DATA/BBS/DATA/USER.LST"}},
+      {"the folder just below the root: the root is the drive",
+       "/BBS/GFILES",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"/BBS/DATA/USER.LST"},
+       {},
+       "/BBS/DATA/USER.LST",
+       "",
+       {"/BBS/GFILES/BBS/DATA/USER.LST", "/BBS/BBS/DATA/USER.LST",
+        "/BBS/DATA/USER.LST"}},
+      {"two folders named so: the nearest counts",
+       "/srv/BBS/dos/c/BBS",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"/srv/BBS/DATA/USER.LST"},
+       {},
+       "/srv/BBS/dos/c/BBS/BBS/DATA/USER.LST",
+       "/srv/BBS/dos/c/BBS/DATA/USER.LST",
+       {"/srv/BBS/dos/c/BBS/BBS/DATA/USER.LST",
+        "/srv/BBS/dos/c/BBS/DATA/USER.LST"}},
+      {"\"..\" taken first: the first folder is what is left",
+       "/srv/dos/c/BBS",
+       "C:\\..\\BBS\\.\\DATA\\USER.LST",
+       Needs::kFile,
+       {"/srv/BBS/DATA/USER.LST"},
+       {},
+       "/srv/dos/c/BBS/BBS/DATA/USER.LST",
+       "/srv/dos/c/BBS/DATA/USER.LST",
+       {"/srv/dos/c/BBS/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST"}},
+      {"a report's folder",
+       "/srv/dos/c/BBS",
+       "C:\\BBS\\GFILES\\STATS.ANS",
+       Needs::kFolder,
+       {},
+       {"/srv/BBS/GFILES", "C:/BBS/GFILES"},
+       "/srv/dos/c/BBS/BBS/GFILES/STATS.ANS",
+       "/srv/dos/c/BBS/GFILES/STATS.ANS",
+       {"/srv/dos/c/BBS/BBS/GFILES", "/srv/dos/c/BBS/GFILES"}},
+      {"a folder to enter",
+       "/srv/dos/c/BBS",
+       "C:\\BBS\\GFILES",
+       Needs::kFolderItself,
+       {},
+       {"/srv/BBS/GFILES", "C:/BBS/GFILES"},
+       "/srv/dos/c/BBS/BBS/GFILES",
+       "/srv/dos/c/BBS/GFILES",
+       {"/srv/dos/c/BBS/BBS/GFILES", "/srv/dos/c/BBS/GFILES"}},
+      {"a folder to enter, found",
+       "/srv/dos/c/BBS",
+       "C:\\BBS\\GFILES",
+       Needs::kFolderItself,
+       {},
+       {"/srv/dos/c/BBS/GFILES", "/srv/BBS/GFILES"},
+       "/srv/dos/c/BBS/GFILES",
+       "",
+       {"/srv/dos/c/BBS/BBS/GFILES", "/srv/dos/c/BBS/GFILES"}},
+      // No folder of the run is named so: the old order, up to the root and
+      // then the path as written.
+      {"only a name that begins so",
+       "/srv/dos/c/BBS2",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"/srv/BBS/DATA/USER.LST"},
+       {},
+       "/srv/BBS/DATA/USER.LST",
+       "",
+       {"/srv/dos/c/BBS2/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST",
+        "/srv/dos/BBS/DATA/USER.LST", "/srv/BBS/DATA/USER.LST"}},
+      {"nothing in the run's folders: the path as written",
+       "/srv/dos/c/DOORS",
+       "C:\\BBS\\DATA\\USER.LST",
+       Needs::kFile,
+       {"C:/BBS/DATA/USER.LST"},
+       {},
+       "C:/BBS/DATA/USER.LST",
+       "",
+       {"/srv/dos/c/DOORS/BBS/DATA/USER.LST", "/srv/dos/c/BBS/DATA/USER.LST",
+        "/srv/dos/BBS/DATA/USER.LST", "/srv/BBS/DATA/USER.LST",
+        "/BBS/DATA/USER.LST"}},
+      {"a name without a first folder keeps the old order",
+       "/srv/dos/c/BBS",
+       "C:\\BBS",
+       Needs::kFolderItself,
+       {},
+       {"/srv/BBS"},
+       "/srv/BBS",
+       "",
+       {"/srv/dos/c/BBS/BBS", "/srv/dos/c/BBS", "/srv/dos/BBS", "/srv/BBS"}},
+      {"nor does a file at the drive's root",
+       "/srv/dos/c/BBS",
+       "C:\\BBS.LST",
+       Needs::kFile,
+       {"/srv/BBS.LST"},
+       {},
+       "/srv/BBS.LST",
+       "",
+       {"/srv/dos/c/BBS/BBS.LST", "/srv/dos/c/BBS.LST", "/srv/dos/BBS.LST",
+        "/srv/BBS.LST"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    MadeUpNames names;
+    names.current = c.current;
+    names.files = c.files;
+    names.folders = c.folders;
+    const HostPath placed = host_path(c.dos_name, c.needs, names);
+    EXPECT_EQ(c.path, placed.path);
+    EXPECT_EQ(c.farthest_tried, placed.farthest_tried);
+    EXPECT_EQ("", placed.variable);
+    EXPECT_EQ("", placed.problem);
+    EXPECT_EQ(c.asked, names.asked);
+  }
+}
+
+// The variable is not second-guessed: it places the name wherever the run
+// is, and the reason names it rather than the run's folders.
+TEST(HostPath, TheVariableWinsOverAFolderNamedAsTheFirst) {
+  MadeUpNames names;
+  names.files = {"/srv/dos/c/BBS/DATA/USER.LST"};
+  names.variables = {{"VAVUVEVE_DRIVE_C", "/mnt/c"}};
+  const HostPath placed =
+      host_path("C:\\BBS\\DATA\\USER.LST", Needs::kFile, names);
+  EXPECT_EQ("/mnt/c/BBS/DATA/USER.LST", placed.path);
+  EXPECT_EQ("VAVUVEVE_DRIVE_C", placed.variable);
+  EXPECT_EQ("", placed.farthest_tried);
+}
+
+// A report directly at the drive's root has no first folder: refused as
+// before where nothing places the drive, from a folder named BBS too.
+TEST(HostPath, AReportAtTheDrivesRootKeepsItsRules) {
+  MadeUpNames names;
+  names.folders = {"/srv/dos/c/BBS", "/srv/dos/c", "/"};
+  const HostPath refused = host_path("C:\\BBS.ANS", Needs::kFolder, names);
+  EXPECT_EQ("C:/BBS.ANS", refused.path);
+  EXPECT_EQ("", refused.farthest_tried);
+  EXPECT_EQ(
+      "no folder stands for drive C: (set VAVUVEVE_DRIVE_C to the host folder "
+      "that does)",
+      refused.problem);
 }
 
 TEST(HostPath, AReportAtAnUnplacedDrivesRootIsRefusedNamingTheVariable) {

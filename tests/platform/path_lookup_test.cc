@@ -85,6 +85,35 @@ TEST(EqualAsCp437Text, MatchesTheCharactersInUtf8InEitherCase) {
   }
 }
 
+// What ends the search for a drive at a folder named as a name's first
+// (see host_path): the entries find_path() takes for a part.
+TEST(MatchesPart, TakesWhatFindPathTakes) {
+  struct Case {
+    std::string entry;
+    std::string part;
+    NameEncoding encoding;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"BBS", "BBS", NameEncoding::kHost, true},
+      {"bbs", "BBS", NameEncoding::kHost, true},
+      {"Bbs", "bBS", NameEncoding::kCp437, true},
+      {"BBS2", "BBS", NameEncoding::kHost, false},
+      {"BB", "BBS", NameEncoding::kCp437, false},
+      {"M\x9ALL", "M\x9ALL", NameEncoding::kHost, true},   // its bytes
+      {"m\x9All", "M\x9ALL", NameEncoding::kCp437, true},  // ASCII folded
+      {"M\u00DCLL", "M\x9ALL", NameEncoding::kCp437, true},
+      {"m\u00FCll", "M\x9ALL", NameEncoding::kCp437, true},
+      {"M\u00DCLL", "M\x9ALL", NameEncoding::kHost, false},  // a typed name
+      {"MUELL", "M\x9ALL", NameEncoding::kCp437, false},
+      {"M\u00DCLL", "M\u00FCLL", NameEncoding::kHost, false},  // ASCII only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry + " for " + c.part);
+    EXPECT_EQ(c.matches, matches_part(c.entry, c.part, c.encoding));
+  }
+}
+
 TEST_F(FindPathTest, FindsEveryPartWhateverItsCase) {
   make_file("data/user.lst");
   make_file("Config.dat");
