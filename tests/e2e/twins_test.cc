@@ -56,12 +56,12 @@ bool dos(const TempDir& dir) {
   return make_sample_board_with(dir.path(), {"--dos"});
 }
 
-// Writes Config.dat and a user list of `users` behind the two slots that
-// never count.
+// Writes Config.dat, the board's name with high bytes and characters HTML
+// escapes, and a user list of `users` behind the two slots that never count.
 bool odd_board(const TempDir& dir, std::vector<User> users) {
   users.insert(users.begin(), 2, User{});
   dir.write("Config.dat", bbs_builder::config_record(
-                              "DATA\\", "Zwillinge \xF0 M\x81hle & Co"));
+                              "DATA\\", "Zwillinge <\xF0> M\x81hle & Co"));
   dir.write("DATA/USER.LST", bbs_builder::user_list(users));
   return true;
 }
@@ -186,13 +186,17 @@ std::string first_difference(const std::string& ours,
          "\ntwin:       " + testing::PrintToString(twins.substr(from, 120));
 }
 
-Outcome run_once(const TempDir& dir, const Board& board,
+// Runs one program in `folder` and takes what it left; `report` is the
+// report's file, which the run must write afresh, or empty for none.
+Outcome run_once(const std::string& folder, const std::string& report,
                  const std::vector<std::string>& args,
                  const RunOptions& options) {
-  const std::string report = dir / board.report_file;
-  std::remove(report.c_str());
-  const RunResult run = run_app(dir / board.start_folder, args, options);
-  return {run.exit_status, run.console, run.errors, read_file(report)};
+  if (!report.empty()) {
+    std::remove(report.c_str());
+  }
+  const RunResult run = run_app(folder, args, options);
+  return {run.exit_status, run.console, run.errors,
+          report.empty() ? "" : read_file(report)};
 }
 
 // Both programs' outcomes of the same arguments, run within one second of
@@ -204,30 +208,65 @@ struct Pair {
   bool same_second = false;
 };
 
-Pair run_pair(const TempDir& dir, const Board& board,
+Pair run_pair(const std::string& folder, const std::string& report,
               const std::vector<std::string>& args, RunOptions options) {
   constexpr int kAttempts = 10;
   Pair pair;
   for (int attempt = 0; attempt < kAttempts && !pair.same_second; ++attempt) {
     const std::time_t before = std::time(nullptr);
     options.this_build = true;
-    pair.this_build = run_once(dir, board, args, options);
+    pair.this_build = run_once(folder, report, args, options);
     options.this_build = false;
-    pair.twin = run_once(dir, board, args, options);
+    pair.twin = run_once(folder, report, args, options);
     pair.same_second = std::time(nullptr) == before;
   }
   return pair;
 }
 
-const char* const kZones[] = {"", "UTC", "Europe/Berlin", "America/New_York",
-                              "Australia/Lord_Howe"};
+// The pair's two outcomes the same bytes, and a run that did its work: a
+// pair that both failed alike would compare nothing. `output` is what the
+// run must have put out (the report, or standard output); null: perhaps
+// nothing.
+void expect_the_same(const Pair& pair,
+                     const std::string Outcome::*output = &Outcome::report) {
+  ASSERT_TRUE(pair.same_second) << "no pair of runs fell within one second";
+  EXPECT_EQ(pair.this_build.exit_status, pair.twin.exit_status);
+  EXPECT_EQ("", first_difference(pair.this_build.console, pair.twin.console))
+      << "standard output";
+  EXPECT_EQ("", first_difference(pair.this_build.errors, pair.twin.errors))
+      << "standard error";
+  EXPECT_EQ("", first_difference(pair.this_build.report, pair.twin.report))
+      << "the report";
+  EXPECT_EQ(0, pair.this_build.exit_status) << pair.this_build.errors;
+  if (output != nullptr) {
+    EXPECT_FALSE((pair.this_build.*output).empty());
+  }
+}
+
+bool twin_named() {
+  const char* twin = std::getenv("VAVUVEVE_APP");
+  return twin != nullptr && *twin != '\0';
+}
+
+// TZ unset, the zones of the suite, a zone file named by its path (as a
+// zone-file reader would take it) and a rule string, which no file serves.
+const char* const kZones[] = {"",
+                              "UTC",
+                              "Europe/Berlin",
+                              "America/New_York",
+                              "Australia/Lord_Howe",
+                              ":/usr/share/zoneinfo/Europe/Berlin",
+                              "EST5EDT,M3.2.0,M11.1.0"};
 const char* const kForms[] = {"bbs", "ansi", "html", "text", "ans", "json"};
+
+std::string zone_shown(const std::string& zone) {
+  return zone.empty() ? "TZ unset" : "TZ=" + zone;
+}
 
 class Twins : public ::testing::TestWithParam<Board> {};
 
 TEST_P(Twins, WriteTheSameBytesInEveryFormAndZone) {
-  const char* twin = std::getenv("VAVUVEVE_APP");
-  ASSERT_TRUE(twin != nullptr && *twin != '\0')
+  ASSERT_TRUE(twin_named())
       << "VAVUVEVE_APP names no other program to compare with";
   const Board& board = GetParam();
   TempDir dir;
@@ -240,30 +279,24 @@ TEST_P(Twins, WriteTheSameBytesInEveryFormAndZone) {
     options.tz = zone;
     for (const char* form : kForms) {
       for (const bool charts : {false, true}) {
-        SCOPED_TRACE(std::string("TZ=") + (*zone ? zone : "(unset)") +
-                     " --format=" + form + (charts ? " --charts" : ""));
-        std::vector<std::string> args = {std::string("--format=") + form};
-        if (charts) {
-          args.push_back("--charts");
+        for (const bool to_standard_output : {false, true}) {
+          std::vector<std::string> args = {std::string("--format=") + form};
+          if (charts) {
+            args.push_back("--charts");
+          }
+          // Standard output a file, as a nightly job's "> FILE" makes it:
+          // the console's text then goes to standard error, which the test
+          // reads only at the end.
+          args.push_back(to_standard_output ? "-" : board.report_argument);
+          options.stdout_mode =
+              to_standard_output ? Stdout::kFile : Stdout::kCaptured;
+          options.stdout_file = dir / "STDOUT";
+          SCOPED_TRACE(zone_shown(zone) + " " + testing::PrintToString(args));
+          expect_the_same(run_pair(dir / board.start_folder,
+                                   to_standard_output ? options.stdout_file
+                                                      : dir / board.report_file,
+                                   args, options));
         }
-        args.push_back(board.report_argument);
-        const Pair pair = run_pair(dir, board, args, options);
-        ASSERT_TRUE(pair.same_second)
-            << "no pair of runs fell within one second";
-        EXPECT_EQ(pair.this_build.exit_status, pair.twin.exit_status);
-        EXPECT_EQ("",
-                  first_difference(pair.this_build.console, pair.twin.console))
-            << "the console";
-        EXPECT_EQ("",
-                  first_difference(pair.this_build.errors, pair.twin.errors))
-            << "standard error";
-        EXPECT_EQ("",
-                  first_difference(pair.this_build.report, pair.twin.report))
-            << "the report";
-        // Every board here makes a report: a pair that both failed alike
-        // would compare nothing.
-        EXPECT_EQ(0, pair.this_build.exit_status) << pair.this_build.errors;
-        EXPECT_FALSE(pair.this_build.report.empty());
       }
     }
   }
@@ -273,6 +306,80 @@ INSTANTIATE_TEST_SUITE_P(Boards, Twins, ::testing::ValuesIn(kBoards),
                          [](const ::testing::TestParamInfo<Board>& test) {
                            return test.param.name;
                          });
+
+// ANSI art as drawing programs save it: every SGR attribute and colour, the
+// bright ones and the backgrounds among them, the cursor moved on, sequences
+// that are dropped, one cut short, a line wider than the screen, and a SAUCE
+// record with a comment block.
+std::string ansi_art() {
+  std::string art =
+      "\x1b[0;1;5;7;31;42mA\x1b[22;25;27;39;49mB\x1b[90;100mC\x1b[97;107mD"
+      "\x1b[m\x1b[3Cgap\x1b[2J\x1b[1;1H\x1b[?25l\r\n";
+  art += std::string(200, '\xDB') + "\r\n\x1b[34;4";
+  std::string record(128, ' ');
+  record.replace(0, 7, "SAUCE00");
+  record.replace(7, 8, "Zwilling");
+  record[104] = '\x01';  // one comment line
+  return art + "\x1A" + "COMNT" + std::string(64, 'c') + record;
+}
+
+// Every byte value between colour codes, stray and cut-short codes, lone CRs
+// and tabs.
+std::string every_byte() {
+  std::string text;
+  for (int digit = 0; digit < 10; ++digit) {
+    text += "\x03" + std::to_string(digit) + "digit ";
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    text += static_cast<char>(byte);
+  }
+  return text + "\r\n\x03x stray\x03\ttab\rlone CR\n\x03";
+}
+
+// The folder's bbs report, over and over: more than any one read takes.
+std::string long_report(const TempDir& dir) {
+  const std::string report = dir.read("STATS.ANS");
+  std::string text;
+  while (text.size() < 1100000) {
+    text += report;
+  }
+  return text;
+}
+
+TEST(Twins, ViewTheSameBytesInEveryForm) {
+  ASSERT_TRUE(twin_named())
+      << "VAVUVEVE_APP names no other program to compare with";
+  TempDir dir;
+  ASSERT_TRUE(make_sample_board(dir.path()));
+  RunOptions options;
+  options.this_build = true;
+  ASSERT_EQ(0, run_app(dir.path(), {"STATS.ANS"}, options).exit_status);
+  dir.write("ART.ANS", ansi_art());
+  dir.write("BYTES.ANS", every_byte());
+  dir.write("LONG.ANS", long_report(dir));
+  dir.write("EMPTY.ANS", "");
+  const std::vector<std::vector<std::string>> ways = {
+      {}, {"--colors=0:15,2:1,7:4"}, {"--no-sauce"}};
+  for (const char* file :
+       {"STATS.ANS", "ART.ANS", "BYTES.ANS", "LONG.ANS", "EMPTY.ANS"}) {
+    for (const char* form : {"bbs", "ansi", "html", "text", "ans"}) {
+      for (const std::vector<std::string>& way : ways) {
+        for (const bool from_standard_input : {false, true}) {
+          std::vector<std::string> args = {"--view",
+                                           from_standard_input ? "-" : file,
+                                           std::string("--format=") + form};
+          args.insert(args.end(), way.begin(), way.end());
+          options.stdin_file = from_standard_input ? dir / file : "";
+          SCOPED_TRACE(std::string(file) + " " + testing::PrintToString(args));
+          // An empty file may show as nothing.
+          expect_the_same(
+              run_pair(dir.path(), "", args, options),
+              std::string(file) == "EMPTY.ANS" ? nullptr : &Outcome::console);
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace e2e
