@@ -339,9 +339,17 @@ Bytes three_users() {
 }
 
 bool make_sample_board(const std::string& dir, long records) {
-  std::string command = std::string(SAMPLE_TOOL_PATH);
   if (records > 0) {
-    command += " --records " + std::to_string(records);
+    return make_sample_board_with(dir, {"--records", std::to_string(records)});
+  }
+  return make_sample_board_with(dir, {});
+}
+
+bool make_sample_board_with(const std::string& dir,
+                            const std::vector<std::string>& options) {
+  std::string command = std::string(SAMPLE_TOOL_PATH);
+  for (const std::string& option : options) {
+    command += " " + option;
   }
   command += " '" + dir + "'";
   return std::system(command.c_str()) == 0;

@@ -146,5 +146,9 @@ Bytes three_users();
 // Runs the sample tool: writes a sample board into `dir` (with `records`
 // records when above 0). True on success.
 bool make_sample_board(const std::string& dir, long records = 0);
+// The same with the tool's `options` (e.g. "--realistic", "3000"), which
+// hold no space or quote.
+bool make_sample_board_with(const std::string& dir,
+                            const std::vector<std::string>& options);
 
 }  // namespace e2e

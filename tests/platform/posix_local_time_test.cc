@@ -245,7 +245,8 @@ TEST(TimeZoneIsAFile, TellsZoneFilesFromRuleStrings) {
 
 // With TZ unset the platform names the zone file the C library would use
 // anyway: the midnights stay what they were with TZ unset, and a TZ that is
-// set is left alone.
+// set is left alone. Built with VAVUVEVE_PLAIN_SETTLED_ZONE, the local time
+// leaves TZ unset and gives the same midnights.
 TEST(SettleTimeZone, NamesTheSystemZoneOnlyWhenTzIsUnset) {
   const ScopedTimeZone restore("UTC");  // puts back the suite's TZ at the end
   unsetenv("TZ");
@@ -257,8 +258,12 @@ TEST(SettleTimeZone, NamesTheSystemZoneOnlyWhenTzIsUnset) {
     unset_midnights.push_back(mktime_of(*parse_date_text(text)));
   }
   const platform::PosixLocalTime local_time;
-  ASSERT_NE(nullptr, std::getenv("TZ"));
-  EXPECT_EQ(std::string(":/etc/localtime"), std::getenv("TZ"));
+  if (VAVUVEVE_PLAIN_SETTLED_ZONE) {
+    EXPECT_EQ(nullptr, std::getenv("TZ"));
+  } else {
+    ASSERT_NE(nullptr, std::getenv("TZ"));
+    EXPECT_EQ(std::string(":/etc/localtime"), std::getenv("TZ"));
+  }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(texts[i]);
     EXPECT_EQ(unset_midnights[i], date_text_to_time(texts[i], local_time));
