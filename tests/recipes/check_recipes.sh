@@ -291,6 +291,7 @@ check_task_scheduler() {
   done
   run=$(printf '%s\n' "$line" | sed -n 's/.* \/TR "\(.*\)"$/\1/p')
   [[ $run == "cmd /c "* ]] || fail "the task does not end with /TR \"cmd /c ...\": $line"
+  [ ${#run} -le 261 ] || fail "schtasks takes no /TR of more than 261 characters: $run"
   for part in ' -q ' ' -o html:' ' -o json:' ' --history=' ' >NUL 2>>'; do
     [[ $run == *"$part"* ]] || fail "the task's command has no '$part': $run"
   done
