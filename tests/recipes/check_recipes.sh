@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The README's recipes, each read from README.md and run exactly as it
-# stands there, so that the two cannot drift apart:
+# The READMEs' recipes, each read from README.md, or from the Windows zip's
+# README.txt, and run exactly as it stands there, so that the two cannot
+# drift apart:
 #
 #   check_recipes.sh dos-sample SAMPLE_TOOL PROGRAM
 #       the drive-letter example (./build/make_sample_bbs --dos ...), in a
@@ -17,13 +18,25 @@
 #       mounted at /srv/dos/c the same way
 #   check_recipes.sh systemd
 #       the service and the timer through systemd-analyze verify
-#   check_recipes.sh task-scheduler SAMPLE_TOOL PROGRAM_EXE
-#       the command the Windows task runs (/TR), by Wine's cmd, with C:\BBS
-#       a sample board and C:\Tools\VAVUveve.exe the program
+#   check_recipes.sh task-scheduler SAMPLE_TOOL ZIP_FOLDER
+#       README.txt's task (schtasks /Create): the command it runs (/TR),
+#       started by Wine as the Task Scheduler starts it (Wine's schtasks
+#       does not run tasks), twice, on a sample board at C:\BBS, with the
+#       unzipped ZIP_FOLDER in C:\VAVUveve; and the manual page's copy of the
+#       task the same as README.txt's (the emulator's line likewise, below)
+#   check_recipes.sh windows-sample SAMPLE_TOOL ZIP_FOLDER
+#       README.txt's PATH line and its try-out with make_sample_bbs.exe, at
+#       a command prompt (Wine's cmd running them from a batch file)
+#   check_recipes.sh windows-emulator SAMPLE_TOOL ZIP_FOLDER
+#       README.txt's DOS emulator line (set VAVUVEVE_DRIVE_C=...) the same
+#       way, on the board make_sample_bbs --dos writes, with another user
+#       list that only the variable steers past
 #
 # All but dos-sample and install need the program installed as the .deb
 # installs it (/usr/bin/VAVUveve), whose report on the sample board the
-# recipes' reports must equal; cron, emulator and install need root. A check that cannot run here says why and exits 77 (skipped).
+# recipes' reports must equal; cron, emulator and install need root, the
+# Windows ones Wine. A check that cannot run here says why and exits 77
+# (skipped).
 set -euo pipefail
 
 readme=$(cd "$(dirname "$0")/../.." && pwd)/README.md
@@ -43,10 +56,15 @@ skip() {
 # The one indented (code) line of README.md that matches the extended regular
 # expression $1 (after its four spaces), without the indent.
 readme_line() {
+  text_line "$readme" "$1"
+}
+
+# The same of the text file $1 (a CR before each line end taken out).
+text_line() {
   local lines
-  lines=$(sed -n 's/^    //p' "$readme" | grep -E -- "$1" || true)
+  lines=$(sed -n 's/\r$//; s/^    //p' "$1" | grep -E -- "$2" || true)
   if [ "$(printf '%s' "$lines" | grep -c '^')" != 1 ]; then
-    fail "README.md has not one recipe line matching '$1': ${lines:-none}"
+    fail "$(basename "$1") has not one recipe line matching '$2': ${lines:-none}"
   fi
   printf '%s\n' "$lines"
 }
@@ -202,30 +220,190 @@ check_systemd() {
   fi
 }
 
-check_task_scheduler() {
-  local tool=$1 exe=$2 line run
-  line=$(readme_line '^schtasks /Create ')
+# A Wine prefix of its own in the scratch folder, with the unzipped release
+# (the folder $1) where README.txt says to put it, C:\VAVUveve. Sets
+# WINEPREFIX and drive_c, and zip_readme (README.txt as the zip holds it).
+make_windows() {
+  local zip_folder=$1
   command -v wine >/dev/null || skip "no Wine"
   need_installed_program
-  run=$(printf '%s\n' "$line" | sed -n 's/.* \/TR "\(.*\)"$/\1/p')
-  [[ $run == "cmd /c "* ]] || fail "the task does not run cmd /c: $line"
-  local reference
-  reference=$(reference_report "$tool")
+  zip_readme=$zip_folder/README.txt
+  [ -f "$zip_readme" ] || fail "no README.txt in $zip_folder"
   export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1
-  local drive_c=$WINEPREFIX/drive_c
-  mkdir -p "$drive_c/Tools"
-  cp "$exe" "$drive_c/Tools/VAVUveve.exe"
-  "$tool" "$drive_c/BBS"
-  mkdir "$drive_c/BBS/GFILES"
-  wine cmd /c "${run#cmd /c }" || fail "the task's command failed: $run"
-  wineserver -w
-  expect_report "$drive_c/BBS/GFILES/STATS.ANS" "$reference"
-  [ -e "$drive_c/BBS/vavuveve.log" ] || fail "the task kept no log"
-  [ ! -s "$drive_c/BBS/vavuveve.log" ] || fail "the task logged: $(cat "$drive_c/BBS/vavuveve.log")"
+  drive_c=$WINEPREFIX/drive_c
+  mkdir "$drive_c/VAVUveve"
+  cp "$zip_folder"/* "$drive_c/VAVUveve/"
 }
 
-[ $# -ge 1 ] || fail "usage: check_recipes.sh dos-sample|install|cron|emulator|systemd|task-scheduler ..."
+# The host path of the Windows path $1 on drive C:.
+host_path() {
+  local path=${1//\\//}
+  [[ $path == [Cc]:/* ]] || fail "not a path on drive C: $1"
+  printf '%s\n' "$drive_c/${path:3}"
+}
+
+# Runs the lines given as a command prompt runs them as they are typed:
+# from a batch file, under Wine's cmd, in C:\, echo off. Standard output is
+# the commands'. (A batch file and the prompt differ only in % before a
+# name that is not set, which these lines do not hold.)
+run_at_prompt() {
+  local batch=$drive_c/recipe.cmd
+  { printf '@echo off\r\n' && printf '%s\r\n' "$@"; } >"$batch"
+  local status=0
+  (cd "$drive_c" && wine cmd /c 'C:\recipe.cmd') || status=$?
+  wineserver -w
+  return $status
+}
+
+# The JSON file $1 (one document, or with --lines one a line) valid against
+# the schema $2, each with the board's 35 users; python3's jsonschema when it
+# is there, else only read as JSON.
+expect_json() {
+  /usr/bin/python3 - "$@" <<'PYTHON' || fail "$1 is not what $2 describes"
+import json, sys
+path, schema_path = sys.argv[1], sys.argv[2]
+lines = len(sys.argv) > 3
+with open(path, encoding="utf-8") as f:
+    text = f.read()
+documents = [json.loads(line) for line in text.splitlines()] if lines else [json.loads(text)]
+try:
+    import jsonschema
+except ImportError:
+    jsonschema = None
+    print("check_recipes: no jsonschema: %s only read as JSON" % path)
+with open(schema_path, encoding="utf-8") as f:
+    schema = json.load(f)
+for document in documents:
+    if jsonschema:
+        jsonschema.validate(document, schema)
+    assert document["user_count"] == 35, document["user_count"]
+PYTHON
+}
+
+check_task_scheduler() {
+  local tool=$1 line run
+  make_windows "$2"
+  line=$(text_line "$zip_readme" '^schtasks /Create ')
+  local part
+  for part in ' /SC DAILY ' ' /ST 04:30 ' ' /RU SYSTEM ' ' /TR "cmd /c '; do
+    [[ $line == *"$part"* ]] || fail "the task has no '$part': $line"
+  done
+  run=$(printf '%s\n' "$line" | sed -n 's/.* \/TR "\(.*\)"$/\1/p')
+  [[ $run == "cmd /c "* ]] || fail "the task does not end with /TR \"cmd /c ...\": $line"
+  [ ${#run} -le 261 ] || fail "schtasks takes no /TR of more than 261 characters: $run"
+  for part in ' -q ' ' -o html:' ' -o json:' ' --history=' ' >NUL 2>>'; do
+    [[ $run == *"$part"* ]] || fail "the task's command has no '$part': $run"
+  done
+  # The Task Scheduler starts the command as it stands, in
+  # C:\Windows\System32. Given as words, Wine writes them into the command
+  # line as they are, one space between, when none holds a space or a quote.
+  local -a words
+  read -r -a words <<<"$run"
+  [[ $run != *'"'* && "${words[*]}" == "$run" ]] ||
+    fail "the task's command holds a quote or a doubled space: $run"
+  check_manual_command "$line" "schtasks /Create "
+
+  local board log reference
+  board=$(host_path "$(printf '%s\n' "$run" | sed -n 's/.* -C \([^ ]*\) .*/\1/p')")
+  log=$(host_path "$(printf '%s\n' "$run" | sed -n 's/.* 2>>\([^ ]*\)$/\1/p')")
+  reference=$(reference_report "$tool")
+  "$tool" "$board"
+  mkdir "$board/GFILES"
+  (cd "$drive_c/windows/system32" && wine "${words[@]}") || fail "the task's command failed: $run"
+  wineserver -w
+  expect_report "$board/GFILES/STATS.ANS" "$reference"
+  local html json history
+  html=$board/$(board_file "$run" '-o html:')
+  json=$board/$(board_file "$run" '-o json:')
+  history=$board/$(board_file "$run" '--history=')
+  grep -q "$board_name" "$html" || fail "the task wrote no web page of the board at $html"
+  [ "$(tail -n 1 "$html")" = '</html>' ] || fail "the web page $html does not end with </html>"
+  expect_json "$json" "$2/report.schema.json"
+  # A second night adds a second line to the history.
+  (cd "$drive_c/windows/system32" && wine "${words[@]}") ||
+    fail "the task's command failed a second time: $run"
+  wineserver -w
+  [ "$(wc -l <"$history")" = 2 ] || fail "two nights left $(wc -l <"$history") lines in $history"
+  expect_json "$history" "$2/history.schema.json" --lines
+  [ -e "$log" ] || fail "the task kept no log at $log"
+  [ ! -s "$log" ] || fail "the task logged: $(cat "$log")"
+}
+
+# The board's file that the option $2 of the command $1 names, as a path
+# below the board's folder.
+board_file() {
+  local name
+  name=$(printf '%s\n' "$1" | sed -n "s/.* $2\([^ ]*\).*/\1/p")
+  [ -n "$name" ] || fail "no $2 in $1"
+  printf '%s\n' "${name//\\//}"
+}
+
+# The command of the manual page's EXAMPLES that starts with $2, its lines
+# joined (they are cut only to fit the page), is $1, README.txt's.
+check_manual_command() {
+  local manual command
+  manual=$(dirname "$readme")/docs/VAVUveve.1.in
+  command=$(awk -v start="$2" '
+    /^\.Bd -literal/ { literal = 1; next }
+    /^\.Ed/ { literal = 0; if (command != "") exit; next }
+    literal && index($0, start) == 1 { command = $0; next }
+    literal && command != "" && /^    / { sub(/^ +/, ""); command = command " " $0 }
+    END { print command }
+  ' "$manual" | sed 's/\\e/\\/g')
+  [ "$command" = "$1" ] || fail "the manual page's command differs from README.txt's: $command"
+}
+
+check_windows_sample() {
+  local tool=$1 path_line try reference shown
+  make_windows "$2"
+  path_line=$(text_line "$zip_readme" '^set "PATH=%PATH%;C:\\VAVUveve"$')
+  try=$(text_line "$zip_readme" '^cd /d "%USERPROFILE%" && make_sample_bbs ')
+  [[ $try == *" --view "* ]] || fail "the try-out does not show the report: $try"
+  shown=$(run_at_prompt "$path_line" "$try" | cat -v) || fail "the try-out failed: $try"
+  local report=$drive_c/users/$(id -un)/sample-bbs/STATS.ANS
+  [ -s "$report" ] || fail "the try-out wrote no $report"
+  # The zip's make_sample_bbs.exe and VAVUveve.exe against the Linux tool's
+  # board and the installed program's report and view of it.
+  reference=$(reference_report "$tool")
+  cmp "$reference" "$report" || fail "$report differs from the installed program's report"
+  (cd "$(dirname "$reference")" && "$installed_program" --view STATS.ANS) >"$scratch/view" ||
+    fail "the installed program could not view its report"
+  [[ $shown == *"VAVUveve program"* ]] || fail "the try-out showed no banner: $shown"
+  [[ $shown == *"$(cat -v "$scratch/view")" ]] || fail "the try-out did not end by showing the report: $shown"
+}
+
+check_windows_emulator() {
+  local tool=$1 path_line line drive folder
+  make_windows "$2"
+  path_line=$(text_line "$zip_readme" '^set "PATH=%PATH%;C:\\VAVUveve"$')
+  line=$(text_line "$zip_readme" '^set "VAVUVEVE_DRIVE_C=')
+  drive=$(printf '%s\n' "$line" | sed -n 's/^set "VAVUVEVE_DRIVE_C=\([^"]*\)" && .*/\1/p')
+  folder=$(printf '%s\n' "$line" | sed -n 's/.* && cd \/d \([^ ]*\) && .*/\1/p')
+  [ -n "$drive" ] && [ -n "$folder" ] ||
+    fail "the emulator's line does not set VAVUVEVE_DRIVE_C and then enter the board's folder: $line"
+  check_manual_command "$line" 'set "VAVUVEVE_DRIVE_C='
+  local reference
+  reference=$(reference_report "$tool")
+  "$tool" --dos "$scratch/dos"
+  mkdir -p "$(dirname "$(host_path "$drive")")"
+  mv "$scratch/dos/C" "$(host_path "$drive")"
+  # Another list at BBS\DATA\ inside the board's folder, the first place
+  # the program looks for C:\BBS\DATA\ without the variable.
+  local report
+  report=$(host_path "$folder")/GFILES/STATS.ANS
+  "$tool" --records 12 "$scratch/other"
+  mkdir "$(host_path "$folder")/BBS"
+  mv "$scratch/other/DATA" "$(host_path "$folder")/BBS/DATA"
+  run_at_prompt "$path_line" "${line#*&& }" >/dev/null || fail "the emulator's line failed without its set"
+  [ -s "$report" ] && ! cmp -s "$reference" "$report" ||
+    fail "without VAVUVEVE_DRIVE_C the other list was not read: the check cannot tell"
+  rm "$report"
+  run_at_prompt "$path_line" "$line" >/dev/null || fail "the emulator's line failed: $line"
+  expect_report "$report" "$reference"
+}
+
+[ $# -ge 1 ] || fail "usage: check_recipes.sh dos-sample|install|cron|emulator|systemd|task-scheduler|windows-sample|windows-emulator ..."
 check=$1
 shift
 case $check in
@@ -235,6 +413,8 @@ case $check in
   emulator) check_emulator "$@" ;;
   systemd) check_systemd ;;
   task-scheduler) check_task_scheduler "$@" ;;
+  windows-sample) check_windows_sample "$@" ;;
+  windows-emulator) check_windows_emulator "$@" ;;
   *) fail "unknown check: $check" ;;
 esac
 echo "check_recipes $check: passed"
