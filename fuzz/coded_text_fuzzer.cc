@@ -70,7 +70,8 @@ std::optional<Input> decode(const std::uint8_t* data, std::size_t size) {
 
 std::string whole(render::Form form, const Input& input) {
   std::ostringstream out;
-  render::write_form(out, form, input.text, input.palette, kTitle);
+  render::write_form(out, form, input.text, input.palette,
+                     render::titled(kTitle));
   return out.str();
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "render/chart.h"
 #include "render/coded_text.h"
 #include "render/html_escape.h"
 #include "render/sauce.h"
-#include "render/utf8.h"
 
 namespace render {
 namespace {
@@ -165,7 +165,7 @@ class HtmlForm : public RenderedForm {
         generated_(frame.generated),
         charts_(std::move(charts)) {
     out_ += kHtmlStart;
-    append_html_escaped(out_, safe_utf8(frame.title));
+    append_html_escaped(out_, charset::safe_utf8(frame.title));
     out_ += kHtmlMiddle;
     if (!charts_.empty()) {
       out_ += kHtmlChartStyle;
@@ -205,7 +205,7 @@ class HtmlForm : public RenderedForm {
     }
     if (!generated_.empty()) {
       out_ += "<p>";
-      append_html_escaped(out_, safe_utf8(generated_));
+      append_html_escaped(out_, charset::safe_utf8(generated_));
       out_ += "</p>\n";
     }
     out_ += kHtmlEnd;
@@ -367,30 +367,6 @@ std::unique_ptr<FormWriter> form_writer(Form form, const Palette& palette,
 void write_form(std::ostream& out, Form form, std::string_view coded,
                 const Palette& palette, const FormSettings& settings) {
   out << whole_form(form, coded, palette, settings);
-}
-
-void write_form(std::ostream& out, Form form, std::string_view coded,
-                const Palette& palette, std::string_view title) {
-  write_form(out, form, coded, palette, titled(title));
-}
-
-void write_text(std::ostream& out, std::string_view coded) {
-  write_form(out, Form::kText, coded, kDefaultPalette, std::string_view{});
-}
-
-void write_ansi(std::ostream& out, std::string_view coded,
-                const Palette& palette) {
-  write_form(out, Form::kAnsi, coded, palette, std::string_view{});
-}
-
-void write_html(std::ostream& out, std::string_view coded,
-                const Palette& palette, std::string_view title) {
-  write_form(out, Form::kHtml, coded, palette, title);
-}
-
-void write_ans(std::ostream& out, std::string_view coded,
-               const Palette& palette, const AnsSauce& sauce) {
-  write_form(out, Form::kAns, coded, palette, FormSettings{{}, sauce});
 }
 
 // The text form with each line end shown as a space: no other byte of that

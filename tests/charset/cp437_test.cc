@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "render/utf8.h"
+#include "charset/utf8.h"
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -100,7 +100,7 @@ TEST(Cp437, InUtf16EachByteIsOneUnitOfTheCharacterItIsInUtf8) {
   for (int byte = 0; byte < 0x100; ++byte) {
     SCOPED_TRACE(byte);
     const std::string one(1, static_cast<char>(byte));
-    render::Utf8ToUtf16 from_utf8;
+    charset::Utf8ToUtf16 from_utf8;
     EXPECT_EQ(from_utf8.convert(cp437_to_utf8(one)),
               charset::cp437_to_utf16(one));
   }
