@@ -45,6 +45,19 @@ char16_t cp437_utf16_unit(char c) {
   return static_cast<char16_t>(cp437_character(static_cast<unsigned char>(c)));
 }
 
+constexpr bool kConvertByTable = !VAVUVEVE_PLAIN_CP437_TABLE;
+
+SpellingTable<4> make_utf8_table() {
+  SpellingTable<4> table;
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    std::string utf8;
+    append_cp437_as_utf8(utf8, static_cast<unsigned char>(byte));
+    std::copy(utf8.begin(), utf8.end(), table[byte].bytes.begin());
+    table[byte].length = static_cast<std::uint8_t>(utf8.size());
+  }
+  return table;
+}
+
 }  // namespace
 
 char32_t cp437_character(unsigned char byte) {
@@ -82,6 +95,25 @@ void append_cp437_as_utf8(std::string& out, unsigned char byte) {
 }
 
 void append_cp437_text_as_utf8(std::string& out, std::string_view text) {
+  if (kConvertByTable) {
+    append_cp437_text_as_utf8_by_table(out, text);
+  } else {
+    append_cp437_text_as_utf8_plainly(out, text);
+  }
+}
+
+const SpellingTable<4>& cp437_utf8_table() {
+  static const SpellingTable<4> table = make_utf8_table();
+  return table;
+}
+
+void append_cp437_text_as_utf8_by_table(std::string& out,
+                                        std::string_view text) {
+  append_spelled(out, text, cp437_utf8_table());
+}
+
+void append_cp437_text_as_utf8_plainly(std::string& out,
+                                       std::string_view text) {
   while (!text.empty()) {
     // ASCII is its own UTF-8: a stretch of it is appended whole.
     std::size_t ascii = 0;

@@ -1,6 +1,30 @@
 #include "render/html_escape.h"
 
+#include <algorithm>
+
+#include "charset/byte_spelling.h"
+#include "charset/cp437.h"
+
 namespace render {
+namespace {
+
+// Room for the longest escape, "&quot;", in a size copied as one word.
+constexpr std::size_t kLongestEscape = 8;
+
+charset::SpellingTable<kLongestEscape> make_escaped_utf8_table() {
+  charset::SpellingTable<kLongestEscape> table;
+  const charset::SpellingTable<4>& utf8 = charset::cp437_utf8_table();
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    std::string escaped;
+    append_html_escaped(
+        escaped, std::string_view(utf8[byte].bytes.data(), utf8[byte].length));
+    std::copy(escaped.begin(), escaped.end(), table[byte].bytes.begin());
+    table[byte].length = static_cast<std::uint8_t>(escaped.size());
+  }
+  return table;
+}
+
+}  // namespace
 
 void append_html_escaped(std::string& out, std::string_view text) {
   for (const char c : text) {
@@ -24,6 +48,12 @@ void append_html_escaped(std::string& out, std::string_view text) {
         out += c;
     }
   }
+}
+
+void append_cp437_html_escaped(std::string& out, std::string_view cp437) {
+  static const charset::SpellingTable<kLongestEscape> table =
+      make_escaped_utf8_table();
+  charset::append_spelled(out, cp437, table);
 }
 
 }  // namespace render

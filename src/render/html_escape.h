@@ -10,4 +10,9 @@ namespace render {
 // text both between tags and in an attribute's quotes.
 void append_html_escaped(std::string& out, std::string_view text);
 
+// Appends `cp437` read as CP437, in UTF-8, escaped as append_html_escaped()
+// escapes it, in one pass through a table of each byte's escaped UTF-8 made
+// once (benchmark case html_table).
+void append_cp437_html_escaped(std::string& out, std::string_view cp437);
+
 }  // namespace render

@@ -9,6 +9,7 @@
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
+#include "render/ansi_selection.h"
 #include "render/chart.h"
 #include "render/coded_text.h"
 #include "render/html_escape.h"
@@ -18,6 +19,12 @@ namespace render {
 namespace {
 
 constexpr std::string_view kAnsiReset = "\x1b[0m";
+
+// Built with VAVUVEVE_PLAIN_SGR_TABLE, the ansi form composes each of its
+// sequences afresh; with VAVUVEVE_PLAIN_HTML_TABLE, the page converts its
+// text into UTF-8 and then escapes that (see append_cp437_html_escaped).
+constexpr bool kSelectFromTable = !VAVUVEVE_PLAIN_SGR_TABLE;
+constexpr bool kEscapeByTable = !VAVUVEVE_PLAIN_HTML_TABLE;
 
 // Everything before the title, and from the title to the text. The page
 // needs no file, font or script beyond itself: the fonts named are the
@@ -114,14 +121,11 @@ class AnsiForm : public RenderedForm {
  private:
   void add_text(const Style& style, std::string_view cp437) override {
     if (shown_ != style) {
-      out_ += "\x1b[0;";
-      if (style.blink) {
-        out_ += "5;";
+      if (kSelectFromTable) {
+        out_ += ansi_selection(style);
+      } else {
+        out_ += compose_ansi_selection(style);
       }
-      out_ += std::to_string(sgr_background(style.background));
-      out_ += ';';
-      out_ += std::to_string(sgr_foreground(style.foreground));
-      out_ += 'm';
       shown_ = style;
     }
     charset::append_cp437_text_as_utf8(out_, cp437);
@@ -187,9 +191,13 @@ class HtmlForm : public RenderedForm {
       out_ += "\">";
       open_ = colours;
     }
-    utf8_.clear();
-    charset::append_cp437_text_as_utf8(utf8_, cp437);
-    append_html_escaped(out_, utf8_);
+    if (kEscapeByTable) {
+      append_cp437_html_escaped(out_, cp437);
+    } else {
+      utf8_.clear();
+      charset::append_cp437_text_as_utf8(utf8_, cp437);
+      append_html_escaped(out_, utf8_);
+    }
   }
 
   void end_line() override {
