@@ -9,11 +9,11 @@
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
-#include "render/ansi_selection.h"
 #include "render/chart.h"
 #include "render/coded_text.h"
 #include "render/html_escape.h"
 #include "render/sauce.h"
+#include "render/style_sequences.h"
 
 namespace render {
 namespace {
@@ -21,8 +21,9 @@ namespace {
 constexpr std::string_view kAnsiReset = "\x1b[0m";
 
 // Built with VAVUVEVE_PLAIN_SGR_TABLE, the ansi form composes each of its
-// sequences afresh; with VAVUVEVE_PLAIN_HTML_TABLE, the page converts its
-// text into UTF-8 and then escapes that (see append_cp437_html_escaped).
+// sequences afresh; with VAVUVEVE_PLAIN_HTML_TABLE, the page composes each
+// span's start tag afresh and converts its text into UTF-8 and then escapes
+// that (see append_cp437_html_escaped).
 constexpr bool kSelectFromTable = !VAVUVEVE_PLAIN_SGR_TABLE;
 constexpr bool kEscapeByTable = !VAVUVEVE_PLAIN_HTML_TABLE;
 
@@ -147,17 +148,6 @@ class AnsiForm : public RenderedForm {
   std::optional<Style> shown_;  // on the current line
 };
 
-// The colours of a span: a page shows no blink.
-struct SpanColours {
-  PcColour foreground;
-  PcColour background;
-
-  bool operator==(const SpanColours& other) const {
-    return foreground == other.foreground && background == other.background;
-  }
-  bool operator!=(const SpanColours& other) const { return !(*this == other); }
-};
-
 // One span for each stretch of text in the same colours, closed at the
 // line's end; the background is named only where it is not the page's
 // black.
@@ -182,13 +172,11 @@ class HtmlForm : public RenderedForm {
     const SpanColours colours{style.foreground, style.background};
     if (open_ != colours) {
       close_span();
-      out_ += "<span style=\"color:";
-      out_ += html_rgb(colours.foreground);
-      if (colours.background != PcColour::kBlack) {
-        out_ += ";background:";
-        out_ += html_rgb(colours.background);
+      if (kEscapeByTable) {
+        out_ += span_start(colours);
+      } else {
+        out_ += compose_span_start(colours);
       }
-      out_ += "\">";
       open_ = colours;
     }
     if (kEscapeByTable) {

@@ -1,6 +1,6 @@
-// The ansi form's SGR sequences: the table made once holds, for every style,
-// the sequence composed afresh.
-#include "render/ansi_selection.h"
+// The ansi form's SGR sequences and the page's span tags: the tables made
+// once hold, for every style, the sequence or tag composed afresh.
+#include "render/style_sequences.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,27 @@ TEST(AnsiSelection, SelectsAResetBlinkTheBackgroundAndTheForeground) {
     EXPECT_EQ(c.expected, render::ansi_selection(c.style));
     EXPECT_EQ(c.expected, render::compose_ansi_selection(c.style));
   }
+}
+
+TEST(SpanStart, TheTableHoldsTheComposedTagOfEveryPairOfColours) {
+  int pairs = 0;
+  for (int foreground = 0; foreground < render::kPcColourCount; ++foreground) {
+    for (int background = 0; background < render::kPcColourCount;
+         ++background) {
+      const render::SpanColours colours{static_cast<PcColour>(foreground),
+                                        static_cast<PcColour>(background)};
+      SCOPED_TRACE(std::to_string(foreground) + " on " +
+                   std::to_string(background));
+      EXPECT_EQ(render::compose_span_start(colours),
+                render::span_start(colours));
+      ++pairs;
+    }
+  }
+  EXPECT_EQ(256, pairs);
+  EXPECT_EQ("<span style=\"color:#AAAAAA\">",
+            render::span_start({PcColour::kLightGrey, PcColour::kBlack}));
+  EXPECT_EQ("<span style=\"color:#FFFF55;background:#0000AA\">",
+            render::span_start({PcColour::kYellow, PcColour::kBlue}));
 }
 
 }  // namespace
