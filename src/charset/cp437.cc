@@ -5,8 +5,10 @@
 
 namespace charset {
 
+// Constant here, so that the table of each byte's UTF-8 below is made by the
+// compiler.
 // clang-format off
-const std::array<char32_t, 128> kCp437High = {
+constexpr std::array<char32_t, 128> kCp437High = {
     // 0x80: Ç ü é â ä à å ç ê ë è ï î ì Ä Å
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -47,16 +49,39 @@ char16_t cp437_utf16_unit(char c) {
 
 constexpr bool kConvertByTable = !VAVUVEVE_PLAIN_CP437_TABLE;
 
-SpellingTable<4> make_utf8_table() {
+constexpr char utf8_unit(std::uint32_t bits) {
+  return static_cast<char>(static_cast<unsigned char>(bits & 0xFF));
+}
+
+constexpr ByteSpelling<4> utf8_spelling(char32_t code_point) {
+  const std::uint32_t c = code_point;
+  ByteSpelling<4> spelling;
+  if (c < 0x80) {
+    spelling.bytes[0] = utf8_unit(c);
+    spelling.length = 1;
+  } else if (c < 0x800) {
+    spelling.bytes[0] = utf8_unit(0xC0 | c >> 6);
+    spelling.bytes[1] = utf8_unit(0x80 | (c & 0x3F));
+    spelling.length = 2;
+  } else {
+    spelling.bytes[0] = utf8_unit(0xE0 | c >> 12);
+    spelling.bytes[1] = utf8_unit(0x80 | (c >> 6 & 0x3F));
+    spelling.bytes[2] = utf8_unit(0x80 | (c & 0x3F));
+    spelling.length = 3;
+  }
+  return spelling;
+}
+
+constexpr SpellingTable<4> make_utf8_table() {
   SpellingTable<4> table;
   for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    std::string utf8;
-    append_cp437_as_utf8(utf8, static_cast<unsigned char>(byte));
-    std::copy(utf8.begin(), utf8.end(), table[byte].bytes.begin());
-    table[byte].length = static_cast<std::uint8_t>(utf8.size());
+    table[byte] = utf8_spelling(byte < 0x80 ? static_cast<char32_t>(byte)
+                                            : kCp437High[byte - 0x80]);
   }
   return table;
 }
+
+constexpr SpellingTable<4> kUtf8Table = make_utf8_table();
 
 }  // namespace
 
@@ -103,13 +128,22 @@ void append_cp437_text_as_utf8(std::string& out, std::string_view text) {
 }
 
 const SpellingTable<4>& cp437_utf8_table() {
-  static const SpellingTable<4> table = make_utf8_table();
-  return table;
+  return kUtf8Table;
 }
 
 void append_cp437_text_as_utf8_by_table(std::string& out,
                                         std::string_view text) {
-  append_spelled(out, text, cp437_utf8_table());
+  // ASCII is its own UTF-8: a text that starts with it, as most of a
+  // report's stretches are, appends that part whole.
+  std::size_t ascii = 0;
+  while (ascii < text.size() &&
+         static_cast<unsigned char>(text[ascii]) < 0x80) {
+    ++ascii;
+  }
+  out.append(text.data(), ascii);
+  if (ascii < text.size()) {
+    append_spelled(out, text.substr(ascii), kUtf8Table);
+  }
 }
 
 void append_cp437_text_as_utf8_plainly(std::string& out,

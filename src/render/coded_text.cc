@@ -23,7 +23,8 @@ bool in_range(char c, unsigned char first, unsigned char last) {
 // The bytes that stand for a character: ASCII 0x20-0x7E and CP437's
 // 0x80-0xFF.
 bool is_printable(char c) {
-  return in_range(c, 0x20, 0x7E) || in_range(c, 0x80, 0xFF);
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7F;
 }
 
 // C0 and DEL.
@@ -144,7 +145,7 @@ std::size_t CodedTextReader::read_text(std::string_view bytes) {
 std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t at = 0;
-  while (at < size && mode_ == Mode::kText) {
+  while (at < size) {
     const std::size_t start = at;
     while (at < size && is_printable(bytes[at])) {
       ++at;
@@ -152,7 +153,9 @@ std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
     if (at > start) {
       sink_.add_text(style_, bytes.substr(start, at - start));
       column_ += at - start;
-      continue;
+      if (at == size) {
+        break;
+      }
     }
     const char c = bytes[at];
     const bool next_here = at + 1 < size;
@@ -164,11 +167,16 @@ std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
         ++at;
       }
       ++at;
-    } else if (c == kEscapeByte && next_here) {
+      continue;
+    }
+    if (c == kEscapeByte && next_here) {
       at += 1 + read_sequence(bytes.substr(at + 1));
     } else {
       read_control_byte(c);
       ++at;
+    }
+    if (mode_ != Mode::kText) {
+      break;
     }
   }
   return at;
