@@ -83,6 +83,18 @@ constexpr SpellingTable<4> make_utf8_table() {
 
 constexpr SpellingTable<4> kUtf8Table = make_utf8_table();
 
+// ASCII is its own UTF-8: appends the stretch of it that `text` starts with
+// whole, and returns its length.
+std::size_t append_ascii_start(std::string& out, std::string_view text) {
+  std::size_t ascii = 0;
+  while (ascii < text.size() &&
+         static_cast<unsigned char>(text[ascii]) < 0x80) {
+    ++ascii;
+  }
+  out.append(text.data(), ascii);
+  return ascii;
+}
+
 }  // namespace
 
 char32_t cp437_character(unsigned char byte) {
@@ -133,14 +145,9 @@ const SpellingTable<4>& cp437_utf8_table() {
 
 void append_cp437_text_as_utf8_by_table(std::string& out,
                                         std::string_view text) {
-  // ASCII is its own UTF-8: a text that starts with it, as most of a
-  // report's stretches are, appends that part whole.
-  std::size_t ascii = 0;
-  while (ascii < text.size() &&
-         static_cast<unsigned char>(text[ascii]) < 0x80) {
-    ++ascii;
-  }
-  out.append(text.data(), ascii);
+  // A text that starts with ASCII, as most of a report's stretches are,
+  // appends that part whole.
+  const std::size_t ascii = append_ascii_start(out, text);
   if (ascii < text.size()) {
     append_spelled(out, text.substr(ascii), kUtf8Table);
   }
@@ -149,13 +156,7 @@ void append_cp437_text_as_utf8_by_table(std::string& out,
 void append_cp437_text_as_utf8_plainly(std::string& out,
                                        std::string_view text) {
   while (!text.empty()) {
-    // ASCII is its own UTF-8: a stretch of it is appended whole.
-    std::size_t ascii = 0;
-    while (ascii < text.size() &&
-           static_cast<unsigned char>(text[ascii]) < 0x80) {
-      ++ascii;
-    }
-    out.append(text.data(), ascii);
+    std::size_t ascii = append_ascii_start(out, text);
     if (ascii < text.size()) {
       append_cp437_as_utf8(out, static_cast<unsigned char>(text[ascii]));
       ++ascii;
