@@ -22,10 +22,24 @@ struct ByteSpelling {
 template <std::size_t N>
 using SpellingTable = std::array<ByteSpelling<N>, 256>;
 
-// Appends each byte of `text` as `table` spells it. The spellings are put
-// together in a buffer of its own and appended a buffer at a time: a
-// stretch of text is appended once, and each spelling is copied whole, N
-// bytes, which is cheaper than copying `length` of them.
+// Puts each byte of `text` as `table` spells it at `out`, which must have
+// room for N bytes a byte; returns the end of what it put. Each spelling is
+// copied whole, N bytes, which is cheaper than copying `length` of them.
+template <std::size_t N>
+char* spell(char* out, std::string_view text, const SpellingTable<N>& table) {
+  for (const char c : text) {
+    // Copied out of the table first: a store through `out` could change
+    // the table for all the compiler knows, and so would have it load the
+    // length again after the bytes.
+    const ByteSpelling<N> spelling = table[static_cast<unsigned char>(c)];
+    std::memcpy(out, spelling.bytes.data(), N);
+    out += spelling.length;
+  }
+  return out;
+}
+
+// Appends each byte of `text` as `table` spells it, spelt a buffer at a
+// time.
 template <std::size_t N>
 void append_spelled(std::string& out, std::string_view text,
                     const SpellingTable<N>& table) {
@@ -33,13 +47,8 @@ void append_spelled(std::string& out, std::string_view text,
   std::array<char, kBytesAtATime * N> buffer;
   while (!text.empty()) {
     const std::string_view part = text.substr(0, kBytesAtATime);
-    char* next = buffer.data();
-    for (const char c : part) {
-      const ByteSpelling<N>& spelling = table[static_cast<unsigned char>(c)];
-      std::memcpy(next, spelling.bytes.data(), N);
-      next += spelling.length;
-    }
-    out.append(buffer.data(), static_cast<std::size_t>(next - buffer.data()));
+    const char* const end = spell(buffer.data(), part, table);
+    out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     text.remove_prefix(part.size());
   }
 }

@@ -8,11 +8,8 @@
 namespace render {
 namespace {
 
-// Room for the longest escape, "&quot;", in a size copied as one word.
-constexpr std::size_t kLongestEscape = 8;
-
-charset::SpellingTable<kLongestEscape> make_escaped_utf8_table() {
-  charset::SpellingTable<kLongestEscape> table;
+charset::SpellingTable<kHtmlSpellingBytes> make_escaped_utf8_table() {
+  charset::SpellingTable<kHtmlSpellingBytes> table;
   const charset::SpellingTable<4>& utf8 = charset::cp437_utf8_table();
   for (std::size_t byte = 0; byte < table.size(); ++byte) {
     std::string escaped;
@@ -50,10 +47,14 @@ void append_html_escaped(std::string& out, std::string_view text) {
   }
 }
 
-void append_cp437_html_escaped(std::string& out, std::string_view cp437) {
-  static const charset::SpellingTable<kLongestEscape> table =
+const charset::SpellingTable<kHtmlSpellingBytes>& cp437_html_table() {
+  static const charset::SpellingTable<kHtmlSpellingBytes> table =
       make_escaped_utf8_table();
-  charset::append_spelled(out, cp437, table);
+  return table;
+}
+
+void append_cp437_html_escaped(std::string& out, std::string_view cp437) {
+  charset::append_spelled(out, cp437, cp437_html_table());
 }
 
 }  // namespace render

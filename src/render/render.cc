@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "charset/byte_spelling.h"
 #include "charset/cp437.h"
 #include "charset/utf8.h"
 #include "render/chart.h"
@@ -81,22 +83,102 @@ class BbsForm : public FormWriter {
   std::string& out_;
 };
 
+// What a form puts out, appended to the caller's string. While the text is
+// read, in each call of write() and finish(), the string is kept longer than
+// what it holds, so that a stretch of text goes in through a pointer after
+// one look at the room left, each byte through its table in one pass,
+// rather than by the string's appends; at the end of the call the string is
+// cut to what was put in. That spares an append for each stretch and a
+// second look at its bytes (benchmark case cp437_table). Built with
+// VAVUVEVE_PLAIN_CP437_TABLE, everything is appended to the string as it
+// comes, the text converted by charset::append_cp437_text_as_utf8().
+class FormOutput {
+ public:
+  explicit FormOutput(std::string& text) : text_(text) {}
+
+  void open() {
+    if (kPutDirectly) {
+      used_ = text_.size();
+    }
+  }
+  void close() {
+    if (kPutDirectly) {
+      text_.resize(used_);
+    }
+  }
+
+  void append(std::string_view bytes) {
+    if (!kPutDirectly) {
+      text_ += bytes;
+      return;
+    }
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void append(char c) { append(std::string_view(&c, 1)); }
+
+  // `cp437` read as CP437, in UTF-8.
+  void append_cp437(std::string_view cp437) {
+    if (!kPutDirectly) {
+      charset::append_cp437_text_as_utf8(text_, cp437);
+      return;
+    }
+    append_spelled(cp437, charset::cp437_utf8_table());
+  }
+
+  // Each byte of `text` as `table` spells it.
+  template <std::size_t N>
+  void append_spelled(std::string_view text,
+                      const charset::SpellingTable<N>& table) {
+    if (!kPutDirectly) {
+      charset::append_spelled(text_, text, table);
+      return;
+    }
+    char* const start = room(text.size() * N);
+    used_ +=
+        static_cast<std::size_t>(charset::spell(start, text, table) - start);
+  }
+
+ private:
+  static constexpr bool kPutDirectly = !VAVUVEVE_PLAIN_CP437_TABLE;
+
+  // Where `bytes` more go; the string's length grows by half at least.
+  char* room(std::size_t bytes) {
+    if (text_.size() - used_ < bytes) {
+      text_.resize(std::max(used_ + bytes, text_.size() + text_.size() / 2));
+    }
+    return text_.data() + used_;
+  }
+
+  std::string& text_;
+  std::size_t used_ = 0;  // how much of text_ holds the form
+};
+
 // A form made from what the coded text's reader finds.
 class RenderedForm : public FormWriter, protected CodedTextSink {
  public:
   RenderedForm(const Palette& palette, std::string& out)
-      : out_(out), reader_(palette, *this) {}
-  void write(std::string_view coded) final { reader_.read(coded); }
+      : out_(out), output_(out), reader_(palette, *this) {}
+  void write(std::string_view coded) final {
+    output_.open();
+    reader_.read(coded);
+    output_.close();
+  }
   void finish() final {
+    output_.open();
     reader_.finish();
     end_form();
+    output_.close();
   }
 
  protected:
   // What follows the text's last line.
   virtual void end_form() {}
 
+  // What came before the text is appended here, before the first write();
+  // the text and what follows it go to output_.
   std::string& out_;
+  FormOutput output_;
 
  private:
   CodedTextReader reader_;
@@ -108,9 +190,9 @@ class TextForm : public RenderedForm {
 
  private:
   void add_text(const Style&, std::string_view cp437) override {
-    charset::append_cp437_text_as_utf8(out_, cp437);
+    output_.append_cp437(cp437);
   }
-  void end_line() override { out_ += '\n'; }
+  void end_line() override { output_.append('\n'); }
 };
 
 // The style is selected as a line's first text comes and again where it
@@ -123,25 +205,25 @@ class AnsiForm : public RenderedForm {
   void add_text(const Style& style, std::string_view cp437) override {
     if (shown_ != style) {
       if (kSelectFromTable) {
-        out_ += ansi_selection(style);
+        output_.append(ansi_selection(style));
       } else {
-        out_ += compose_ansi_selection(style);
+        output_.append(compose_ansi_selection(style));
       }
       shown_ = style;
     }
-    charset::append_cp437_text_as_utf8(out_, cp437);
+    output_.append_cp437(cp437);
   }
 
   void end_line() override {
-    out_ += kAnsiReset;
-    out_ += '\n';
+    output_.append(kAnsiReset);
+    output_.append('\n');
     shown_.reset();
   }
 
   // A last line with text and no line end is reset too.
   void end_form() override {
     if (shown_) {
-      out_ += kAnsiReset;
+      output_.append(kAnsiReset);
     }
   }
 
@@ -173,43 +255,46 @@ class HtmlForm : public RenderedForm {
     if (open_ != colours) {
       close_span();
       if (kEscapeByTable) {
-        out_ += span_start(colours);
+        output_.append(span_start(colours));
       } else {
-        out_ += compose_span_start(colours);
+        output_.append(compose_span_start(colours));
       }
       open_ = colours;
     }
     if (kEscapeByTable) {
-      append_cp437_html_escaped(out_, cp437);
+      output_.append_spelled(cp437, cp437_html_table());
     } else {
       utf8_.clear();
       charset::append_cp437_text_as_utf8(utf8_, cp437);
-      append_html_escaped(out_, utf8_);
+      escaped_.clear();
+      append_html_escaped(escaped_, utf8_);
+      output_.append(escaped_);
     }
   }
 
   void end_line() override {
     close_span();
-    out_ += '\n';
+    output_.append('\n');
   }
 
   void end_form() override {
     close_span();
-    out_ += kHtmlAfterText;
+    std::string end(kHtmlAfterText);
     for (const Chart& chart : charts_) {
-      append_svg_chart(out_, chart);
+      append_svg_chart(end, chart);
     }
     if (!generated_.empty()) {
-      out_ += "<p>";
-      append_html_escaped(out_, charset::safe_utf8(generated_));
-      out_ += "</p>\n";
+      end += "<p>";
+      append_html_escaped(end, charset::safe_utf8(generated_));
+      end += "</p>\n";
     }
-    out_ += kHtmlEnd;
+    end += kHtmlEnd;
+    output_.append(end);
   }
 
   void close_span() {
     if (open_) {
-      out_ += "</span>";
+      output_.append("</span>");
       open_.reset();
     }
   }
@@ -217,7 +302,8 @@ class HtmlForm : public RenderedForm {
   std::string generated_;
   std::vector<Chart> charts_;
   std::optional<SpanColours> open_;  // the colours of the open span
-  std::string utf8_;                 // the text being escaped
+  std::string utf8_;     // the text being escaped, without the table
+  std::string escaped_;  // and escaped
 };
 
 constexpr std::size_t kAnsColumns = 80;
@@ -263,10 +349,10 @@ class AnsForm : public RenderedForm {
       ++rows_;
     }
     if (add_sauce_) {
-      out_ += kEndOfText;
+      output_.append(kEndOfText);
       const SauceRecord record =
           sauce_record({title_, date_, bytes_put_, rows_});
-      out_.append(record.begin(), record.end());
+      output_.append(std::string(record.begin(), record.end()));
     }
   }
 
@@ -297,7 +383,7 @@ class AnsForm : public RenderedForm {
   }
 
   void put(std::string_view bytes) {
-    out_ += bytes;
+    output_.append(bytes);
     bytes_put_ += bytes.size();
   }
 
