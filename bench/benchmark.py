@@ -71,6 +71,8 @@ FAST_PATH_CASES = {
 # (the bbs form, repeated), and of ANSI art made here.
 VIEW_BYTES = 8 * 1000 * 1000
 VIEW_FORMS = ["bbs", "ansi", "html", "text", "ans"]
+VIEW_INPUTS = {"report view": ("report", "REPORT.BBS"),
+               "art view": ("art", "ART.ANS")}
 
 
 def run_once(argv, cwd, env, stdout_fd):
@@ -333,7 +335,9 @@ def main():
                         "of a view")
     args = parser.parse_args()
     if args.list_cases:
-        print("\n".join(FAST_PATH_CASES))
+        print("\n".join(case for case, (title, _, _) in
+                        FAST_PATH_CASES.items()
+                        if not args.view_only or title in VIEW_INPUTS))
         return
     if not args.app or not args.sample_tool:
         parser.error("--app and --sample-tool are needed")
@@ -349,10 +353,8 @@ def main():
         }
         small = make_list(args.sample_tool, work, "small", "--records", 3)
         program = os.path.abspath(args.app)
-        views = {
-            "report view": (os.path.join(work, "report"), "REPORT.BBS"),
-            "art view": (os.path.join(work, "art"), "ART.ANS"),
-        }
+        views = {title: (os.path.join(work, folder), name)
+                 for title, (folder, name) in VIEW_INPUTS.items()}
         make_report_view(program, lists["realistic list"],
                          views["report view"][0])
         make_art_view(views["art view"][0])

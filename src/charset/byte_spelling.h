@@ -28,10 +28,7 @@ using SpellingTable = std::array<ByteSpelling<N>, 256>;
 template <std::size_t N>
 char* spell(char* out, std::string_view text, const SpellingTable<N>& table) {
   for (const char c : text) {
-    // Copied out of the table first: a store through `out` could change
-    // the table for all the compiler knows, and so would have it load the
-    // length again after the bytes.
-    const ByteSpelling<N> spelling = table[static_cast<unsigned char>(c)];
+    const ByteSpelling<N>& spelling = table[static_cast<unsigned char>(c)];
     std::memcpy(out, spelling.bytes.data(), N);
     out += spelling.length;
   }
