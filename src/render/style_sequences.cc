@@ -9,11 +9,12 @@ namespace render {
 namespace {
 
 constexpr std::size_t kBlinks = 2;
-constexpr std::size_t kSpanColoursCount = kPcColourCount * kPcColourCount;
+constexpr std::size_t kColours = kPcColourCount;
+constexpr std::size_t kSpanColoursCount = kColours * kColours;
 constexpr std::size_t kStyleCount = kSpanColoursCount * kBlinks;
 
 std::size_t colours_index(const SpanColours& colours) {
-  return static_cast<std::size_t>(colours.foreground) * kPcColourCount +
+  return static_cast<std::size_t>(colours.foreground) * kColours +
          static_cast<std::size_t>(colours.background);
 }
 
