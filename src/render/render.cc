@@ -257,7 +257,9 @@ class HtmlForm : public RenderedForm {
       if (kEscapeByTable) {
         output_.append(span_start(colours));
       } else {
-        output_.append(compose_span_start(colours));
+        composed_.clear();
+        append_span_start(composed_, colours);
+        output_.append(composed_);
       }
       open_ = colours;
     }
@@ -266,9 +268,9 @@ class HtmlForm : public RenderedForm {
     } else {
       utf8_.clear();
       charset::append_cp437_text_as_utf8(utf8_, cp437);
-      escaped_.clear();
-      append_html_escaped(escaped_, utf8_);
-      output_.append(escaped_);
+      composed_.clear();
+      append_html_escaped(composed_, utf8_);
+      output_.append(composed_);
     }
   }
 
@@ -302,8 +304,10 @@ class HtmlForm : public RenderedForm {
   std::string generated_;
   std::vector<Chart> charts_;
   std::optional<SpanColours> open_;  // the colours of the open span
-  std::string utf8_;     // the text being escaped, without the table
-  std::string escaped_;  // and escaped
+  // Without the tables: the text being escaped, and a tag or the text
+  // escaped.
+  std::string utf8_;
+  std::string composed_;
 };
 
 constexpr std::size_t kAnsColumns = 80;

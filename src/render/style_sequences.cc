@@ -43,7 +43,7 @@ std::array<std::string, kSpanColoursCount> make_span_starts() {
     for (int background = 0; background < kPcColourCount; ++background) {
       const SpanColours colours{static_cast<PcColour>(foreground),
                                 static_cast<PcColour>(background)};
-      starts[colours_index(colours)] = compose_span_start(colours);
+      append_span_start(starts[colours_index(colours)], colours);
     }
   }
   return starts;
@@ -69,15 +69,14 @@ std::string_view ansi_selection(const Style& style) {
   return selections[style_index(style)];
 }
 
-std::string compose_span_start(const SpanColours& colours) {
-  std::string tag = "<span style=\"color:";
-  tag += html_rgb(colours.foreground);
+void append_span_start(std::string& out, const SpanColours& colours) {
+  out += "<span style=\"color:";
+  out += html_rgb(colours.foreground);
   if (colours.background != PcColour::kBlack) {
-    tag += ";background:";
-    tag += html_rgb(colours.background);
+    out += ";background:";
+    out += html_rgb(colours.background);
   }
-  tag += "\">";
-  return tag;
+  out += "\">";
 }
 
 std::string_view span_start(const SpanColours& colours) {

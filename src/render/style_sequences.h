@@ -30,10 +30,10 @@ struct SpanColours {
   bool operator!=(const SpanColours& other) const { return !(*this == other); }
 };
 
-// The start tag of a span in `colours`: the foreground's, and the
+// Appends the start tag of a span in `colours`: the foreground's, and the
 // background's only where it is not the page's black, as in
 // "<span style=\"color:#FFFF55;background:#0000AA\">".
-std::string compose_span_start(const SpanColours& colours);
+void append_span_start(std::string& out, const SpanColours& colours);
 
 // The same tag, from a table of the tags of every pair of colours made once
 // (benchmark case html_table).

@@ -59,8 +59,9 @@ TEST(SpanStart, TheTableHoldsTheComposedTagOfEveryPairOfColours) {
                                         static_cast<PcColour>(background)};
       SCOPED_TRACE(std::to_string(foreground) + " on " +
                    std::to_string(background));
-      EXPECT_EQ(render::compose_span_start(colours),
-                render::span_start(colours));
+      std::string composed = "<";
+      render::append_span_start(composed, colours);
+      EXPECT_EQ(composed, "<" + std::string(render::span_start(colours)));
       ++pairs;
     }
   }
