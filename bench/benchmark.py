@@ -14,10 +14,14 @@ drifts in machine speed hit all alike:
 and measures the peak resident memory of VAVUveve on a 3-record and on each
 32,766-record list. Prints medians and ratios to cat.
 
+Then it times --view in every form against cat of the same file, on a file
+of reports as the program writes them and on ANSI art made here, and, with
+--before PROGRAM, an earlier build's --view beside it.
+
 Then, for each program built with one fast path plain (--plain
 CASE=PROGRAM), it runs that program and VAVUveve in pairs, one straight after
-the other in an order drawn for each pair, on the list and with the TZ the
-case names in FAST_PATH_CASES. It prints the medians, the gain, and the
+the other in an order drawn for each pair, on the input, with the TZ and the
+arguments the case names in FAST_PATH_CASES. It prints the medians, the gain, and the
 median of plain minus fast within a pair with its 95% interval: a gain is
 told from noise when the interval lies above zero. Python standard library
 only.
@@ -40,20 +44,35 @@ DST_ZONE = "Europe/Berlin"
 WARM_UP_ROUNDS = 3
 
 # The fast paths that have a plain path beside them (VAVUVEVE_FAST_PATHS in
-# CMakeLists.txt), each with the list and the TZ (None: unset) where what it
-# spares is at stake.
+# CMakeLists.txt), each with the input, the TZ (None: unset) and the
+# arguments where what it spares is at stake.
+REPORT_ARGS = ["STATS.ANS"]
 FAST_PATH_CASES = {
-    "date_text_digits": ("worst list", None),
-    "first_logon_compare": ("realistic list", None),
-    "first_logon_reuse": ("realistic list", None),
-    "midnight_cache": ("realistic list", DST_ZONE),
-    "midnight_cache_walk": ("worst list", DST_ZONE),
-    "progress_count_up": ("realistic list", None),
-    "read_buffer": ("realistic list", None),
-    "settled_zone": ("realistic list", None),
-    "statistics_min_max": ("realistic list", None),
-    "statistics_side_by_side": ("realistic list", None),
+    "coded_text_loop": ("report view", None,
+                        ["--view", "REPORT.BBS", "--format=text"]),
+    "cp437_table": ("art view", None, ["--view", "ART.ANS", "--format=text"]),
+    "date_text_digits": ("worst list", None, REPORT_ARGS),
+    "first_logon_compare": ("realistic list", None, REPORT_ARGS),
+    "first_logon_reuse": ("realistic list", None, REPORT_ARGS),
+    "html_table": ("report view", None,
+                   ["--view", "REPORT.BBS", "--format=html"]),
+    "midnight_cache": ("realistic list", DST_ZONE, REPORT_ARGS),
+    "midnight_cache_walk": ("worst list", DST_ZONE, REPORT_ARGS),
+    "progress_count_up": ("realistic list", None, REPORT_ARGS),
+    "read_buffer": ("realistic list", None, REPORT_ARGS),
+    "settled_zone": ("realistic list", None, REPORT_ARGS),
+    "sgr_table": ("report view", None,
+                  ["--view", "REPORT.BBS", "--format=ansi"]),
+    "statistics_min_max": ("realistic list", None, REPORT_ARGS),
+    "statistics_side_by_side": ("realistic list", None, REPORT_ARGS),
 }
+
+# --view's inputs: this many bytes of reports as the program writes them
+# (the bbs form, repeated), and of ANSI art made here.
+VIEW_BYTES = 8 * 1000 * 1000
+VIEW_FORMS = ["bbs", "ansi", "html", "text", "ans"]
+VIEW_INPUTS = {"report view": ("report", "REPORT.BBS"),
+               "art view": ("art", "ART.ANS")}
 
 
 def run_once(argv, cwd, env, stdout_fd):
@@ -191,6 +210,89 @@ def print_times(title, times, rounds):
               f"{max(samples) * 1e3:>9.2f}{median / cat:>8.2f}")
 
 
+def make_report_view(app, list_folder, folder):
+    """REPORT.BBS in `folder`: the report of the list in `list_folder`, in
+    the board's colour codes, repeated to VIEW_BYTES."""
+    os.makedirs(folder, exist_ok=True)
+    report = os.path.join(folder, "ONE.BBS")
+    subprocess.run([app, "-q", report], cwd=list_folder, check=True)
+    with open(report, "rb") as one:
+        text = one.read()
+    with open(os.path.join(folder, "REPORT.BBS"), "wb") as out:
+        out.write(text * (VIEW_BYTES // len(text) + 1))
+
+
+def ansi_art(size):
+    """ANSI art of `size` bytes or a row more: rows of 80 columns of CP437
+    blocks and shades, SGR changes of bold, blink and colours every few
+    cells, and the cursor moved on (ESC [ n C); drawn from a seeded
+    generator, so that every run has the same art."""
+    draw = random.Random(437)
+    cells = b"\xdb\xdc\xdf\xdd\xde\xb0\xb1\xb2 "
+    art = bytearray()
+    while len(art) < size:
+        column = 0
+        while column < 80:
+            pick = draw.random()
+            if pick < 0.3:
+                parameters = [str(draw.choice([0, 1, 5, 22])),
+                              str(30 + draw.randrange(8)),
+                              str(40 + draw.randrange(8))]
+                art += (b"\x1b[" + ";".join(
+                    parameters[:draw.randrange(1, 4)]).encode() + b"m")
+            elif pick < 0.4:
+                moved = draw.randrange(1, 6)
+                art += b"\x1b[%dC" % moved
+                column += moved
+            else:
+                drawn = min(draw.randrange(1, 8), 80 - column)
+                art += bytes(draw.choice(cells) for _ in range(drawn))
+                column += drawn
+        art += b"\r\n"
+    return bytes(art)
+
+
+def make_art_view(folder):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "ART.ANS"), "wb") as out:
+        out.write(ansi_art(VIEW_BYTES))
+
+
+def time_views(inputs, app, before, rounds, null, env):
+    """Each form's --view of each input against cat of the same file, and
+    against the program `before` when given, interleaved round by round;
+    prints the medians, their ratios to cat and the gain on `before`."""
+    for title, (folder, name) in inputs.items():
+        size = os.path.getsize(os.path.join(folder, name))
+        commands = {"cat": (["cat", name], folder, env, null)}
+        for form in VIEW_FORMS:
+            argv = ["--view", name, f"--format={form}"]
+            commands[form] = ([app] + argv, folder, env, null)
+            if before:
+                commands[f"{form} before"] = ([before] + argv, folder, env,
+                                              null)
+        times = time_commands(commands, rounds)
+        cat = statistics.median(times["cat"])
+        print(f"--view of {title} ({size} bytes), {rounds} interleaved "
+              f"rounds")
+        header = f"{'form':<6}{'ms':>9}{'MB/s':>9}{'x cat':>8}"
+        if before:
+            header += f"{'before ms':>11}{'x cat':>8}{'faster':>8}"
+        print(header)
+        print(f"{'cat':<6}{cat * 1e3:>9.2f}{size / cat / 1e6:>9.1f}"
+              f"{1:>8.2f}")
+        for form in VIEW_FORMS:
+            median = statistics.median(times[form])
+            line = (f"{form:<6}{median * 1e3:>9.2f}"
+                    f"{size / median / 1e6:>9.1f}{median / cat:>8.2f}")
+            if before:
+                old = statistics.median(times[f"{form} before"])
+                line += (f"{old * 1e3:>11.2f}{old / cat:>8.2f}"
+                         f"{old / median:>7.2f}x")
+            print(line)
+        print()
+
+
 def make_list(sample_tool, work, name, option, records):
     folder = os.path.join(work, name)
     subprocess.run([sample_tool, option, str(records), folder], check=True)
@@ -225,9 +327,17 @@ def main():
                         help="VAVUveve built with that case's fast path plain")
     parser.add_argument("--list-cases", action="store_true",
                         help="print the fast paths' case names and stop")
+    parser.add_argument("--before", metavar="PROGRAM",
+                        help="an earlier VAVUveve whose --view is timed "
+                        "beside this one's")
+    parser.add_argument("--view-only", action="store_true",
+                        help="time --view alone, and only the fast paths "
+                        "of a view")
     args = parser.parse_args()
     if args.list_cases:
-        print("\n".join(FAST_PATH_CASES))
+        print("\n".join(case for case, (title, _, _) in
+                        FAST_PATH_CASES.items()
+                        if not args.view_only or title in VIEW_INPUTS))
         return
     if not args.app or not args.sample_tool:
         parser.error("--app and --sample-tool are needed")
@@ -242,14 +352,24 @@ def main():
                                         "--realistic", RECORDS),
         }
         small = make_list(args.sample_tool, work, "small", "--records", 3)
+        program = os.path.abspath(args.app)
+        views = {title: (os.path.join(work, folder), name)
+                 for title, (folder, name) in VIEW_INPUTS.items()}
+        make_report_view(program, lists["realistic list"],
+                         views["report view"][0])
+        make_art_view(views["art view"][0])
+        folders = dict(lists, **{title: folder
+                                 for title, (folder, _) in views.items()})
 
         env_unset = {k: v for k, v in os.environ.items() if k != "TZ"}
         env_dst = dict(env_unset, TZ=DST_ZONE)
         null = os.open(os.devnull, os.O_WRONLY)
         terminal = Terminal()
-        app = [os.path.abspath(args.app), "STATS.ANS"]
+        app = [program] + REPORT_ARGS
 
         for title, folder in lists.items():
+            if args.view_only:
+                break
             user_list = os.path.join(folder, "DATA", "USER.LST")
             commands = {
                 "VAVUveve, TZ unset": (app, folder, env_unset, null),
@@ -263,20 +383,27 @@ def main():
                         times, args.rounds)
             print()
 
-        if plain:
+        before = os.path.abspath(args.before) if args.before else None
+        time_views(views, program, before, args.rounds, null, env_unset)
+
+        cases = {case: plain_program for case, plain_program in plain.items()
+                 if not args.view_only or FAST_PATH_CASES[case][0] in views}
+        if cases:
             print(f"fast paths against their plain paths, {args.pairs} pairs "
                   "of runs each:")
-        for case, program in plain.items():
-            title, zone = FAST_PATH_CASES[case]
-            folder = lists[title]
+        for case, plain_program in cases.items():
+            title, zone, argv = FAST_PATH_CASES[case]
+            folder = folders[title]
             env = dict(env_unset, TZ=zone) if zone else env_unset
             fast, plain_times = time_pairs(
-                (app, folder, env, null),
-                ([program, "STATS.ANS"], folder, env, null), args.pairs)
+                ([program] + argv, folder, env, null),
+                ([plain_program] + argv, folder, env, null), args.pairs)
             print_gain(f"{case} ({title}, {zone_label(zone)})", fast,
                        plain_times)
-        if plain:
+        if cases:
             print()
+        if args.view_only:
+            return
 
         rss_small = peak_rss(app, small)
         for title, folder in lists.items():

@@ -5,7 +5,8 @@
 // tags and the ans form without its sequences, line ends and SAUCE record
 // are the text form, and the bbs form is the text itself. The ans form keeps
 // to its bytes, rows and record. The input's layout is in
-// coded_text_input.h.
+// coded_text_input.h. The reader's tight loop must find what its plain path
+// finds.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "charset/cp437.h"
 #include "coded_text_input.h"
 #include "fuzz_support.h"
+#include "render/coded_text.h"
+#include "render/colour_state.h"
 #include "render/palette.h"
 #include "render/render.h"
 #include "render/sauce.h"
@@ -70,7 +73,8 @@ std::optional<Input> decode(const std::uint8_t* data, std::size_t size) {
 
 std::string whole(render::Form form, const Input& input) {
   std::ostringstream out;
-  render::write_form(out, form, input.text, input.palette, kTitle);
+  render::write_form(out, form, input.text, input.palette,
+                     render::titled(kTitle));
   return out.str();
 }
 
@@ -318,6 +322,41 @@ void check_ans_form(std::string_view ans, std::string_view text_form) {
           "the record's rows are the text's");
 }
 
+// What the reader finds, written down: "{style}" where the style changes,
+// the text's bytes and "\n" for each line end. Where a stretch of text ends
+// and the next begins is not written: it depends on how the text was cut.
+class Found : public render::CodedTextSink {
+ public:
+  void add_text(const render::Style& style, std::string_view cp437) override {
+    if (!style_ || *style_ != style) {
+      text += "{" + std::to_string(static_cast<int>(style.foreground)) + "," +
+              std::to_string(static_cast<int>(style.background)) + "," +
+              (style.blink ? "1" : "0") + "}";
+      style_ = style;
+    }
+    text += cp437;
+  }
+  void end_line() override { text += "\n"; }
+
+  std::string text;
+
+ private:
+  std::optional<render::Style> style_;
+};
+
+std::string found_by(render::ReadPath path, const Input& input) {
+  Found found;
+  render::CodedTextReader reader(input.palette, found, path);
+  std::size_t from = 0;
+  for (const std::size_t cut : input.cuts) {
+    reader.read(input.text.substr(from, cut - from));
+    from = cut;
+  }
+  reader.read(input.text.substr(from));
+  reader.finish();
+  return found.text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -326,6 +365,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!input) {
     return 0;
   }
+  require(found_by(render::ReadPath::kTightLoop, *input) ==
+              found_by(render::ReadPath::kPlain, *input),
+          "the reader's tight loop finds what its plain path finds");
   const std::vector<std::size_t> bytes = every_byte(input->text.size());
   for (const render::Form form :
        {render::Form::kBbs, render::Form::kAnsi, render::Form::kHtml,

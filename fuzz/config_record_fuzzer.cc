@@ -13,11 +13,11 @@
 
 #include "bbs_builder.h"
 #include "bbsfiles/config_record.h"
+#include "charset/utf8.h"
 #include "fuzz_support.h"
 #include "main/messages.h"
 #include "main/run.h"
 #include "platform/path_lookup.h"
-#include "render/utf8.h"
 #include "support/fake_platform.h"
 #include "support/fake_time.h"
 
@@ -167,7 +167,7 @@ void check_reason_lines(const std::string& errors, std::size_t count) {
     const std::string line = errors.substr(start, end - start);
     require(line.rfind("VAVUveve: ", 0) == 0,
             "a reason line starts with the program's name");
-    require(render::safe_utf8(line) == line,
+    require(charset::safe_utf8(line) == line,
             "a reason line holds no control character and no stray byte");
     start = end + 1;
   }
@@ -178,10 +178,10 @@ void check_reason_lines(const std::string& errors, std::size_t count) {
 // character but the line ends, no byte 0x80-0x9F outside UTF-8.
 void check_shows_no_controls(std::string_view text) {
   while (!text.empty()) {
-    const render::Utf8Sequence sequence = render::utf8_sequence_at(text);
+    const charset::Utf8Sequence sequence = charset::utf8_sequence_at(text);
     const auto byte = static_cast<unsigned char>(text[0]);
     const bool control = sequence.length > 0
-                             ? render::is_control(sequence.code_point) &&
+                             ? charset::is_control(sequence.code_point) &&
                                    byte != '\n' && byte != '\r'
                              : byte >= 0x80 && byte <= 0x9F;
     require(!control, "a terminal is shown no control character");

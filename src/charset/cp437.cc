@@ -5,8 +5,10 @@
 
 namespace charset {
 
+// Constant here, so that the table of each byte's UTF-8 below is made by the
+// compiler.
 // clang-format off
-const std::array<char32_t, 128> kCp437High = {
+constexpr std::array<char32_t, 128> kCp437High = {
     // 0x80: Ç ü é â ä à å ç ê ë è ï î ì Ä Å
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -43,6 +45,54 @@ char utf8_byte(std::uint32_t bits) {
 // Every character of the table is below U+10000: one UTF-16 unit.
 char16_t cp437_utf16_unit(char c) {
   return static_cast<char16_t>(cp437_character(static_cast<unsigned char>(c)));
+}
+
+constexpr bool kConvertByTable = !VAVUVEVE_PLAIN_CP437_TABLE;
+
+constexpr char utf8_unit(std::uint32_t bits) {
+  return static_cast<char>(static_cast<unsigned char>(bits & 0xFF));
+}
+
+constexpr ByteSpelling<4> utf8_spelling(char32_t code_point) {
+  const std::uint32_t c = code_point;
+  ByteSpelling<4> spelling;
+  if (c < 0x80) {
+    spelling.bytes[0] = utf8_unit(c);
+    spelling.length = 1;
+  } else if (c < 0x800) {
+    spelling.bytes[0] = utf8_unit(0xC0 | c >> 6);
+    spelling.bytes[1] = utf8_unit(0x80 | (c & 0x3F));
+    spelling.length = 2;
+  } else {
+    spelling.bytes[0] = utf8_unit(0xE0 | c >> 12);
+    spelling.bytes[1] = utf8_unit(0x80 | (c >> 6 & 0x3F));
+    spelling.bytes[2] = utf8_unit(0x80 | (c & 0x3F));
+    spelling.length = 3;
+  }
+  return spelling;
+}
+
+constexpr SpellingTable<4> make_utf8_table() {
+  SpellingTable<4> table;
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = utf8_spelling(byte < 0x80 ? static_cast<char32_t>(byte)
+                                            : kCp437High[byte - 0x80]);
+  }
+  return table;
+}
+
+constexpr SpellingTable<4> kUtf8Table = make_utf8_table();
+
+// ASCII is its own UTF-8: appends the stretch of it that `text` starts with
+// whole, and returns its length.
+std::size_t append_ascii_start(std::string& out, std::string_view text) {
+  std::size_t ascii = 0;
+  while (ascii < text.size() &&
+         static_cast<unsigned char>(text[ascii]) < 0x80) {
+    ++ascii;
+  }
+  out.append(text.data(), ascii);
+  return ascii;
 }
 
 }  // namespace
@@ -82,14 +132,31 @@ void append_cp437_as_utf8(std::string& out, unsigned char byte) {
 }
 
 void append_cp437_text_as_utf8(std::string& out, std::string_view text) {
+  if (kConvertByTable) {
+    append_cp437_text_as_utf8_by_table(out, text);
+  } else {
+    append_cp437_text_as_utf8_plainly(out, text);
+  }
+}
+
+const SpellingTable<4>& cp437_utf8_table() {
+  return kUtf8Table;
+}
+
+void append_cp437_text_as_utf8_by_table(std::string& out,
+                                        std::string_view text) {
+  // A text that starts with ASCII, as most of a report's stretches are,
+  // appends that part whole.
+  const std::size_t ascii = append_ascii_start(out, text);
+  if (ascii < text.size()) {
+    append_spelled(out, text.substr(ascii), kUtf8Table);
+  }
+}
+
+void append_cp437_text_as_utf8_plainly(std::string& out,
+                                       std::string_view text) {
   while (!text.empty()) {
-    // ASCII is its own UTF-8: a stretch of it is appended whole.
-    std::size_t ascii = 0;
-    while (ascii < text.size() &&
-           static_cast<unsigned char>(text[ascii]) < 0x80) {
-      ++ascii;
-    }
-    out.append(text.data(), ascii);
+    std::size_t ascii = append_ascii_start(out, text);
     if (ascii < text.size()) {
       append_cp437_as_utf8(out, static_cast<unsigned char>(text[ascii]));
       ++ascii;

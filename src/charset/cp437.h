@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "charset/byte_spelling.h"
+
 namespace charset {
 
 // The code points of the bytes 0x80 to 0xFF, in byte order.
@@ -32,8 +34,22 @@ void append_utf8(std::string& out, char32_t code_point);
 void append_cp437_as_utf8(std::string& out, unsigned char byte);
 
 // Appends all of `text` read as CP437, in UTF-8, byte for byte (control
-// bytes kept).
+// bytes kept). It goes through a table of each byte's UTF-8 made once, in
+// one pass, rather than looking for stretches of ASCII to append whole and
+// converting each other byte by itself, as the plain path does: that spares
+// a second look at every byte (benchmark case cp437_table). Built with
+// VAVUVEVE_PLAIN_CP437_TABLE, it takes the plain path.
 void append_cp437_text_as_utf8(std::string& out, std::string_view text);
+
+// The two paths, which append the same bytes.
+void append_cp437_text_as_utf8_by_table(std::string& out,
+                                        std::string_view text);
+void append_cp437_text_as_utf8_plainly(std::string& out, std::string_view text);
+
+// The UTF-8 of each byte read as CP437, control bytes kept: the table of
+// append_cp437_text_as_utf8_by_table, made once. Its spellings have room
+// for 4 bytes, a size copied as one word, of which they use 1 to 3.
+const SpellingTable<4>& cp437_utf8_table();
 
 // All of `text` read as CP437, in UTF-8, byte for byte (control bytes kept).
 std::string cp437_to_utf8(std::string_view text);

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "render/utf8.h"
+#include "charset/utf8.h"
 
 namespace vavuveve {
 namespace {
@@ -17,11 +17,11 @@ struct Character {
 };
 
 Character first_character(std::string_view text) {
-  const render::Utf8Sequence sequence = render::utf8_sequence_at(text);
+  const charset::Utf8Sequence sequence = charset::utf8_sequence_at(text);
   if (sequence.length == 0) {
     return {1, false, false};
   }
-  return {sequence.length, true, render::is_control(sequence.code_point)};
+  return {sequence.length, true, charset::is_control(sequence.code_point)};
 }
 
 bool is_ascii_alphanumeric(char c) {

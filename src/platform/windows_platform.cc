@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "dates/civil_date.h"
 #include "messages/reasons.h"
 #include "platform/report_file_base.h"
-#include "render/utf8.h"
 
 namespace platform {
 namespace {
@@ -1403,7 +1403,7 @@ class ConsoleReportFile : public ReportFileBase {
 
   HANDLE console_;
   bool cp437_;
-  render::Utf8ToUtf16 utf8_;
+  charset::Utf8ToUtf16 utf8_;
 };
 
 }  // namespace

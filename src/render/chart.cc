@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "charset/utf8.h"
 #include "render/html_escape.h"
-#include "render/utf8.h"
 
 namespace render {
 namespace {
@@ -79,14 +79,14 @@ void append_text(std::string& out, int x, int y, const char* anchor,
                  std::string_view text) {
   append_start(out, "text",
                {{"x", number(x)}, {"y", number(y)}, {"text-anchor", anchor}});
-  append_html_escaped(out, safe_utf8(text));
+  append_html_escaped(out, charset::safe_utf8(text));
   out += "</text>\n";
 }
 
 // "1995: 12", a point's own tooltip.
 void append_point_title(std::string& out, const ChartPoint& point) {
   out += "<title>";
-  append_html_escaped(out, safe_utf8(point.label));
+  append_html_escaped(out, charset::safe_utf8(point.label));
   out += ": " + number(point.value) + "</title>";
 }
 
@@ -176,7 +176,7 @@ void append_svg_chart(std::string& out, const Chart& chart) {
   const int slot = slot_width(chart);
   const int width = 2 * kMargin + slot * static_cast<int>(chart.points.size());
   out += "<figure>\n<figcaption>";
-  append_html_escaped(out, safe_utf8(caption(chart, most)));
+  append_html_escaped(out, charset::safe_utf8(caption(chart, most)));
   out += "</figcaption>\n";
   append_start(out, "svg",
                {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -184,7 +184,7 @@ void append_svg_chart(std::string& out, const Chart& chart) {
                 {"height", number(kHeight)},
                 {"viewBox", "0 0 " + number(width) + ' ' + number(kHeight)},
                 {"role", "img"},
-                {"aria-label", safe_utf8(chart.title)},
+                {"aria-label", charset::safe_utf8(chart.title)},
                 {"style", "max-width: 100%; height: auto"},
                 {"font-size", "11"},
                 {"font-family", "monospace"},

@@ -23,7 +23,8 @@ bool in_range(char c, unsigned char first, unsigned char last) {
 // The bytes that stand for a character: ASCII 0x20-0x7E and CP437's
 // 0x80-0xFF.
 bool is_printable(char c) {
-  return in_range(c, 0x20, 0x7E) || in_range(c, 0x80, 0xFF);
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7F;
 }
 
 // C0 and DEL.
@@ -109,7 +110,8 @@ std::size_t CodedTextReader::read_next(std::string_view bytes) {
   const char c = bytes[0];
   switch (mode_) {
     case Mode::kText:
-      return read_text(bytes);
+      return path_ == ReadPath::kTightLoop ? read_text_tightly(bytes)
+                                           : read_text(bytes);
     case Mode::kAfterCode:
       return read_after_code(c);
     case Mode::kEscape:
@@ -140,12 +142,60 @@ std::size_t CodedTextReader::read_text(std::string_view bytes) {
   return taken;
 }
 
+std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t start = at;
+    while (at < size && is_printable(bytes[at])) {
+      ++at;
+    }
+    if (at > start) {
+      sink_.add_text(style_, bytes.substr(start, at - start));
+      column_ += at - start;
+      if (at == size) {
+        break;
+      }
+    }
+    const char c = bytes[at];
+    const bool next_here = at + 1 < size;
+    if (c == kColourCode && next_here) {
+      // A code that no digit follows is dropped; the byte after it is read
+      // as usual.
+      if (is_digit(bytes[at + 1])) {
+        select_digit(bytes[at + 1]);
+        ++at;
+      }
+      ++at;
+      continue;
+    }
+    if (c == kEscapeByte && next_here) {
+      at += 1 + read_sequence(bytes.substr(at + 1));
+    } else {
+      read_control_byte(c);
+      ++at;
+    }
+    if (mode_ != Mode::kText) {
+      break;
+    }
+  }
+  return at;
+}
+
+std::size_t CodedTextReader::read_sequence(std::string_view bytes) {
+  std::size_t taken = read_after_escape(bytes[0]);
+  while (taken < bytes.size() && mode_ == Mode::kControlSequence) {
+    taken += read_control_sequence(bytes[taken]);
+  }
+  return taken;
+}
+
 std::size_t CodedTextReader::read_printable(std::string_view bytes) {
   std::size_t length = 1;
   while (length < bytes.size() && is_printable(bytes[length])) {
     ++length;
   }
-  sink_.add_text(colour_.style(), bytes.substr(0, length));
+  sink_.add_text(style_, bytes.substr(0, length));
   column_ += length;
   return length;
 }
@@ -175,7 +225,7 @@ std::size_t CodedTextReader::read_after_code(char c) {
   if (!is_digit(c)) {
     return 0;
   }
-  colour_.select_digit(c - '0');
+  select_digit(c);
   return 1;
 }
 
@@ -233,6 +283,11 @@ std::size_t CodedTextReader::read_control_string(char c) {
   return 1;
 }
 
+void CodedTextReader::select_digit(char digit) {
+  colour_.select_digit(digit - '0');
+  style_ = colour_.style();
+}
+
 void CodedTextReader::start_control_sequence() {
   sequence_ = SgrSequence(colour_);
   number_ = 0;
@@ -256,6 +311,7 @@ void CodedTextReader::end_control_sequence(char final_byte) {
   }
   if (final_byte == 'm') {
     colour_ = sequence_.state();
+    style_ = colour_.style();
   } else if (final_byte == 'C' && column_ < kScreenColumns) {
     const auto columns =
         static_cast<std::size_t>(std::max(first_parameter_, 1));
@@ -264,7 +320,7 @@ void CodedTextReader::end_control_sequence(char final_byte) {
 }
 
 void CodedTextReader::add_spaces(std::size_t count) {
-  const Style style{colour_.style().foreground, PcColour::kBlack, false};
+  const Style style{style_.foreground, PcColour::kBlack, false};
   column_ += count;
   while (count > 0) {
     const std::size_t length = std::min(count, kSpaces.size());

@@ -63,11 +63,29 @@ class CodedTextSink {
 // until it knows whether they end the text as a SAUCE record. Held bytes
 // that turn out to be no record are read as usual (the 0x1A dropped as a
 // control byte).
+//
+// The reader takes text, colour codes, line ends and whole escape sequences
+// in one loop (ReadPath::kTightLoop) and falls back on reading a byte at a
+// time in its mode for the rest; ReadPath::kPlain reads every byte so. Both
+// find the same.
+enum class ReadPath { kTightLoop, kPlain };
+
+// The path the program reads with. The tight loop spares the dispatch on the
+// mode at every code and sequence (benchmark case coded_text_loop); built
+// with VAVUVEVE_PLAIN_CODED_TEXT_LOOP, the program reads plainly.
+inline constexpr ReadPath kProgramReadPath =
+    VAVUVEVE_PLAIN_CODED_TEXT_LOOP ? ReadPath::kPlain : ReadPath::kTightLoop;
+
 class CodedTextReader {
  public:
   // `palette` and `sink` must outlive the reader.
-  CodedTextReader(const Palette& palette, CodedTextSink& sink)
-      : sink_(sink), colour_(palette), sequence_(colour_) {}
+  CodedTextReader(const Palette& palette, CodedTextSink& sink,
+                  ReadPath path = kProgramReadPath)
+      : sink_(sink),
+        colour_(palette),
+        style_(colour_.style()),
+        sequence_(colour_),
+        path_(path) {}
 
   // Reads the next piece of the text. A piece may end anywhere, between a
   // 0x03 and its digit or inside an escape sequence as well: what the pieces
@@ -103,6 +121,13 @@ class CodedTextReader {
   // read again.
   std::size_t read_next(std::string_view bytes);
   std::size_t read_text(std::string_view bytes);
+  // The tight loop: as read_text, and colour codes and escape sequences
+  // that end inside `bytes` as well, until a byte leaves it in another mode
+  // or `bytes` ends.
+  std::size_t read_text_tightly(std::string_view bytes);
+  // Reads the escape sequence that `bytes` starts with, from after its ESC,
+  // as far as it goes in `bytes`; returns how many bytes it took.
+  std::size_t read_sequence(std::string_view bytes);
   std::size_t read_printable(std::string_view bytes);
   void read_control_byte(char c);
   std::size_t read_after_code(char c);
@@ -110,6 +135,8 @@ class CodedTextReader {
   std::size_t read_escape_intermediate(char c);
   std::size_t read_control_sequence(char c);
   std::size_t read_control_string(char c);
+  // `digit` must be '0'-'9'.
+  void select_digit(char digit);
   void start_control_sequence();
   void end_parameter();
   void end_control_sequence(char final_byte);
@@ -118,6 +145,7 @@ class CodedTextReader {
 
   CodedTextSink& sink_;
   ColourState colour_;
+  Style style_;  // colour_.style(), kept for each stretch of text
   Mode mode_ = Mode::kText;
   std::size_t column_ = 0;  // of the line, for tabs
 
@@ -132,6 +160,8 @@ class CodedTextReader {
   std::string held_;
   std::size_t held_from_ = 0;
   bool holding_ = false;
+
+  ReadPath path_;
 };
 
 }  // namespace render

@@ -2,22 +2,32 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "charset/byte_spelling.h"
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "render/chart.h"
 #include "render/coded_text.h"
 #include "render/html_escape.h"
 #include "render/sauce.h"
-#include "render/utf8.h"
+#include "render/style_sequences.h"
 
 namespace render {
 namespace {
 
 constexpr std::string_view kAnsiReset = "\x1b[0m";
+
+// Built with VAVUVEVE_PLAIN_SGR_TABLE, the ansi form composes each of its
+// sequences afresh; with VAVUVEVE_PLAIN_HTML_TABLE, the page composes each
+// span's start tag afresh and converts its text into UTF-8 and then escapes
+// that (see append_cp437_html_escaped).
+constexpr bool kSelectFromTable = !VAVUVEVE_PLAIN_SGR_TABLE;
+constexpr bool kEscapeByTable = !VAVUVEVE_PLAIN_HTML_TABLE;
 
 // Everything before the title, and from the title to the text. The page
 // needs no file, font or script beyond itself: the fonts named are the
@@ -73,22 +83,102 @@ class BbsForm : public FormWriter {
   std::string& out_;
 };
 
+// What a form puts out, appended to the caller's string. While the text is
+// read, in each call of write() and finish(), the string is kept longer than
+// what it holds, so that a stretch of text goes in through a pointer after
+// one look at the room left, each byte through its table in one pass,
+// rather than by the string's appends; at the end of the call the string is
+// cut to what was put in. That spares an append for each stretch and a
+// second look at its bytes (benchmark case cp437_table). Built with
+// VAVUVEVE_PLAIN_CP437_TABLE, everything is appended to the string as it
+// comes, the text converted by charset::append_cp437_text_as_utf8().
+class FormOutput {
+ public:
+  explicit FormOutput(std::string& text) : text_(text) {}
+
+  void open() {
+    if (kPutDirectly) {
+      used_ = text_.size();
+    }
+  }
+  void close() {
+    if (kPutDirectly) {
+      text_.resize(used_);
+    }
+  }
+
+  void append(std::string_view bytes) {
+    if (!kPutDirectly) {
+      text_ += bytes;
+      return;
+    }
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void append(char c) { append(std::string_view(&c, 1)); }
+
+  // `cp437` read as CP437, in UTF-8.
+  void append_cp437(std::string_view cp437) {
+    if (!kPutDirectly) {
+      charset::append_cp437_text_as_utf8(text_, cp437);
+      return;
+    }
+    append_spelled(cp437, charset::cp437_utf8_table());
+  }
+
+  // Each byte of `text` as `table` spells it.
+  template <std::size_t N>
+  void append_spelled(std::string_view text,
+                      const charset::SpellingTable<N>& table) {
+    if (!kPutDirectly) {
+      charset::append_spelled(text_, text, table);
+      return;
+    }
+    char* const start = room(text.size() * N);
+    used_ +=
+        static_cast<std::size_t>(charset::spell(start, text, table) - start);
+  }
+
+ private:
+  static constexpr bool kPutDirectly = !VAVUVEVE_PLAIN_CP437_TABLE;
+
+  // Where `bytes` more go; the string's length grows by half at least.
+  char* room(std::size_t bytes) {
+    if (text_.size() - used_ < bytes) {
+      text_.resize(std::max(used_ + bytes, text_.size() + text_.size() / 2));
+    }
+    return text_.data() + used_;
+  }
+
+  std::string& text_;
+  std::size_t used_ = 0;  // how much of text_ holds the form
+};
+
 // A form made from what the coded text's reader finds.
 class RenderedForm : public FormWriter, protected CodedTextSink {
  public:
   RenderedForm(const Palette& palette, std::string& out)
-      : out_(out), reader_(palette, *this) {}
-  void write(std::string_view coded) final { reader_.read(coded); }
+      : out_(out), output_(out), reader_(palette, *this) {}
+  void write(std::string_view coded) final {
+    output_.open();
+    reader_.read(coded);
+    output_.close();
+  }
   void finish() final {
+    output_.open();
     reader_.finish();
     end_form();
+    output_.close();
   }
 
  protected:
   // What follows the text's last line.
   virtual void end_form() {}
 
+  // What came before the text is appended here, before the first write();
+  // the text and what follows it go to output_.
   std::string& out_;
+  FormOutput output_;
 
  private:
   CodedTextReader reader_;
@@ -100,9 +190,9 @@ class TextForm : public RenderedForm {
 
  private:
   void add_text(const Style&, std::string_view cp437) override {
-    charset::append_cp437_text_as_utf8(out_, cp437);
+    output_.append_cp437(cp437);
   }
-  void end_line() override { out_ += '\n'; }
+  void end_line() override { output_.append('\n'); }
 };
 
 // The style is selected as a line's first text comes and again where it
@@ -114,44 +204,30 @@ class AnsiForm : public RenderedForm {
  private:
   void add_text(const Style& style, std::string_view cp437) override {
     if (shown_ != style) {
-      out_ += "\x1b[0;";
-      if (style.blink) {
-        out_ += "5;";
+      if (kSelectFromTable) {
+        output_.append(ansi_selection(style));
+      } else {
+        output_.append(compose_ansi_selection(style));
       }
-      out_ += std::to_string(sgr_background(style.background));
-      out_ += ';';
-      out_ += std::to_string(sgr_foreground(style.foreground));
-      out_ += 'm';
       shown_ = style;
     }
-    charset::append_cp437_text_as_utf8(out_, cp437);
+    output_.append_cp437(cp437);
   }
 
   void end_line() override {
-    out_ += kAnsiReset;
-    out_ += '\n';
+    output_.append(kAnsiReset);
+    output_.append('\n');
     shown_.reset();
   }
 
   // A last line with text and no line end is reset too.
   void end_form() override {
     if (shown_) {
-      out_ += kAnsiReset;
+      output_.append(kAnsiReset);
     }
   }
 
   std::optional<Style> shown_;  // on the current line
-};
-
-// The colours of a span: a page shows no blink.
-struct SpanColours {
-  PcColour foreground;
-  PcColour background;
-
-  bool operator==(const SpanColours& other) const {
-    return foreground == other.foreground && background == other.background;
-  }
-  bool operator!=(const SpanColours& other) const { return !(*this == other); }
 };
 
 // One span for each stretch of text in the same colours, closed at the
@@ -165,7 +241,7 @@ class HtmlForm : public RenderedForm {
         generated_(frame.generated),
         charts_(std::move(charts)) {
     out_ += kHtmlStart;
-    append_html_escaped(out_, safe_utf8(frame.title));
+    append_html_escaped(out_, charset::safe_utf8(frame.title));
     out_ += kHtmlMiddle;
     if (!charts_.empty()) {
       out_ += kHtmlChartStyle;
@@ -178,42 +254,49 @@ class HtmlForm : public RenderedForm {
     const SpanColours colours{style.foreground, style.background};
     if (open_ != colours) {
       close_span();
-      out_ += "<span style=\"color:";
-      out_ += html_rgb(colours.foreground);
-      if (colours.background != PcColour::kBlack) {
-        out_ += ";background:";
-        out_ += html_rgb(colours.background);
+      if (kEscapeByTable) {
+        output_.append(span_start(colours));
+      } else {
+        composed_.clear();
+        append_span_start(composed_, colours);
+        output_.append(composed_);
       }
-      out_ += "\">";
       open_ = colours;
     }
-    utf8_.clear();
-    charset::append_cp437_text_as_utf8(utf8_, cp437);
-    append_html_escaped(out_, utf8_);
+    if (kEscapeByTable) {
+      output_.append_spelled(cp437, cp437_html_table());
+    } else {
+      utf8_.clear();
+      charset::append_cp437_text_as_utf8(utf8_, cp437);
+      composed_.clear();
+      append_html_escaped(composed_, utf8_);
+      output_.append(composed_);
+    }
   }
 
   void end_line() override {
     close_span();
-    out_ += '\n';
+    output_.append('\n');
   }
 
   void end_form() override {
     close_span();
-    out_ += kHtmlAfterText;
+    std::string end(kHtmlAfterText);
     for (const Chart& chart : charts_) {
-      append_svg_chart(out_, chart);
+      append_svg_chart(end, chart);
     }
     if (!generated_.empty()) {
-      out_ += "<p>";
-      append_html_escaped(out_, safe_utf8(generated_));
-      out_ += "</p>\n";
+      end += "<p>";
+      append_html_escaped(end, charset::safe_utf8(generated_));
+      end += "</p>\n";
     }
-    out_ += kHtmlEnd;
+    end += kHtmlEnd;
+    output_.append(end);
   }
 
   void close_span() {
     if (open_) {
-      out_ += "</span>";
+      output_.append("</span>");
       open_.reset();
     }
   }
@@ -221,7 +304,10 @@ class HtmlForm : public RenderedForm {
   std::string generated_;
   std::vector<Chart> charts_;
   std::optional<SpanColours> open_;  // the colours of the open span
-  std::string utf8_;                 // the text being escaped
+  // Without the tables: the text being escaped, and a tag or the text
+  // escaped.
+  std::string utf8_;
+  std::string composed_;
 };
 
 constexpr std::size_t kAnsColumns = 80;
@@ -267,10 +353,10 @@ class AnsForm : public RenderedForm {
       ++rows_;
     }
     if (add_sauce_) {
-      out_ += kEndOfText;
+      output_.append(kEndOfText);
       const SauceRecord record =
           sauce_record({title_, date_, bytes_put_, rows_});
-      out_.append(record.begin(), record.end());
+      output_.append(std::string(record.begin(), record.end()));
     }
   }
 
@@ -301,7 +387,7 @@ class AnsForm : public RenderedForm {
   }
 
   void put(std::string_view bytes) {
-    out_ += bytes;
+    output_.append(bytes);
     bytes_put_ += bytes.size();
   }
 
@@ -367,30 +453,6 @@ std::unique_ptr<FormWriter> form_writer(Form form, const Palette& palette,
 void write_form(std::ostream& out, Form form, std::string_view coded,
                 const Palette& palette, const FormSettings& settings) {
   out << whole_form(form, coded, palette, settings);
-}
-
-void write_form(std::ostream& out, Form form, std::string_view coded,
-                const Palette& palette, std::string_view title) {
-  write_form(out, form, coded, palette, titled(title));
-}
-
-void write_text(std::ostream& out, std::string_view coded) {
-  write_form(out, Form::kText, coded, kDefaultPalette, std::string_view{});
-}
-
-void write_ansi(std::ostream& out, std::string_view coded,
-                const Palette& palette) {
-  write_form(out, Form::kAnsi, coded, palette, std::string_view{});
-}
-
-void write_html(std::ostream& out, std::string_view coded,
-                const Palette& palette, std::string_view title) {
-  write_form(out, Form::kHtml, coded, palette, title);
-}
-
-void write_ans(std::ostream& out, std::string_view coded,
-               const Palette& palette, const AnsSauce& sauce) {
-  write_form(out, Form::kAns, coded, palette, FormSettings{{}, sauce});
 }
 
 // The text form with each line end shown as a space: no other byte of that

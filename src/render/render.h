@@ -19,7 +19,30 @@
 
 namespace render {
 
-// kBbs is the coded text itself, byte for byte: the board's own form.
+// The forms of a coded text:
+// - kBbs: the coded text itself, byte for byte: the board's own form.
+// - kAnsi: the text with SGR colour sequences: each selects a reset, blink
+//   if the text blinks, the background (40-47, 100-107) and the foreground
+//   (30-37, 90-97), and is put out at the start of every line with text and
+//   where the style changes. A reset ("\x1b[0m") comes before every line
+//   end, and one ends a last line that has no line end.
+// - kHtml: a self-contained HTML5 page for phones and desktops alike: the
+//   text in a <pre> on black that scrolls sideways rather than wrap, its
+//   lines as tall as its characters, so that block and box characters join;
+//   one <span> per run of one colour and background (a page does not
+//   blink); the frame's line under it, and the program's name and version
+//   in a footer. No script, and nothing loaded from elsewhere. Every text is
+//   escaped.
+// - kText: the text without its colour codes and escape sequences.
+// - kAns: ANSI art of the text: CP437, CR LF line ends, only SGR 0, 1 (bold
+//   for the bright foregrounds), 5, 30-37 and 40-47 (the bright backgrounds
+//   dark); each sequence selects a reset and the whole style, at the start
+//   of each row with text and where the style changes, and a reset ends
+//   each row that selected one. Rows are 80 columns at most: a longer line
+//   goes on in the next row. A row of 80 columns ends without CR LF, since
+//   an art viewer, as a PC's ANSI driver, starts the next row after the 80th
+//   column by itself. With `sauce.add`, a 0x1A and the SAUCE record follow
+//   (see sauce.h): the size of what came before, the rows' count.
 enum class Form { kBbs, kAnsi, kHtml, kText, kAns };
 
 // What the web page shows beside the text, both UTF-8 (see safe_utf8).
@@ -79,51 +102,15 @@ std::unique_ptr<FormWriter> form_writer(Form form, const Palette& palette,
                                         std::string_view title,
                                         std::string& out);
 
-// The writers below put out the same bytes on every platform: `out` must be
-// a binary stream (or a string stream), so that LF stays LF.
-
-// The text without its colour codes and escape sequences.
-void write_text(std::ostream& out, std::string_view coded);
-
-// The text with SGR colour sequences: each selects a reset, blink if the
-// text blinks, the background (40-47, 100-107) and the foreground (30-37,
-// 90-97), and is put out at the start of every line with text and where
-// the style changes. A reset ("\x1b[0m") comes before every line end, and
-// one ends a last line that has no line end.
-void write_ansi(std::ostream& out, std::string_view coded,
-                const Palette& palette);
-
 // A coded text (CP437, colour codes allowed), such as the board's name, as
 // a title: UTF-8 on one line, without codes or control bytes.
 std::string plain_title(std::string_view coded);
 
-// A self-contained HTML5 page for phones and desktops alike: the text in a
-// <pre> on black that scrolls sideways rather than wrap, its lines as tall
-// as its characters, so that block and box characters join; one <span> per
-// run of one colour and background (a page does not blink); the frame's
-// line under it, and the program's name and version in a footer. No script,
-// and nothing loaded from elsewhere. Every text is escaped.
-void write_html(std::ostream& out, std::string_view coded,
-                const Palette& palette, std::string_view title);
-
-// ANSI art of the text: CP437, CR LF line ends, only SGR 0, 1 (bold for the
-// bright foregrounds), 5, 30-37 and 40-47 (the bright backgrounds dark);
-// each sequence selects a reset and the whole style, at the start of each
-// row with text and where the style changes, and a reset ends each row that
-// selected one. Rows are 80 columns at most: a longer line goes on in the
-// next row. A row of 80 columns ends without CR LF, since an art viewer, as
-// a PC's ANSI driver, starts the next row after the 80th column by itself.
-// With `sauce.add`, a 0x1A and the SAUCE record follow (see sauce.h): the
-// size of what came before, the rows' count.
-void write_ans(std::ostream& out, std::string_view coded,
-               const Palette& palette, const AnsSauce& sauce);
-
 // The whole of `coded` in `form`, as form_writer() writes it. Given the
 // whole text, the page takes the title of the SAUCE record it ends with,
-// when that has one, rather than that of `settings`.
+// when that has one, rather than that of `settings`. `out` must be a binary
+// stream (or a string stream), so that LF stays LF.
 void write_form(std::ostream& out, Form form, std::string_view coded,
                 const Palette& palette, const FormSettings& settings);
-void write_form(std::ostream& out, Form form, std::string_view coded,
-                const Palette& palette, std::string_view title);
 
 }  // namespace render

@@ -5,7 +5,7 @@
 
 #include "bbsfiles/byte_order.h"
 #include "charset/cp437.h"
-#include "render/utf8.h"
+#include "charset/utf8.h"
 
 namespace render {
 namespace {
@@ -20,14 +20,14 @@ constexpr std::string_view kVgaFont = "IBM VGA";
 std::string cp437_of_utf8(std::string_view utf8) {
   std::string cp437;
   while (!utf8.empty()) {
-    const Utf8Sequence sequence = utf8_sequence_at(utf8);
+    const charset::Utf8Sequence sequence = charset::utf8_sequence_at(utf8);
     if (sequence.length == 0) {
       cp437 += '?';
       utf8.remove_prefix(1);
       continue;
     }
     utf8.remove_prefix(sequence.length);
-    if (!is_control(sequence.code_point)) {
+    if (!charset::is_control(sequence.code_point)) {
       cp437 += static_cast<char>(
           charset::cp437_byte(sequence.code_point).value_or('?'));
     }
@@ -56,7 +56,7 @@ std::string title_of(std::string_view record) {
   while (!title.empty() && (title.back() == ' ' || title.back() == '\0')) {
     title.remove_suffix(1);
   }
-  return safe_utf8(charset::cp437_to_utf8(title));
+  return charset::safe_utf8(charset::cp437_to_utf8(title));
 }
 
 // Where the 0x1A before the record stands, with `comment_lines` lines

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "render/utf8.h"
+#include "charset/utf8.h"
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -100,7 +100,7 @@ TEST(Cp437, InUtf16EachByteIsOneUnitOfTheCharacterItIsInUtf8) {
   for (int byte = 0; byte < 0x100; ++byte) {
     SCOPED_TRACE(byte);
     const std::string one(1, static_cast<char>(byte));
-    render::Utf8ToUtf16 from_utf8;
+    charset::Utf8ToUtf16 from_utf8;
     EXPECT_EQ(from_utf8.convert(cp437_to_utf8(one)),
               charset::cp437_to_utf16(one));
   }
@@ -151,5 +151,43 @@ TEST(Cp437, EveryByteAgreesWithTheCLibrarysConverter) {
   iconv_close(converter);
 }
 #endif
+
+// Every byte in turn, then the same bytes in another order, more than one
+// buffer's worth.
+std::string every_byte_twice() {
+  std::string text;
+  for (int byte = 0; byte < 256; ++byte) {
+    text += static_cast<char>(byte);
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    text += static_cast<char>((byte * 37 + 11) % 256);
+  }
+  return text;
+}
+
+TEST(Cp437, TheTableGivesWhatThePlainPathGives) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string text(1, static_cast<char>(byte));
+    std::string plain = "<";
+    std::string by_table = "<";
+    charset::append_cp437_text_as_utf8_plainly(plain, text);
+    charset::append_cp437_text_as_utf8_by_table(by_table, text);
+    EXPECT_EQ(plain, by_table);
+  }
+  const std::string text = every_byte_twice();
+  for (std::size_t length = 0; length <= text.size(); length += 37) {
+    SCOPED_TRACE(length);
+    std::string plain;
+    std::string by_table;
+    charset::append_cp437_text_as_utf8_plainly(plain, text.substr(0, length));
+    charset::append_cp437_text_as_utf8_by_table(by_table,
+                                                text.substr(0, length));
+    EXPECT_EQ(plain, by_table);
+  }
+  std::string spelt;
+  charset::append_cp437_text_as_utf8_by_table(spelt, "a\xDB\x9E\x01");
+  EXPECT_EQ("a\u2588\u20A7\x01", spelt);
+}
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_time.h"
 #include "support/report_notation.h"
+#include "support/whole_forms.h"
 
 namespace vavuveve {
 namespace {
@@ -520,8 +521,9 @@ Bytes long_coded_file() {
 std::string whole_form(render::Form form, const Bytes& coded,
                        const std::string& title) {
   std::ostringstream out;
-  render::write_form(out, form, std::string(coded.begin(), coded.end()),
-                     render::kDefaultPalette, title);
+  testing_support::write_form(out, form,
+                              std::string(coded.begin(), coded.end()),
+                              render::kDefaultPalette, title);
   return out.str();
 }
 

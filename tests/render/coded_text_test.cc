@@ -453,4 +453,62 @@ TEST(ReadCodedText, HoldsBackBoundedBytesWhateverTheNumberOf0x1a) {
   EXPECT_GT(most_held, render::kSauceMostTailBytes - piece.size() - 1000);
 }
 
+// The text read by `path`, whole when `cut` is past its end, else in two
+// pieces cut there.
+std::string notation_by(render::ReadPath path, std::string_view bytes,
+                        std::size_t cut) {
+  Notation found;
+  CodedTextReader reader(kNumberPalette, found, path);
+  if (cut < bytes.size()) {
+    reader.read(bytes.substr(0, cut));
+    reader.read(bytes.substr(cut));
+  } else {
+    reader.read(bytes);
+  }
+  reader.finish();
+  return found.text;
+}
+
+TEST(ReadCodedText, TheTightLoopFindsWhatThePlainPathFinds) {
+  const std::string texts[] = {
+      // A report's lines: codes, CR LF, spaces, a tab, CP437.
+      "\x03"
+      "3System \x03"
+      "6\xF0\x03"
+      "4 Board\r\n\r\n\t\x03"
+      "1Age: \x03"
+      "214\x03"
+      "0/\x03"
+      "544\x03"
+      "0\r\n",
+      // ANSI art: SGR changes, the cursor moved on, blocks, a row of 80.
+      "\x1b[1;33;44m\xDB\xDB\x1b[5C\xB0\xB1\x1b[0m\x1b[C\xDC\x1b[;5;31m\xDF"
+      "\x1b[38;5;200;48;2;1;2;3m" +
+          std::string(78, '\xDB') + "\x1b[9999C\x1b[2Jx\r\n",
+      // Codes without digits, codes and escapes at the end, broken and
+      // other sequences, strings, DEL and other control bytes.
+      "\x03\x03x\x03\x1b[1mA\x1b[1\x03"
+      "5B\x1b[?25h\x1b]0;title\x07"
+      "C\x1bPdata\x1b\\D\x1b(B\x1b\x80"
+      "E\x7F\x01\x1b[1;\x1b[31mF\x1b",
+      "x\x03",
+      "\x1b[",
+      // A SAUCE mark and no record.
+      "a\x1A\x03"
+      "2b\r\n",
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      SCOPED_TRACE(::testing::PrintToString(text) + " cut at " +
+                   std::to_string(cut));
+      EXPECT_EQ(notation_by(render::ReadPath::kPlain, text, cut),
+                notation_by(render::ReadPath::kTightLoop, text, cut));
+    }
+  }
+  // What both find, spelt out, for the first text whole.
+  EXPECT_EQ(
+      "{3}System {6}\u2261{4} Board\n\n{4}        {1}Age: {2}14{0}/{5}44\n",
+      notation_by(render::ReadPath::kTightLoop, texts[0], texts[0].size()));
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "render/sauce.h"
 #include "support/html_page.h"
+#include "support/whole_forms.h"
 
 namespace {
 
@@ -48,21 +49,21 @@ const std::string kFixture =
 
 std::string text(std::string_view coded) {
   std::ostringstream out;
-  render::write_text(out, coded);
+  testing_support::write_text(out, coded);
   return out.str();
 }
 
 std::string ansi(std::string_view coded,
                  const Palette& palette = kDefaultPalette) {
   std::ostringstream out;
-  render::write_ansi(out, coded, palette);
+  testing_support::write_ansi(out, coded, palette);
   return out.str();
 }
 
 std::string html(std::string_view coded, std::string_view title,
                  const Palette& palette = kDefaultPalette) {
   std::ostringstream out;
-  render::write_html(out, coded, palette, title);
+  testing_support::write_html(out, coded, palette, title);
   return out.str();
 }
 
@@ -188,10 +189,10 @@ TEST(WriteForm, WritesTheFormAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.form));
     std::ostringstream out;
-    render::write_form(out, c.form,
-                       "a\x03"
-                       "6\xF0\r\n",
-                       kDefaultPalette, "T");
+    testing_support::write_form(out, c.form,
+                                "a\x03"
+                                "6\xF0\r\n",
+                                kDefaultPalette, "T");
     EXPECT_EQ(c.expected, out.str());
   }
 }
@@ -199,7 +200,7 @@ TEST(WriteForm, WritesTheFormAsked) {
 TEST(WriteForm, BbsIsTheTextItself) {
   const std::string coded = kFixture + "\x03\x00\xFF";
   std::ostringstream out;
-  render::write_form(out, Form::kBbs, coded, kDefaultPalette, "T");
+  testing_support::write_form(out, Form::kBbs, coded, kDefaultPalette, "T");
   EXPECT_EQ(coded, out.str());
 }
 
@@ -283,7 +284,8 @@ TEST(HtmlForm, TakesTheTitleOfTheSauceRecordAWholeTextEndsWith) {
 std::string ans(std::string_view coded, bool add_sauce = false,
                 const Palette& palette = kDefaultPalette) {
   std::ostringstream out;
-  render::write_ans(out, coded, palette, {add_sauce, "Title", "20261222"});
+  testing_support::write_ans(out, coded, palette,
+                             {add_sauce, "Title", "20261222"});
   return out.str();
 }
 

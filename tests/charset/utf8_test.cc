@@ -1,7 +1,7 @@
 // Texts from outside the board's files made safe as UTF-8: valid sequences
 // kept, broken ones replaced, control characters dropped; and UTF-8 in pieces
 // turned into UTF-16 for a Windows console.
-#include "render/utf8.h"
+#include "charset/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(SafeUtf8, KeepsValidTextAndReplacesEachByteOfABrokenSequence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.safe, render::safe_utf8(c.bytes));
+    EXPECT_EQ(c.safe, charset::safe_utf8(c.bytes));
   }
 }
 
@@ -47,7 +47,7 @@ TEST(SafeUtf8, KeepsValidTextAndReplacesEachByteOfABrokenSequence) {
 // `cuts` (ascending, each inside the text).
 std::u16string utf16_in_pieces(const std::string& bytes,
                                const std::vector<std::size_t>& cuts) {
-  render::Utf8ToUtf16 converter;
+  charset::Utf8ToUtf16 converter;
   std::u16string out;
   std::size_t from = 0;
   for (const std::size_t cut : cuts) {
@@ -99,7 +99,7 @@ TEST(Utf8ToUtf16, GivesTheSameCharactersHoweverTheTextIsCut) {
 }
 
 TEST(Utf8ToUtf16, HoldsOnlyTheUnfinishedEndOfAPiece) {
-  render::Utf8ToUtf16 converter;
+  charset::Utf8ToUtf16 converter;
   EXPECT_EQ(u"ab", converter.convert("ab\xE2\x89"));
   EXPECT_EQ(u"\u2261c", converter.convert("\xA1"
                                           "c"));

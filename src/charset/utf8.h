@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace render {
+namespace charset {
 
 // One valid UTF-8 sequence: its length in bytes (0 when there is none) and
 // the character it encodes.
@@ -44,4 +44,4 @@ class Utf8ToUtf16 {
   std::string unfinished_;
 };
 
-}  // namespace render
+}  // namespace charset

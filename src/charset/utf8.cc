@@ -1,9 +1,9 @@
-#include "render/utf8.h"
+#include "charset/utf8.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace render {
+namespace charset {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -129,4 +129,4 @@ std::u16string Utf8ToUtf16::finish() {
   return out;
 }
 
-}  // namespace render
+}  // namespace charset
