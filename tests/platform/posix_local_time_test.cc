@@ -219,7 +219,7 @@ TEST(DateTextToTime, FollowsARuleStringWithAShortDaylightSavingSpell) {
             date_text_to_time("03/02/95", midnight));
 }
 
-TEST(TimeZoneIsAFile, TellsZoneFilesFromRuleStrings) {
+TEST(ReadTimeZoneFile, ReadsZoneFilesAndNotRuleStrings) {
   const struct {
     std::string tz;
     bool is_file;
@@ -239,7 +239,7 @@ TEST(TimeZoneIsAFile, TellsZoneFilesFromRuleStrings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tz);
     const ScopedTimeZone zone(c.tz);
-    EXPECT_EQ(c.is_file, platform::time_zone_is_a_file());
+    EXPECT_EQ(c.is_file, platform::read_time_zone_file().has_value());
   }
 }
 
