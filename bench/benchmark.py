@@ -49,7 +49,6 @@ FAST_PATH_CASES = {
     "first_logon_reuse": ("realistic list", None),
     "progress_count_up": ("realistic list", None),
     "read_buffer": ("realistic list", None),
-    "settled_zone": ("realistic list", None),
     "statistics_min_max": ("realistic list", None),
     "statistics_side_by_side": ("realistic list", None),
     "zone_file": ("worst list", DST_ZONE),

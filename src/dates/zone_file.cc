@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,10 +28,13 @@ constexpr std::size_t kLeapCorrectionSize = 4;
 // Local-time type indices are one byte.
 constexpr std::uint32_t kMostTypes = 256;
 
-constexpr std::int64_t kFirstInstant =
-    days_from_civil(kFirstRuleYear, 1, 1) * kSecondsPerDay;
-constexpr std::int64_t kLastInstant =
-    days_from_civil(kLastRuleYear + 1, 1, 1) * kSecondsPerDay - 1;
+constexpr std::int64_t kFirstDay = days_from_civil(kFirstRuleYear, 1, 1);
+constexpr std::int64_t kLastDay = days_from_civil(kLastRuleYear + 1, 1, 1) - 1;
+constexpr std::int64_t kFirstInstant = kFirstDay * kSecondsPerDay;
+// The footer's changes are listed as transitions up to here (2101-01-01),
+// beyond every date a two-digit year names.
+constexpr std::int64_t kTableEndDay = days_from_civil(2101, 1, 1);
+constexpr std::int64_t kLastInstant = (kLastDay + 1) * kSecondsPerDay - 1;
 
 std::uint32_t load_u32be(const unsigned char* p) {
   // Widen first: a byte >= 0x80 shifted left by 24 as int overflows.
@@ -245,14 +249,53 @@ std::optional<ZoneRules> read_zone_file(const unsigned char* bytes,
   rules.transitions_ = std::move(block->transitions);
   rules.offsets_ = std::move(block->offsets);
   rules.initial_offset_ = block->initial_offset;
+  if (rules.transitions_.empty()) {
+    // Without a transition the C library keeps to the first type whatever
+    // the footer says.
+    rules.footer_.reset();
+  } else if (rules.footer_ && (rules.transitions_.back() < kFirstInstant ||
+                               rules.transitions_.back() > kLastInstant)) {
+    return std::nullopt;  // a rule from a time the reader does not reckon
+  }
+  rules.table_footer();
   return rules;
+}
+
+void ZoneRules::table_footer() {
+  if (!footer_) {
+    return;
+  }
+  const std::int64_t last = transitions_.back();
+  // From its last transition on the C library takes the footer's offset,
+  // even where the transition's own type says otherwise.
+  offsets_.back() = footer_->utc_offset_at(last);
+  footer_from_ = last;
+  // Changes in (from, to], a year at a time at most, so that they fit.
+  const std::int64_t table_end = kTableEndDay * kSecondsPerDay;
+  for (std::int64_t from = last; from < table_end - 1;) {
+    const std::int64_t to =
+        std::min(from + 366 * kSecondsPerDay, table_end - 1);
+    ChangeInstants changes;
+    footer_->add_changes(from, to, changes);
+    std::sort(changes.at.begin(),
+              changes.at.begin() + static_cast<std::ptrdiff_t>(changes.count));
+    for (std::size_t i = 0; i < changes.count; ++i) {
+      const std::int64_t offset = footer_->utc_offset_at(changes.at[i]);
+      if (offset != offsets_.back()) {
+        transitions_.push_back(changes.at[i]);
+        offsets_.push_back(offset);
+      }
+    }
+    from = to;
+    footer_from_ = table_end;
+  }
 }
 
 std::int64_t ZoneRules::offset_at(std::int64_t instant) const {
   if (transitions_.empty() || instant < transitions_.front()) {
     return initial_offset_;
   }
-  if (footer_ && instant >= transitions_.back()) {
+  if (footer_ && instant >= footer_from_) {
     return footer_->utc_offset_at(instant);
   }
   const auto after =
@@ -268,16 +311,58 @@ std::optional<std::int64_t> ZoneRules::utc_offset_at(
   return offset_at(instant);
 }
 
-void ZoneRules::add_changes(std::int64_t from, std::int64_t to,
-                            ChangeInstants& changes) const {
+void ZoneRules::Midnights::stretch(std::int64_t start, std::int64_t end,
+                                   std::int64_t offset) {
+  const std::int64_t instant = local - offset;
+  if (instant >= start && instant < end) {
+    found = instant;
+    ++count;
+  }
+}
+
+// Within the table, its own transitions from a single search.
+void ZoneRules::table_midnights(std::int64_t from, std::int64_t to,
+                                Midnights& midnights) const {
+  auto next = std::upper_bound(transitions_.begin(), transitions_.end(), from);
+  std::int64_t offset =
+      next == transitions_.begin()
+          ? initial_offset_
+          : *std::prev(offsets_.begin() + (next - transitions_.begin()));
+  std::int64_t start = from;
+  for (; next != transitions_.end() && *next <= to; ++next) {
+    midnights.stretch(start, *next, offset);
+    start = *next;
+    offset = offsets_[static_cast<std::size_t>(next - transitions_.begin())];
+  }
+  midnights.stretch(start, to, offset);
+}
+
+// Beyond the table, the footer's changes in the window, each stretch's
+// offset asked anew.
+void ZoneRules::rule_midnights(std::int64_t from, std::int64_t to,
+                               Midnights& midnights) const {
+  ChangeInstants changes;
   for (auto it =
            std::upper_bound(transitions_.begin(), transitions_.end(), from);
        it != transitions_.end() && *it <= to; ++it) {
     changes.add(*it);
   }
-  if (footer_ && !transitions_.empty() && to >= transitions_.back()) {
-    footer_->add_changes(std::max(from, transitions_.back()), to, changes);
+  if (from < footer_from_) {
+    changes.add(footer_from_);
   }
+  footer_->add_changes(std::max(from, footer_from_), to, changes);
+  if (changes.overflowed) {
+    midnights.count = 2;  // too many to tell: the C library's
+    return;
+  }
+  std::sort(changes.at.begin(),
+            changes.at.begin() + static_cast<std::ptrdiff_t>(changes.count));
+  std::int64_t start = from;
+  for (std::size_t i = 0; i < changes.count; ++i) {
+    midnights.stretch(start, changes.at[i], offset_at(start));
+    start = changes.at[i];
+  }
+  midnights.stretch(start, to, offset_at(start));
 }
 
 // The instants t with t + offset(t) equal to the date's midnight read as
@@ -287,36 +372,22 @@ void ZoneRules::add_changes(std::int64_t from, std::int64_t to,
 std::optional<std::int64_t> ZoneRules::midnight(
     const CalendarDate& date) const {
   const std::int64_t days = days_from_fields(date.year, date.month, date.day);
-  const std::int64_t year = civil_from_days(days).year;
-  if (year < kFirstRuleYear || year > kLastRuleYear) {
+  if (days <= kFirstDay || days >= kLastDay) {
     return std::nullopt;
   }
-  const std::int64_t local = days * kSecondsPerDay;
-  const std::int64_t from = local - kOffsetBound;
-  const std::int64_t to = local + kOffsetBound;
-  ChangeInstants changes;
-  add_changes(from, to, changes);
-  if (changes.overflowed) {
+  Midnights midnights;
+  midnights.local = days * kSecondsPerDay;
+  const std::int64_t from = midnights.local - kOffsetBound;
+  const std::int64_t to = midnights.local + kOffsetBound;
+  if (footer_ && to >= footer_from_) {
+    rule_midnights(from, to, midnights);
+  } else {
+    table_midnights(from, to, midnights);
+  }
+  if (midnights.count != 1) {
     return std::nullopt;
   }
-  std::sort(changes.at.begin(),
-            changes.at.begin() + static_cast<std::ptrdiff_t>(changes.count));
-  std::optional<std::int64_t> found;
-  int stretches_showing_it = 0;
-  std::int64_t stretch_start = from;
-  for (std::size_t i = 0; i <= changes.count; ++i) {
-    const std::int64_t stretch_end = i < changes.count ? changes.at[i] : to;
-    const std::int64_t instant = local - offset_at(stretch_start);
-    if (instant >= stretch_start && instant < stretch_end) {
-      found = instant;
-      ++stretches_showing_it;
-    }
-    stretch_start = stretch_end;
-  }
-  if (stretches_showing_it != 1) {
-    return std::nullopt;
-  }
-  return found;
+  return midnights.found;
 }
 
 }  // namespace dates

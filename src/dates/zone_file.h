@@ -25,22 +25,39 @@ class ZoneRules {
 
   // The instant that shows 00:00:00 local time on `date` (its fields
   // normalised as days_from_fields() does), when exactly one does and the
-  // date lies in the years above; nothing otherwise.
+  // date lies in the years above, neither their first day nor their last
+  // (whose midnights may fall outside them); nothing otherwise.
   std::optional<std::int64_t> midnight(const CalendarDate& date) const;
 
  private:
   friend std::optional<ZoneRules> read_zone_file(const unsigned char*,
                                                  std::size_t);
 
+  // The instants within a window that show a date's midnight: how many
+  // stretches of constant offset hold one, and the last found.
+  struct Midnights {
+    std::int64_t local = 0;  // the midnight read as UTC
+    std::int64_t found = 0;
+    int count = 0;
+    // The stretch of instants [start, end) at `offset`.
+    void stretch(std::int64_t start, std::int64_t end, std::int64_t offset);
+  };
+
+  // Lists the footer's changes up to the table's end as transitions, so
+  // that the dates of two-digit years are a binary search away.
+  void table_footer();
   std::int64_t offset_at(std::int64_t instant) const;
-  void add_changes(std::int64_t from, std::int64_t to,
-                   ChangeInstants& changes) const;
+  void table_midnights(std::int64_t from, std::int64_t to,
+                       Midnights& midnights) const;
+  void rule_midnights(std::int64_t from, std::int64_t to,
+                      Midnights& midnights) const;
 
   std::vector<std::int64_t> transitions_;  // instants, strictly rising
   std::vector<std::int64_t> offsets_;      // from each transition on
   std::int64_t initial_offset_ = 0;        // before the first
-  // After the last transition, when the file gives a rule.
+  // From footer_from_ on, when the file gives a rule and a transition.
   std::optional<TzRule> footer_;
+  std::int64_t footer_from_ = 0;
 };
 
 // The rules of a zone file's bytes, or nothing when they are not a whole

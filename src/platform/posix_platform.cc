@@ -28,8 +28,7 @@ std::string system_reason() {
   return std::strerror(errno);
 }
 
-// See settle_time_zone() and PosixLocalTime.
-constexpr bool kSettleTimeZone = !VAVUVEVE_PLAIN_SETTLED_ZONE;
+// See PosixLocalTime.
 constexpr bool kReadZoneFile = !VAVUVEVE_PLAIN_ZONE_FILE;
 
 // Far more than any zone file holds (the largest are a few KiB); a larger
@@ -609,19 +608,8 @@ std::optional<dates::ZoneRules> read_time_zone_file() {
   return dates::read_zone_file(bytes->data(), bytes->size());
 }
 
-void settle_time_zone() {
-  if (std::getenv("TZ") == nullptr) {
-    setenv("TZ", ":/etc/localtime", 1);
-  }
-  tzset();
-}
-
 PosixLocalTime::PosixLocalTime() {
-  if (kSettleTimeZone) {
-    settle_time_zone();
-  } else {
-    tzset();
-  }
+  tzset();
   if (kReadZoneFile) {
     zone_ = read_time_zone_file();
   }

@@ -59,17 +59,9 @@ class PosixNames : public HostNames {
 // file the reader takes; the C library is then asked for every date.
 std::optional<dates::ZoneRules> read_time_zone_file();
 
-// With TZ unset, sets it to ":/etc/localtime", the zone the C library uses
-// then anyway: unset, glibc checks that file again on every mktime() call;
-// named, it reads it once. The benchmark case settled_zone shows the gain,
-// with TZ unset; built with VAVUVEVE_PLAIN_SETTLED_ZONE, PosixLocalTime
-// leaves TZ as it finds it.
-void settle_time_zone();
-
-// Local time as the program takes it on POSIX: the zone settled (see
-// settle_time_zone) when it is made, so that local times follow the rules
-// in force then, and read from the zone's file (read_time_zone_file) when
-// the reader takes it. The C library's mktime() and localtime_r() answer
+// Local time as the program takes it on POSIX: the zone's rules as they are
+// when it is made (tzset(), and the zone's file read by read_time_zone_file
+// when the reader takes it). The C library's mktime() and localtime_r() answer
 // what the file's rules leave to them (a midnight that falls twice or
 // never), and everything when there is no file.
 //

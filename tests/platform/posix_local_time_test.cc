@@ -243,30 +243,27 @@ TEST(ReadTimeZoneFile, ReadsZoneFilesAndNotRuleStrings) {
   }
 }
 
-// With TZ unset the platform names the zone file the C library would use
-// anyway: the midnights stay what they were with TZ unset, and a TZ that is
-// set is left alone.
-TEST(SettleTimeZone, NamesTheSystemZoneOnlyWhenTzIsUnset) {
+// With TZ unset the C library takes /etc/localtime, and so does the reader:
+// its midnights are mktime()'s, and TZ stays unset.
+TEST(ReadTimeZoneFile, ReadsTheSystemZoneWhenTzIsUnset) {
   const ScopedTimeZone restore("UTC");  // puts back the suite's TZ at the end
+  struct stat info;
+  if (stat("/etc/localtime", &info) != 0) {
+    GTEST_SKIP() << "no /etc/localtime";
+  }
   unsetenv("TZ");
   tzset();
-  std::vector<std::int64_t> unset_midnights;
-  const std::vector<std::string> texts = {"01/01/70", "03/31/24", "10/27/24",
-                                          "07/04/95", "12/31/99"};
-  for (const std::string& text : texts) {
-    unset_midnights.push_back(mktime_of(*parse_date_text(text)));
-  }
+  const std::optional<dates::ZoneRules> rules = platform::read_time_zone_file();
+  ASSERT_TRUE(rules.has_value());
   const platform::PosixLocalTime local_time;
-  ASSERT_NE(nullptr, std::getenv("TZ"));
-  EXPECT_EQ(std::string(":/etc/localtime"), std::getenv("TZ"));
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    SCOPED_TRACE(texts[i]);
-    EXPECT_EQ(unset_midnights[i], date_text_to_time(texts[i], local_time));
+  EXPECT_EQ(nullptr, std::getenv("TZ"));
+  for (const char* text : {"01/01/70", "03/31/24", "10/27/24", "07/04/95",
+                           "12/31/99", "06/30/60"}) {
+    SCOPED_TRACE(text);
+    const dates::CalendarDate date = *parse_date_text(text);
+    EXPECT_EQ(mktime_of(date), rules->midnight(date));
+    EXPECT_EQ(mktime_of(date), local_time.midnight(date));
   }
-
-  setenv("TZ", "Europe/Berlin", 1);
-  platform::settle_time_zone();
-  EXPECT_EQ(std::string("Europe/Berlin"), std::getenv("TZ"));
 }
 
 }  // namespace
