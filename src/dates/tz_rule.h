@@ -20,7 +20,7 @@ inline constexpr std::int64_t kLastRuleYear = 9999;
 // Every offset from UTC the readers take lies strictly within this many
 // seconds either side: a local date's midnight lies within it of the same
 // date's midnight in UTC.
-inline constexpr std::int64_t kOffsetBound = 26 * 3600;
+inline constexpr std::int64_t kOffsetBound = std::int64_t{26} * 3600;
 
 // Instants where a zone's offset may change, at most kCapacity of them; one
 // more is not kept, and `overflowed` tells.
@@ -49,7 +49,7 @@ struct RuleDay {
   int week = 1;
   // The local time of day of the change, 2:00 unless given; it may be
   // negative or run past 24 hours (-1, 25, 167).
-  std::int64_t seconds = 2 * 3600;
+  std::int64_t seconds = std::int64_t{2} * 3600;
 };
 
 struct DaylightSaving {
