@@ -67,10 +67,11 @@ std::optional<dates::ZoneRules> read_time_zone_file();
 //
 // mktime() is slow: each call searches the zone's rules anew, through
 // several local-time conversions, and after the file's last transition
-// (2037) it reads the file's rule text again. The reader reads the file
-// once. What it spares shows in the benchmark case zone_file (the worst
-// list, every date distinct, in a zone with daylight saving); built with
-// VAVUVEVE_PLAIN_ZONE_FILE, the reader is never asked.
+// (2037 in most zones) it parses the file's rule text again on each call.
+// The reader reads the file once. What it spares shows in the benchmark
+// case zone_file (the worst list, every date distinct, in a zone with
+// daylight saving); built with VAVUVEVE_PLAIN_ZONE_FILE, the reader is
+// never asked.
 class PosixLocalTime : public dates::LocalTime {
  public:
   PosixLocalTime();
