@@ -7,8 +7,8 @@ every first logon is a different day (01/01/69 on, running to 2058), and a
 realistic one, first logons from 1985 to 2026 in joining order with several
 users a day. For each list it runs, round by round and interleaved so that
 drifts in machine speed hit all alike:
-  - VAVUveve with standard output to /dev/null, TZ unset and TZ set to a zone
-    with daylight saving;
+  - VAVUveve with standard output to /dev/null, TZ unset and TZ set to each
+    of ZONES (daylight saving north and south, a half-hour change, none);
   - cat of the same user list to /dev/null, the cost of reading it;
   - VAVUveve with standard output on a pseudo-terminal;
 and measures the peak resident memory of VAVUveve on a 3-record and on each
@@ -41,6 +41,7 @@ import time
 
 RECORDS = 32766
 DST_ZONE = "Europe/Berlin"
+ZONES = [DST_ZONE, "America/New_York", "Australia/Lord_Howe", "UTC"]
 WARM_UP_ROUNDS = 3
 
 # The fast paths that have a plain path beside them (VAVUVEVE_FAST_PATHS in
@@ -56,15 +57,13 @@ FAST_PATH_CASES = {
     "first_logon_reuse": ("realistic list", None, REPORT_ARGS),
     "html_table": ("report view", None,
                    ["--view", "REPORT.BBS", "--format=html"]),
-    "midnight_cache": ("realistic list", DST_ZONE, REPORT_ARGS),
-    "midnight_cache_walk": ("worst list", DST_ZONE, REPORT_ARGS),
     "progress_count_up": ("realistic list", None, REPORT_ARGS),
     "read_buffer": ("realistic list", None, REPORT_ARGS),
-    "settled_zone": ("realistic list", None, REPORT_ARGS),
     "sgr_table": ("report view", None,
                   ["--view", "REPORT.BBS", "--format=ansi"]),
     "statistics_min_max": ("realistic list", None, REPORT_ARGS),
     "statistics_side_by_side": ("realistic list", None, REPORT_ARGS),
+    "zone_file": ("worst list", DST_ZONE, REPORT_ARGS),
 }
 
 # --view's inputs: this many bytes of reports as the program writes them
@@ -200,12 +199,12 @@ def print_gain(case, fast, plain):
 def print_times(title, times, rounds):
     cat = statistics.median(times["cat USER.LST"])
     print(f"{title}, {rounds} interleaved rounds, {os.cpu_count()} cores")
-    print(f"{'command':<28}{'median ms':>10}{'p99 ms':>9}{'min ms':>9}"
+    print(f"{'command':<34}{'median ms':>10}{'p99 ms':>9}{'min ms':>9}"
           f"{'max ms':>9}{'x cat':>8}")
     for name, samples in times.items():
         median = statistics.median(samples)
         p99 = percentile(samples, 99)
-        print(f"{name:<28}{median * 1e3:>10.2f}{p99 * 1e3:>9.2f}"
+        print(f"{name:<34}{median * 1e3:>10.2f}{p99 * 1e3:>9.2f}"
               f"{min(samples) * 1e3:>9.2f}"
               f"{max(samples) * 1e3:>9.2f}{median / cat:>8.2f}")
 
@@ -362,7 +361,6 @@ def main():
                                  for title, (folder, _) in views.items()})
 
         env_unset = {k: v for k, v in os.environ.items() if k != "TZ"}
-        env_dst = dict(env_unset, TZ=DST_ZONE)
         null = os.open(os.devnull, os.O_WRONLY)
         terminal = Terminal()
         app = [program] + REPORT_ARGS
@@ -371,12 +369,14 @@ def main():
             if args.view_only:
                 break
             user_list = os.path.join(folder, "DATA", "USER.LST")
-            commands = {
-                "VAVUveve, TZ unset": (app, folder, env_unset, null),
-                f"VAVUveve, TZ={DST_ZONE}": (app, folder, env_dst, null),
-                "cat USER.LST": (["cat", user_list], folder, env_unset, null),
-                "VAVUveve, terminal": (app, folder, env_unset, terminal.slave),
-            }
+            commands = {"VAVUveve, TZ unset": (app, folder, env_unset, null)}
+            for zone in ZONES:
+                commands[f"VAVUveve, TZ={zone}"] = (
+                    app, folder, dict(env_unset, TZ=zone), null)
+            commands["cat USER.LST"] = (["cat", user_list], folder,
+                                        env_unset, null)
+            commands["VAVUveve, terminal"] = (app, folder, env_unset,
+                                              terminal.slave)
             times = time_commands(commands, args.rounds)
             print_times(f"{title}: {RECORDS} records "
                         f"({os.path.getsize(user_list)} bytes)",

@@ -1,6 +1,6 @@
 // First-logon date texts, whatever damaged records hold: parsing them, and
 // local midnight of each by the platform's local time in a zone with
-// daylight saving (from a zone file: the local-midnight cache), checked
+// daylight saving (from a zone file: the zone file's reader), checked
 // against mktime() and by converting it back to local time. An input is a
 // run of eight-byte texts, as a scan takes a list's dates; an input of
 // another length is also taken whole, as a text of that length.
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  // Made for each input, so that the cache of the zone starts empty and a
-  // failing input fails again on its own.
+  // Made for each input, as a run makes it, so that a failing input fails
+  // again on its own.
   const platform::PosixLocalTime local_time;
   if (size % kDateTextLength != 0) {
     check_text(input, local_time);

@@ -38,9 +38,12 @@ bool fails(Faults* faults, SystemCall call, const std::string& path) {
   return false;
 }
 
-// See settle_time_zone() and local_time_cache.h.
-constexpr bool kSettleTimeZone = !VAVUVEVE_PLAIN_SETTLED_ZONE;
-constexpr bool kCacheMidnights = !VAVUVEVE_PLAIN_MIDNIGHT_CACHE;
+// See PosixLocalTime.
+constexpr bool kReadZoneFile = !VAVUVEVE_PLAIN_ZONE_FILE;
+
+// Far more than any zone file holds (the largest are a few KiB); a larger
+// file is no zone file this program reads.
+constexpr std::int64_t kMostZoneFileBytes = 1 << 20;
 
 // Set by prepare_standard_streams(): standard output was closed when the
 // program started, and the /dev/null now behind descriptor 1 only keeps its
@@ -739,14 +742,17 @@ std::optional<std::int64_t> MktimeLocalTime::utc_offset_at(
          instant;
 }
 
-bool time_zone_is_a_file() {
+namespace {
+
+// The path of the zone file TZ names (see read_time_zone_file), if any.
+std::optional<std::string> time_zone_path() {
   const char* tz = std::getenv("TZ");
   if (tz == nullptr) {
-    return false;
+    return std::string("/etc/localtime");
   }
   std::string path = tz[0] == ':' ? tz + 1 : tz;
   if (path.empty()) {
-    return false;
+    return std::nullopt;
   }
   if (path[0] != '/') {
     const char* dir = std::getenv("TZDIR");
@@ -754,40 +760,72 @@ bool time_zone_is_a_file() {
                dir != nullptr && dir[0] != '\0' ? dir : "/usr/share/zoneinfo") +
            "/" + path;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  char magic[4] = {};
-  const bool is_tzif = ::read(fd, magic, sizeof magic) == 4 &&
-                       std::string_view(magic, 4) == "TZif";
-  ::close(fd);
-  return is_tzif;
+  return path;
 }
 
-void settle_time_zone() {
-  if (std::getenv("TZ") == nullptr) {
-    setenv("TZ", ":/etc/localtime", 1);
+// The whole of a regular file of at most kMostZoneFileBytes.
+std::optional<std::vector<unsigned char>> read_small_file(
+    const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return std::nullopt;
   }
-  tzset();
+  PosixInputFile file(fd);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > kMostZoneFileBytes) {
+    return std::nullopt;
+  }
+  // One byte more than the file had, so that a file that grew is refused.
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(info.st_size) + 1);
+  if (read_fully(file, bytes.data(), bytes.size()) != bytes.size() - 1 ||
+      !file.error().empty()) {
+    return std::nullopt;
+  }
+  bytes.pop_back();
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<dates::ZoneRules> read_time_zone_file() {
+  const std::optional<std::string> path = time_zone_path();
+  if (!path) {
+    return std::nullopt;
+  }
+  const std::optional<std::vector<unsigned char>> bytes =
+      read_small_file(*path);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return dates::read_zone_file(bytes->data(), bytes->size());
 }
 
 PosixLocalTime::PosixLocalTime() {
-  if (kSettleTimeZone) {
-    settle_time_zone();
-  } else {
-    tzset();
-  }
-  if (kCacheMidnights && time_zone_is_a_file()) {
-    midnights_.emplace(plain_);
+  tzset();
+  if (kReadZoneFile) {
+    zone_ = read_time_zone_file();
   }
 }
 
 std::int64_t PosixLocalTime::midnight(const dates::CalendarDate& date) const {
-  if (!midnights_) {
-    return plain_.midnight(date);
+  if (zone_) {
+    if (const std::optional<std::int64_t> time = zone_->midnight(date)) {
+      return *time;
+    }
   }
-  return midnights_->midnight(date);
+  return plain_.midnight(date);
+}
+
+std::optional<std::int64_t> PosixLocalTime::utc_offset_at(
+    std::int64_t instant) const {
+  if (zone_) {
+    if (const std::optional<std::int64_t> offset =
+            zone_->utc_offset_at(instant)) {
+      return offset;
+    }
+  }
+  return plain_.utc_offset_at(instant);
 }
 
 std::string PosixNames::find(std::string_view path) const {

@@ -1,5 +1,5 @@
 // The platform over POSIX: file descriptors, stat, the clocks, and local time
-// by mktime() and localtime_r().
+// by the zone's file and by mktime() and localtime_r().
 #pragma once
 
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "dates/local_time.h"
+#include "dates/zone_file.h"
 #include "platform/buffered_console.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/faults.h"
-#include "platform/local_time_cache.h"
 #include "platform/opened_inputs.h"
 #include "platform/path_lookup.h"
 #include "platform/platform.h"
@@ -56,40 +56,37 @@ class PosixNames : public HostNames {
   NameEncoding encoding_;
 };
 
-// Whether TZ names a zone file (TZif) that the C library reads its rules
-// from: ":PATH" or "PATH", absolute or below $TZDIR (/usr/share/zoneinfo by
-// default). glibc tries such a file before it reads TZ as a rule string.
-bool time_zone_is_a_file();
+// The rules of the zone file the C library reads its rules from, when this
+// program's reader takes it: /etc/localtime with TZ unset (as the GNU C
+// library), else TZ as ":PATH" or "PATH", absolute or below $TZDIR
+// (/usr/share/zoneinfo by default). glibc tries such a file before it reads
+// TZ as a rule string. Nothing when TZ is empty, a rule string, or names no
+// file the reader takes; the C library is then asked for every date.
+std::optional<dates::ZoneRules> read_time_zone_file();
 
-// With TZ unset, sets it to ":/etc/localtime", the zone the C library uses
-// then anyway: unset, glibc checks that file again on every mktime() call;
-// named, it reads it once, and the zone is a file that the local-midnight
-// cache serves. The benchmark case settled_zone shows the gain, with TZ
-// unset; built with VAVUVEVE_PLAIN_SETTLED_ZONE, PosixLocalTime leaves TZ as
-// it finds it.
-void settle_time_zone();
-
-// Local time as the program takes it on POSIX: the zone settled (see
-// settle_time_zone) when it is made, so that local times follow the rules
-// in force then, and midnights from the local-midnight cache when the zone
-// is a file, else from mktime() itself.
+// Local time as the program takes it on POSIX: the zone's rules as they are
+// when it is made (tzset(), and the zone's file read by read_time_zone_file
+// when the reader takes it). The C library's mktime() and localtime_r() answer
+// what the file's rules leave to them (a midnight that falls twice or
+// never), and everything when there is no file.
+//
+// mktime() is slow: each call searches the zone's rules anew, through
+// several local-time conversions, and after the file's last transition
+// (2037 in most zones) it parses the file's rule text again on each call.
+// The reader reads the file once. What it spares shows in the benchmark
+// case zone_file (the worst list, every date distinct, in a zone with
+// daylight saving); built with VAVUVEVE_PLAIN_ZONE_FILE, the reader is
+// never asked.
 class PosixLocalTime : public dates::LocalTime {
  public:
   PosixLocalTime();
-  // The cache refers to plain_.
-  PosixLocalTime(const PosixLocalTime&) = delete;
-  PosixLocalTime& operator=(const PosixLocalTime&) = delete;
   std::int64_t midnight(const dates::CalendarDate& date) const override;
   std::optional<std::int64_t> utc_offset_at(
-      std::int64_t instant) const override {
-    return plain_.utc_offset_at(instant);
-  }
+      std::int64_t instant) const override;
 
  private:
   MktimeLocalTime plain_;
-  // Present only when the zone is a file. It learns as it answers, and what
-  // it answers never changes: hence mutable.
-  mutable std::optional<LocalMidnightCache> midnights_;
+  std::optional<dates::ZoneRules> zone_;
 };
 
 class PosixPlatform : public Platform {

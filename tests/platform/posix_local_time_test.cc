@@ -219,7 +219,7 @@ TEST(DateTextToTime, FollowsARuleStringWithAShortDaylightSavingSpell) {
             date_text_to_time("03/02/95", midnight));
 }
 
-TEST(TimeZoneIsAFile, TellsZoneFilesFromRuleStrings) {
+TEST(ReadTimeZoneFile, ReadsZoneFilesAndNotRuleStrings) {
   const struct {
     std::string tz;
     bool is_file;
@@ -239,39 +239,31 @@ TEST(TimeZoneIsAFile, TellsZoneFilesFromRuleStrings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tz);
     const ScopedTimeZone zone(c.tz);
-    EXPECT_EQ(c.is_file, platform::time_zone_is_a_file());
+    EXPECT_EQ(c.is_file, platform::read_time_zone_file().has_value());
   }
 }
 
-// With TZ unset the platform names the zone file the C library would use
-// anyway: the midnights stay what they were with TZ unset, and a TZ that is
-// set is left alone. Built with VAVUVEVE_PLAIN_SETTLED_ZONE, the local time
-// leaves TZ unset and gives the same midnights.
-TEST(SettleTimeZone, NamesTheSystemZoneOnlyWhenTzIsUnset) {
+// With TZ unset the C library takes /etc/localtime, and so does the reader:
+// its midnights are mktime()'s, and TZ stays unset.
+TEST(ReadTimeZoneFile, ReadsTheSystemZoneWhenTzIsUnset) {
   const ScopedTimeZone restore("UTC");  // puts back the suite's TZ at the end
+  struct stat info;
+  if (stat("/etc/localtime", &info) != 0) {
+    GTEST_SKIP() << "no /etc/localtime";
+  }
   unsetenv("TZ");
   tzset();
-  std::vector<std::int64_t> unset_midnights;
-  const std::vector<std::string> texts = {"01/01/70", "03/31/24", "10/27/24",
-                                          "07/04/95", "12/31/99"};
-  for (const std::string& text : texts) {
-    unset_midnights.push_back(mktime_of(*parse_date_text(text)));
-  }
+  const std::optional<dates::ZoneRules> rules = platform::read_time_zone_file();
+  ASSERT_TRUE(rules.has_value());
   const platform::PosixLocalTime local_time;
-  if (VAVUVEVE_PLAIN_SETTLED_ZONE) {
-    EXPECT_EQ(nullptr, std::getenv("TZ"));
-  } else {
-    ASSERT_NE(nullptr, std::getenv("TZ"));
-    EXPECT_EQ(std::string(":/etc/localtime"), std::getenv("TZ"));
+  EXPECT_EQ(nullptr, std::getenv("TZ"));
+  for (const char* text : {"01/01/70", "03/31/24", "10/27/24", "07/04/95",
+                           "12/31/99", "06/30/60"}) {
+    SCOPED_TRACE(text);
+    const dates::CalendarDate date = *parse_date_text(text);
+    EXPECT_EQ(mktime_of(date), rules->midnight(date));
+    EXPECT_EQ(mktime_of(date), local_time.midnight(date));
   }
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    SCOPED_TRACE(texts[i]);
-    EXPECT_EQ(unset_midnights[i], date_text_to_time(texts[i], local_time));
-  }
-
-  setenv("TZ", "Europe/Berlin", 1);
-  platform::settle_time_zone();
-  EXPECT_EQ(std::string("Europe/Berlin"), std::getenv("TZ"));
 }
 
 }  // namespace
