@@ -131,6 +131,39 @@ TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
   }
 }
 
+// The reader keeps the runs the page shows and the one before the first of
+// them, whose logons give the first calls bar. Run i has i users of i logons.
+TEST(HistoryReader, KeepsTheRunsShownAndTheOneBeforeThem) {
+  struct Case {
+    int runs;
+    std::size_t kept;
+    std::int64_t first_shown_users;
+    std::size_t calls_bars;
+    std::int64_t first_calls;  // i * i - (i - 1) * (i - 1)
+  };
+  const Case cases[] = {
+      {90, 90, 1, 89, 3},  // every run shown; the first has no calls
+      {91, 91, 2, 90, 3},  // the first run gives the first bar
+      {100, 91, 11, 90, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runs);
+    HistoryReader reader;
+    for (int run = 1; run <= c.runs; ++run) {
+      reader.write(line_of("2026-01-01T04:30:00Z", run, run));
+    }
+    reader.finish();
+    EXPECT_EQ(c.kept, reader.entries().size());
+    const std::vector<render::Chart> charts = history_charts(reader.entries());
+    ASSERT_EQ(2u, charts.size());
+    ASSERT_EQ(90u, charts[0].points.size());
+    EXPECT_EQ(c.first_shown_users, charts[0].points.front().value);
+    EXPECT_EQ(c.runs, charts[0].points.back().value);
+    EXPECT_EQ(c.calls_bars, charts[1].points.size());
+    EXPECT_EQ(c.first_calls, charts[1].points.front().value);
+  }
+}
+
 TEST(HistoryCharts, DrawTheLastRunsAndTheCallsBetweenThem) {
   std::deque<HistoryEntry> entries;
   EXPECT_TRUE(history_charts(entries).empty());
