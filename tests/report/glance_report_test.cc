@@ -18,28 +18,23 @@ std::string chart_lines(const render::Chart& chart) {
   return out.str();
 }
 
+// The board's colour code for colour `digit`: ^C and the digit.
+std::string colour(char digit) {
+  return std::string("\x03") + digit;
+}
+
 // A point's line: its label, its bar of `blocks` CP437 full blocks, its
 // count, in the report's colours.
 std::string point_line(const std::string& label, std::size_t blocks,
                        const std::string& count) {
-  return "    \x03"
-         "1" +
-         label +
-         " \x03"
-         "6" +
-         std::string(blocks, '\xDB') +
-         " \x03"
-         "5" +
-         count +
-         "\x03"
-         "0\r\n";
+  return "    " + colour('1') + label + " " + colour('6') +
+         std::string(blocks, '\xDB') + " " + colour('5') + count + colour('0') +
+         "\r\n";
 }
 
 TEST(ChartLines, ShowTheTitleAndALineForEachPoint) {
   const std::string expected =
-      "\r\n  \x03"
-      "3Users by modem speed\x03"
-      "0\r\n" +
+      "\r\n  " + colour('3') + "Users by modem speed" + colour('0') + "\r\n" +
       point_line("to 2400", 40, "8") + point_line("9600   ", 5, "1") +
       point_line("faster ", 0, "0");
   EXPECT_EQ(expected,
@@ -68,9 +63,7 @@ TEST(ChartLines, RoundEachBarToTheNearestBlockHalvesUp) {
     SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.most));
     const std::string lines =
         chart_lines({"Calls", {{"most", c.most}, {"this", c.value}}});
-    const std::size_t at = lines.find(
-        "\x03"
-        "1this");
+    const std::size_t at = lines.find(colour('1') + "this");
     ASSERT_NE(std::string::npos, at) << lines;
     const std::string line = lines.substr(at - 4);
     EXPECT_EQ(c.blocks, static_cast<std::size_t>(
