@@ -279,6 +279,20 @@ TEST_F(PosixPlatformTest, AReportPastTheFileSizeLimitIsAWriteFailure) {
   EXPECT_EQ(std::vector<std::string>{"STATS.ANS"}, folder_entries());
 }
 
+// Waits, in a child that raised a stop signal, for the signal to end it:
+// raise() may return before the signal is handled (valgrind hands a process
+// its signals at its own next look), and the handler's own raise() of the
+// signal with the default action is handed over as late. Each sigsuspend()
+// is such a look; a handler that ended nothing leaves the child waiting,
+// and the test never ends.
+[[noreturn]] void wait_for_a_signal_to_end_this_process() {
+  sigset_t none;
+  sigemptyset(&none);
+  for (;;) {
+    sigsuspend(&none);
+  }
+}
+
 TEST_F(PosixPlatformTest, AStopSignalWhileWritingRemovesTheNewFile) {
   struct Case {
     int signal_number;
@@ -306,7 +320,7 @@ TEST_F(PosixPlatformTest, AStopSignalWhileWritingRemovesTheNewFile) {
         _exit(2);
       }
       raise(c.signal_number);
-      _exit(3);  // not reached when the signal ends the process
+      wait_for_a_signal_to_end_this_process();
     }
     int status = -1;
     ASSERT_EQ(child, waitpid(child, &status, 0));

@@ -1,15 +1,83 @@
-// The board at a glance as block bars: each chart's title, then a line for
-// each point with its label, its bar and its count, in the board's colours.
+// The board at a glance as block bars (--charts): each chart's title, then a
+// line for each point with its label, its bar and its count, in the board's
+// colours; each bar's length is its count's share of 40 blocks beside the
+// highest count, rounded half up, and at least one block for a count above 0.
 #include "report/glance_report.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/report_notation.h"
+
+namespace report {
+namespace {
+
+std::string chart_lines(const render::Chart& chart) {
+  std::ostringstream out;
+  write_chart_lines(out, {chart});
+  return out.str();
+}
+
+// The board's colour code for colour `digit`: ^C and the digit.
+std::string colour(char digit) {
+  return std::string("\x03") + digit;
+}
+
+// A point's line: its label, its bar of `blocks` CP437 full blocks, its
+// count, in the report's colours.
+std::string point_line(const std::string& label, std::size_t blocks,
+                       const std::string& count) {
+  return "    " + colour('1') + label + " " + colour('6') +
+         std::string(blocks, '\xDB') + " " + colour('5') + count + colour('0') +
+         "\r\n";
+}
+
+TEST(ChartLines, ShowTheTitleAndALineForEachPoint) {
+  const std::string expected =
+      "\r\n  " + colour('3') + "Users by modem speed" + colour('0') + "\r\n" +
+      point_line("to 2400", 40, "8") + point_line("9600   ", 5, "1") +
+      point_line("faster ", 0, "0");
+  EXPECT_EQ(expected,
+            chart_lines({"Users by modem speed",
+                         {{"to 2400", 8}, {"9600", 1}, {"faster", 0}}}));
+}
+
+TEST(ChartLines, RoundEachBarToTheNearestBlockHalvesUp) {
+  struct Case {
+    std::int64_t value;
+    std::int64_t most;
+    std::size_t blocks;  // value * 40 / most, rounded
+  };
+  const Case cases[] = {
+      {80, 80, 40},    {79, 80, 40},     // 39.5
+      {3, 80, 2},      {5, 80, 3},       // 1.5, 2.5: halves go up
+      {1, 80, 1},      {1, 1000, 1},     // 0.5, 0.04: never less than a block
+      {1, 7, 6},       {2, 7, 11},       // 5.71, 11.43
+      {4, 7, 23},      {6, 7, 34},       // 22.86, 34.29
+      {0, 7, 0},       {7, 7, 40},       // none, the highest
+      {1, 3, 13},      {2, 3, 27},       // 13.33, 26.67
+      {333, 1000, 13}, {337, 1000, 13},  // 13.32, 13.48
+      {338, 1000, 14},                   // 13.52
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.most));
+    const std::string lines =
+        chart_lines({"Calls", {{"most", c.most}, {"this", c.value}}});
+    const std::size_t at = lines.find(colour('1') + "this");
+    ASSERT_NE(std::string::npos, at) << lines;
+    const std::string line = lines.substr(at - 4);
+    EXPECT_EQ(c.blocks, static_cast<std::size_t>(
+                            std::count(line.begin(), line.end(), '\xDB')));
+  }
+}
+
+}  // namespace
+}  // namespace report
 
 namespace {
 

@@ -93,6 +93,18 @@ TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
       {"empty", "", {{}, 0, 0, true}},
       {"blank lines", "\n" + one + "  \n\n" + two, {{1, 2}, 0, 0, true}},
       {"a line edited on DOS", one + crlf, {{1, 2}, 0, 0, true}},
+      {"a line of a lone CR", one + "\r\n" + two, {{1, 2}, 0, 0, true}},
+      {"blank lines edited on DOS",
+       "\r\n" + one + " \r\n\t\r\n" + two,
+       {{1, 2}, 0, 0, true}},
+      {"a lone CR at the end", one + "\r", {{1}, 0, 0, false}},
+      {"a run and a CR at the end",
+       one + crlf.substr(0, crlf.size() - 1),
+       {{1, 2}, 0, 0, false}},
+      {"a line of two CRs", one + "\r\r\n" + two, {{1, 2}, 1, 2, true}},
+      {"a CR without its LF between two runs",
+       one.substr(0, one.size() - 1) + "\r" + two + three,
+       {{3}, 1, 1, true}},
       {"cut by a crash at the end",
        one + two.substr(0, 40),
        {{1}, 1, 2, false}},
@@ -128,6 +140,39 @@ TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
       EXPECT_EQ(c.want.first_damaged, read.first_damaged);
       EXPECT_EQ(c.want.ends_with_line_end, read.ends_with_line_end);
     }
+  }
+}
+
+// The reader keeps the runs the page shows and the one before the first of
+// them, whose logons give the first calls bar. Run i has i users of i logons.
+TEST(HistoryReader, KeepsTheRunsShownAndTheOneBeforeThem) {
+  struct Case {
+    int runs;
+    std::size_t kept;
+    std::int64_t first_shown_users;
+    std::size_t calls_bars;
+    std::int64_t first_calls;  // i * i - (i - 1) * (i - 1)
+  };
+  const Case cases[] = {
+      {90, 90, 1, 89, 3},  // every run shown; the first has no calls
+      {91, 91, 2, 90, 3},  // the first run gives the first bar
+      {100, 91, 11, 90, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runs);
+    HistoryReader reader;
+    for (int run = 1; run <= c.runs; ++run) {
+      reader.write(line_of("2026-01-01T04:30:00Z", run, run));
+    }
+    reader.finish();
+    EXPECT_EQ(c.kept, reader.entries().size());
+    const std::vector<render::Chart> charts = history_charts(reader.entries());
+    ASSERT_EQ(2u, charts.size());
+    ASSERT_EQ(90u, charts[0].points.size());
+    EXPECT_EQ(c.first_shown_users, charts[0].points.front().value);
+    EXPECT_EQ(c.runs, charts[0].points.back().value);
+    EXPECT_EQ(c.calls_bars, charts[1].points.size());
+    EXPECT_EQ(c.first_calls, charts[1].points.front().value);
   }
 }
 

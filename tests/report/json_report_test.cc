@@ -1,5 +1,6 @@
 // The JSON report's own pieces: local times with their offsets, the names of
-// the quantities, and figures that are null when no user counts.
+// the quantities, figures that are null when no user counts, and figures to
+// their last bit.
 #include "report/json_report.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bbs_builder.h"
 #include "dates/civil_date.h"
+#include "support/statistics_of.h"
 
 namespace report {
 namespace {
@@ -87,6 +90,31 @@ TEST(WriteJsonReport, GivesNullsWithNoUserAndTheNameAsUtf8) {
             json.find("\"ratio\": {\n      \"min\": null,\n      \"avg\": "
                       "null,\n      \"max\": null\n    }"))
       << json;
+}
+
+// Full precision shows the last bit of a day count: the seconds divided by
+// 24 and then by 3600 (by 86400 at once: 1.5 and 2.999976851851852).
+TEST(WriteJsonReport, GivesTheDayCountsToTheirLastBit) {
+  constexpr std::uint32_t kNow = 1767225600;  // 2026-01-01 00:00:00 UTC
+  bbs_builder::User a;
+  a.last_logon_time = kNow - 2;
+  bbs_builder::User b;
+  b.last_logon_time = kNow - 259198;
+  const stats::Glance glance;
+  std::ostringstream out;
+  write_json_report(out,
+                    {"Board", "2026-01-01T00:00:00+00:00", 2,
+                     testing_support::statistics_of({a, b}, kNow), glance});
+  const std::string json = out.str();
+  const std::size_t at = json.find("\"days_since_last_logon\"");
+  ASSERT_NE(std::string::npos, at) << json;
+  EXPECT_EQ(
+      "\"days_since_last_logon\": {\n"
+      "      \"min\": 2.3148148148148147e-05,\n"
+      "      \"avg\": 1.4999999999999998,\n"
+      "      \"max\": 2.9999768518518515\n"
+      "    }",
+      json.substr(at, json.find('}', at) + 1 - at));
 }
 
 }  // namespace

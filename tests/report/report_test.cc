@@ -387,4 +387,31 @@ TEST(Report, ModemAverageUsesEffectiveSpeedsSoItNeverExceedsTheMaximum) {
   }
 }
 
+// Two users whose days since their last call average a half, worked out
+// exactly; the seconds divided by 24 and then by 3600 put the average just
+// off it, where one division by 86400 would land on the half and round it to
+// even.
+TEST(Report, DayCountsRoundAsTheirLastBitFalls) {
+  struct Case {
+    std::uint32_t seconds_ago_a;
+    std::uint32_t seconds_ago_b;
+    std::string expected;  // the average, exactly: 1.5, 2.5, 3.5
+  };
+  const Case cases[] = {
+      {2, 259198, "^20^0/^51^0/^73 ^0days ago"},
+      {2, 431998, "^20^0/^53^0/^75 ^0days ago"},
+      {4, 604796, "^20^0/^53^0/^77 ^0days ago"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds_ago_b);
+    User a;
+    a.last_logon_time = static_cast<std::uint32_t>(kNow) - c.seconds_ago_a;
+    User b;
+    b.last_logon_time = static_cast<std::uint32_t>(kNow) - c.seconds_ago_b;
+    const std::string report = statistic_lines(statistics_of({a, b}, kNow), 2);
+    EXPECT_EQ("    ^1Last Online: " + c.expected,
+              report_notation(line_with(report, "^1Last Online:")));
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -250,6 +251,46 @@ TEST(AddUser, DaysSinceFirstLogonCountFromLocalMidnight) {
         {user}, c.now,
         FixedOffsetLocalTime(c.utc_offset))[Quantity::kDaysSinceFirstLogon];
     expect_one_value(days, c.days);
+  }
+}
+
+// The seconds are divided by 24 and then by 3600: one division by 86400
+// rounds the last bit of each of these the other way, which the JSON report
+// shows.
+TEST(AddUser, DayCountsDivideTheSecondsBy24AndThenBy3600) {
+  struct Case {
+    std::string first_logon_date;
+    std::int64_t now;
+    std::int64_t seconds_since_last_logon;
+    double days_since_first_logon;
+    double days_since_last_logon;
+  };
+  const Case cases[] = {
+      {"12/31/25", kNewYear2026 + 2, 7, 1.0000231481481483,
+       8.101851851851853e-05},
+      {"01/01/05", kNewYear2026 + 7, 259198, 7670.000081018519,
+       2.9999768518518515},
+      {"01/01/05", kNewYear2026 + 43207, 13, 7670.500081018519,
+       0.00015046296296296295},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_logon_date + " at " + std::to_string(c.now));
+    User user;
+    user.first_logon_date = c.first_logon_date;
+    user.last_logon_time =
+        static_cast<std::uint32_t>(c.now - c.seconds_since_last_logon);
+    const UserStatistics s = statistics_of({user}, c.now);
+    const Statistic first = s[Quantity::kDaysSinceFirstLogon];
+    const Statistic last = s[Quantity::kDaysSinceLastLogon];
+    // Printed to the last bit: the two divisions part there alone.
+    for (const double got : {first.min, first.sum, first.max}) {
+      EXPECT_EQ(c.days_since_first_logon, got)
+          << std::setprecision(17) << c.days_since_first_logon << " vs " << got;
+    }
+    for (const double got : {last.min, last.sum, last.max}) {
+      EXPECT_EQ(c.days_since_last_logon, got)
+          << std::setprecision(17) << c.days_since_last_logon << " vs " << got;
+    }
   }
 }
 
