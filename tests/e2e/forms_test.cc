@@ -159,7 +159,8 @@ TEST_F(Forms, ChartsAndTheHistoryAreTheSameFromEitherBuild) {
 }
 
 TEST_F(Forms, ViewShowsAColourCodedFileAsTheRunWouldHaveWrittenIt) {
-  ASSERT_EQ(0, run_app(dir_.path(), {"STATS.ANS"}, options_).exit_status);
+  const RunResult written = run_app(dir_.path(), {"STATS.ANS"}, options_);
+  ASSERT_EQ(0, written.exit_status) << written.console << written.errors;
   for (const std::string form : {"ansi", "text"}) {
     SCOPED_TRACE(form);
     const RunResult run =
