@@ -1,0 +1,34 @@
+// The history of runs as the run takes it: what it held, read before the
+// reports are written, and this run's line added after them.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "main/consoles.h"
+#include "main/options.h"
+#include "platform/platform.h"
+#include "report/history.h"
+#include "report/json_report.h"
+
+namespace vavuveve {
+
+// What the history held before this run.
+struct PastRuns {
+  std::deque<report::HistoryEntry> entries;  // oldest first
+  bool ends_with_line_end = true;
+  bool read_whole = true;
+};
+
+// Reads the history whole, telling of its damaged lines in one warning and
+// of a failed read by its reason.
+PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
+                        Consoles& consoles);
+
+// Adds this run's line to the history, on a line of its own; false when it
+// could not, with the message and the reason told.
+bool add_history_line(platform::HistoryFile& file, const PastRuns& past,
+                      const report::JsonReport& run, const std::string& name,
+                      const Options& options, Consoles& consoles);
+
+}  // namespace vavuveve

@@ -1,0 +1,62 @@
+#include "main/telling.h"
+
+namespace vavuveve {
+namespace {
+
+// Where a drive letter led, when that may be what is wrong: a drive
+// variable placed the name, or the run's folders were searched only up to a
+// board's drive.
+std::string placement_note(const platform::HostPath& host) {
+  if (!host.variable.empty()) {
+    return drive_variable_note(host.path, host.variable, host.value);
+  }
+  if (!host.farthest_tried.empty()) {
+    return run_folders_note(host.path, host.farthest_tried);
+  }
+  return {};
+}
+
+}  // namespace
+
+int status(ExitStatus s) {
+  return static_cast<int>(s);
+}
+
+// A line on standard error, after what the console already holds.
+void tell(Consoles& consoles, const std::string& line) {
+  consoles.out.flush();
+  consoles.errors.write(line);
+  consoles.errors.flush();
+}
+
+// The reason line for a file, with the note on where it was looked for.
+void tell_reason(Consoles& consoles, std::string_view name,
+                 const std::string& reason, const platform::HostPath& host) {
+  if (reason.empty()) {
+    return;
+  }
+  tell(consoles, reason_line(name, reason, placement_note(host)));
+}
+
+// A name as a message shows it: byte for byte in a file or a pipe, which
+// logs and callers read as they are; with its control characters as '?'
+// where a terminal would take them for commands, or on standard error.
+std::string shown(const Consoles& consoles, std::string_view name) {
+  if (consoles.out.is_terminal() || consoles.out_is_errors) {
+    return controls_as_question_marks(name);
+  }
+  return std::string(name);
+}
+
+// A file the run writes that could not be written in full: its message,
+// after the progress line, and its reason.
+void tell_write_failure(std::string_view name, const std::string& reason,
+                        const Options& options, Consoles& consoles) {
+  if (!options.quiet) {
+    consoles.out.write(kAfterProgressLine);
+  }
+  consoles.out.write(output_write_error(shown(consoles, name)));
+  tell_reason(consoles, name, reason);
+}
+
+}  // namespace vavuveve

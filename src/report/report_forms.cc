@@ -1,0 +1,77 @@
+#include "report/report_forms.h"
+
+#include <sstream>
+
+#include "report/glance_report.h"
+#include "report/report.h"
+
+namespace report {
+namespace {
+
+// The forms off the board that --charts ends with block bars.
+bool takes_block_bars(render::Form form) {
+  return form == render::Form::kAnsi || form == render::Form::kAns ||
+         form == render::Form::kText;
+}
+
+// The board's report; with `charts`, the board at a glance under it.
+std::string coded_report(const Findings& found, bool charts) {
+  std::ostringstream text;
+  write_report_frame(text, found.system_name, found.user_count);
+  write_statistic_lines(text, found.statistics, found.user_count);
+  if (charts) {
+    write_chart_lines(text, glance_charts(found.glance));
+  }
+  return text.str();
+}
+
+// "Generated 2026-12-22 04:30 +01:00" from an ISO local time
+// ("2026-12-22T04:30:07+01:00", or with Z), for the page's line.
+std::string generated_line(const std::string& iso_time) {
+  const std::string zone = iso_time.substr(19);
+  return "Generated " + iso_time.substr(0, 10) + " " + iso_time.substr(11, 5) +
+         " " + (zone == "Z" ? std::string("UTC") : zone);
+}
+
+// "20261222": the local date of an ISO local time, for the SAUCE record.
+std::string sauce_date(const std::string& iso_time) {
+  return iso_time.substr(0, 4) + iso_time.substr(5, 2) + iso_time.substr(8, 2);
+}
+
+}  // namespace
+
+std::string generated_at(std::int64_t now, const dates::LocalTime& local_time) {
+  return iso_local_time(now, local_time.utc_offset_at(now).value_or(0));
+}
+
+JsonReport json_report(const Findings& found) {
+  return {found.system_name, found.generated_at, found.user_count,
+          found.statistics, found.glance};
+}
+
+std::string ReportForms::bytes(const std::optional<render::Form>& coded) const {
+  if (!coded) {
+    std::ostringstream json;
+    write_json_report(json, json_report(found_));
+    return json.str();
+  }
+  const std::string text =
+      coded_report(found_, how_.charts && takes_block_bars(*coded));
+  const std::string name = render::plain_title(found_.system_name);
+  const std::string page_title = name + ": user statistics";
+  const std::string generated = generated_line(found_.generated_at);
+  const std::string date = sauce_date(found_.generated_at);
+  render::FormSettings settings;
+  settings.page = {page_title, generated};
+  settings.sauce = {how_.sauce, name, date};
+  if (*coded == render::Form::kHtml) {
+    settings.charts = glance_charts(found_.glance);
+    settings.charts.insert(settings.charts.end(), found_.history_charts.begin(),
+                           found_.history_charts.end());
+  }
+  std::ostringstream out;
+  render::write_form(out, *coded, text, how_.palette, settings);
+  return out.str();
+}
+
+}  // namespace report
