@@ -96,8 +96,8 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
 // --history), writes every report, then adds the run's line to the history;
 // a report that fails does not keep the others from being written.
 int write_reports(RunFiles& files, const Scanned& scanned,
-                  const Options& options, TimeSources time,
-                  Consoles& consoles) {
+                  const Options& options, platform::Platform& platform,
+                  TimeSources time, Consoles& consoles) {
   // On standard output a report shares the terminal with the console.
   const bool shares_terminal = takes_standard_output(options);
   if (shares_terminal) {
@@ -117,10 +117,17 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   }
   const report::ReportForms reports(
       found, {options.charts, options.sauce, options.palette});
+  // Every report on the disk before any takes its place, and each folder
+  // synced once after.
   for (Output& output : files.outputs) {
-    all_written &= write_output(output, reports.bytes(output.form->coded),
-                                options, consoles);
+    write_output(output, reports.bytes(output.form->coded));
   }
+  std::vector<std::string> folders;
+  for (Output& output : files.outputs) {
+    all_written &= close_output(output, options, consoles);
+    folders.push_back(output.file->placed_in());
+  }
+  platform.sync_folders(folders);
   // The history has the run's line once its reports are written, or not.
   if (files.history) {
     all_written &=
@@ -162,7 +169,7 @@ int write_report(const Options& options, platform::Platform& platform,
     return status(ExitStatus::kFailure);
   }
   const Scanned scanned = scan(files, options, time, consoles);
-  return write_reports(files, scanned, options, time, consoles);
+  return write_reports(files, scanned, options, platform, time, consoles);
 }
 
 // Help or the version: what standard output is asked for, so a text that

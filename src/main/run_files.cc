@@ -137,11 +137,12 @@ bool open_run_files(RunFiles& files, const Options& options,
   return open_list_and_outputs(files, options, platform, consoles);
 }
 
-// Writes and closes one report; false when it could not be written in full,
-// with its message and reason told.
-bool write_output(Output& output, const std::string& bytes,
-                  const Options& options, Consoles& consoles) {
+void write_output(Output& output, const std::string& bytes) {
   output.file->write(bytes);
+  output.file->flush();
+}
+
+bool close_output(Output& output, const Options& options, Consoles& consoles) {
   if (output.file->close()) {
     return true;
   }

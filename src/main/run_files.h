@@ -47,9 +47,12 @@ bool enter_directory(const Options& options, platform::Platform& platform,
 bool open_run_files(RunFiles& files, const Options& options,
                     platform::Platform& platform, Consoles& consoles);
 
-// Writes and closes one report; false when it could not be written in full,
-// with its message and reason told.
-bool write_output(Output& output, const std::string& bytes,
-                  const Options& options, Consoles& consoles);
+// Writes one report and hands it on to the disk, not yet in its place; a
+// failure is told when it is closed.
+void write_output(Output& output, const std::string& bytes);
+
+// Puts one report in place and closes it; false when it could not be
+// written in full, with its message and reason told.
+bool close_output(Output& output, const Options& options, Consoles& consoles);
 
 }  // namespace vavuveve

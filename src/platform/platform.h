@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/opened_inputs.h"
 
@@ -53,9 +54,20 @@ class ReportFile {
  public:
   virtual ~ReportFile() = default;
   virtual void write(std::string_view bytes) = 0;
+  // Hands what was written on to the disk, where that is what makes a
+  // report last (a report replaced whole), without putting it in place yet,
+  // so that a run with several reports syncs them all before it puts any in
+  // place; true when every write and the flush succeeded. close() flushes
+  // by itself a report not flushed so.
+  virtual bool flush() = 0;
   // Makes what was written the report, and closes it; true only when every
-  // write, the flush to the disk and the replacing succeeded.
+  // write, the flush to the disk and the replacing succeeded. The folder a
+  // report was put in is left to Platform::sync_folders.
   virtual bool close() = 0;
+  // The folder the report was put in by close(), whose entries are to be
+  // handed on to the disk (see Platform::sync_folders); empty where there is
+  // none.
+  virtual std::string placed_in() const { return {}; }
   // Why a write or the close failed, in the system's words; empty when none
   // did.
   virtual std::string error() const = 0;
@@ -205,6 +217,14 @@ class Platform {
   // started fails every write. `name` is the name the command line gave it.
   virtual Opened<ReportFile> open_standard_output(OutputText text,
                                                   const std::string& name) = 0;
+  // Hands the entries of each folder named (where reports were put in place)
+  // on to the disk, each folder once, however many reports it holds. A
+  // folder that cannot be synced is left to the system: the reports are in
+  // place by then either way. Windows puts a report in place written through
+  // (MOVEFILE_WRITE_THROUGH, ReplaceFileW) and has nothing to do here.
+  virtual void sync_folders(const std::vector<std::string>& folders) {
+    static_cast<void>(folders);
+  }
   // The TZ this platform's C library could not read and so set aside, local
   // times then following the system's own zone; nothing when TZ was read or
   // is unset.

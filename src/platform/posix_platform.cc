@@ -290,8 +290,7 @@ std::string name_of(const std::string& path) {
 // Hands a folder's entries (a rename in it) on to the disk. A folder that
 // cannot be synced (some file systems refuse) is left to the system: the new
 // report is in place by then either way.
-void sync_folder(const std::string& folder, Faults* faults) {
-  const std::string path = folder.empty() ? "." : folder;
+void sync_folder(const std::string& path, Faults* faults) {
   if (fails(faults, SystemCall::kSync, path)) {
     return;
   }
@@ -349,8 +348,12 @@ class PosixReplacingReportFile : public ReplacingReportFile {
       }
       let_go_of(removal_);
     }
-    sync_folder(folder_of(target_), faults_);
     return std::nullopt;
+  }
+
+  std::string folder_of_report() const override {
+    const std::string folder = folder_of(target_);
+    return folder.empty() ? std::string(".") : folder;
   }
 
   void remove_new() override {
@@ -1018,6 +1021,17 @@ Opened<HistoryFile> PosixPlatform::open_history_at(const std::string& host,
   return {std::make_unique<PosixHistoryFile>(fd, info.st_size, *target, created,
                                              faults_),
           {}};
+}
+
+void PosixPlatform::sync_folders(const std::vector<std::string>& folders) {
+  std::vector<std::string> synced;
+  for (const std::string& folder : folders) {
+    if (!folder.empty() &&
+        std::find(synced.begin(), synced.end(), folder) == synced.end()) {
+      sync_folder(folder, faults_);
+      synced.push_back(folder);
+    }
+  }
 }
 
 Opened<ReportFile> PosixPlatform::open_standard_output(

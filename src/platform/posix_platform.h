@@ -108,6 +108,8 @@ class PosixPlatform : public Platform {
   // A terminal shows the bytes as its own settings say.
   Opened<ReportFile> open_standard_output(OutputText text,
                                           const std::string& name) override;
+  // fsync() of each folder, opened read-only.
+  void sync_folders(const std::vector<std::string>& folders) override;
   // The C library reads TZ itself (a zone file, else a rule); nothing is set
   // aside here.
   std::optional<std::string> unreadable_time_zone() const override {

@@ -19,12 +19,16 @@ namespace platform {
 class ReportFileBase : public ReportFile {
  public:
   void write(std::string_view bytes) final;
+  bool flush() final;
   bool close() final;
   std::string error() const final { return error_; }
 
  protected:
   // Writes all of `bytes`; on failure, says why.
   virtual std::optional<std::string> write_all(std::string_view bytes) = 0;
+  // Hands what was written on to the disk where that makes it last; on
+  // failure, says why. Called once at most, after the writes.
+  virtual std::optional<std::string> flush_written() { return std::nullopt; }
   // Ends the report and closes it: `complete` when every write succeeded.
   // On failure, says why. Called once.
   virtual std::optional<std::string> finish(bool complete) = 0;
@@ -41,6 +45,16 @@ inline void ReportFileBase::write(std::string_view bytes) {
   if (std::optional<std::string> failure = write_all(bytes)) {
     error_ = std::move(*failure);
   }
+}
+
+inline bool ReportFileBase::flush() {
+  if (closed_ || !error_.empty()) {
+    return false;
+  }
+  if (std::optional<std::string> failure = flush_written()) {
+    error_ = std::move(*failure);
+  }
+  return error_.empty();
 }
 
 inline bool ReportFileBase::close() {
@@ -62,12 +76,18 @@ inline bool ReportFileBase::close() {
 // removed while the run still holds it, and the old report (or the lack of
 // one) stays.
 class ReplacingReportFile : public ReportFileBase {
+ public:
+  std::string placed_in() const final { return placed_in_; }
+
  protected:
   // Flushes the new file's bytes to the disk; on failure, says why.
   virtual std::optional<std::string> flush_new() = 0;
   // Puts the new bytes where the old report was; on failure, says why and
   // leaves the old report as it was.
   virtual std::optional<std::string> put_in_place() = 0;
+  // The folder a report put in place is in, for placed_in(); none by
+  // default.
+  virtual std::string folder_of_report() const { return {}; }
   // Removes the new file. Called before release(), so that it cannot take a
   // file another run has made meanwhile.
   virtual void remove_new() = 0;
@@ -85,14 +105,22 @@ class ReplacingReportFile : public ReportFileBase {
   }
 
  private:
+  std::optional<std::string> flush_written() final {
+    flushed_ = true;
+    return flush_new();
+  }
+
   std::optional<std::string> finish(bool complete) final {
     finished_ = true;
     std::optional<std::string> failure;
-    if (complete) {
+    if (complete && !flushed_) {
       failure = flush_new();
     }
     if (complete && !failure) {
       failure = put_in_place();
+    }
+    if (complete && !failure) {
+      placed_in_ = folder_of_report();
     }
     if (!complete || failure) {
       remove_new();
@@ -102,6 +130,8 @@ class ReplacingReportFile : public ReportFileBase {
   }
 
   bool finished_ = false;
+  bool flushed_ = false;
+  std::string placed_in_;
 };
 
 // What follows a report's own name in the name of its new file.

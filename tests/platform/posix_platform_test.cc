@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbs_builder.h"
@@ -602,6 +603,79 @@ TEST_F(PosixPlatformTest, AFailingAppendOrSyncOfTheHistoryIsTakenBack) {
     EXPECT_EQ(std::strerror(ENOSPC), history->error());
     EXPECT_EQ(1, faults.seen());
     EXPECT_EQ("{\"run\":1}\n", contents("history.jsonl"));
+  }
+}
+
+// Counts the calls of one kind, failing none.
+class CountedCalls : public Faults {
+ public:
+  explicit CountedCalls(SystemCall call) : call_(call) {}
+  std::optional<int> failure(SystemCall call, std::string_view path) override {
+    if (call == call_) {
+      paths.emplace_back(path);
+    }
+    return std::nullopt;
+  }
+  std::vector<std::string> paths;
+
+ private:
+  SystemCall call_;
+};
+
+// Several reports: each synced once before any is put in place, then each
+// folder once, however many reports it holds.
+TEST_F(PosixPlatformTest, EachReportAndEachFolderIsSyncedOnce) {
+  fs::create_directory("web");
+  CountedCalls syncs(SystemCall::kSync);
+  PosixPlatform platform(&syncs);
+  std::vector<std::unique_ptr<ReportFile>> reports;
+  for (const char* name :
+       {"STATS.ANS", "STATS.TXT", "web/STATS.HTM", "web/STATS.JSN"}) {
+    reports.push_back(platform.open_report_file(name, {}).file);
+    ASSERT_NE(nullptr, reports.back());
+    reports.back()->write(name);
+    EXPECT_TRUE(reports.back()->flush());
+  }
+  EXPECT_EQ(4u, syncs.paths.size());
+  std::vector<std::string> folders;
+  for (const std::unique_ptr<ReportFile>& report : reports) {
+    EXPECT_TRUE(report->close());
+    folders.push_back(report->placed_in());
+  }
+  EXPECT_EQ(4u, syncs.paths.size());  // closing synced nothing more
+  platform.sync_folders(folders);
+  EXPECT_EQ(
+      (std::vector<std::string>{".", "web/"}),
+      std::vector<std::string>(syncs.paths.begin() + 4, syncs.paths.end()));
+  EXPECT_EQ("STATS.ANS", contents("STATS.ANS"));
+  EXPECT_EQ("web/STATS.JSN", contents("web/STATS.JSN"));
+}
+
+// The sync of any one report failing leaves that old report whole, and the
+// others are put in place.
+TEST_F(PosixPlatformTest, AFailingSyncOfOneOfSeveralReportsKeepsItsOldReport) {
+  const std::vector<std::string> names = {"A.ANS", "B.TXT", "C.JSN"};
+  for (std::size_t failing = 0; failing < names.size(); ++failing) {
+    SCOPED_TRACE(names[failing]);
+    for (const std::string& name : names) {
+      write(name, "old " + name);
+    }
+    testing_support::FailingCall faults(SystemCall::kSync, EIO,
+                                        names[failing] + ".VAVUveve-new");
+    PosixPlatform platform(&faults);
+    std::vector<std::unique_ptr<ReportFile>> reports;
+    for (const std::string& name : names) {
+      reports.push_back(platform.open_report_file(name, {}).file);
+      ASSERT_NE(nullptr, reports.back());
+      reports.back()->write("new " + name);
+      reports.back()->flush();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(i != failing, reports[i]->close());
+      EXPECT_EQ((i == failing ? "old " : "new ") + names[i],
+                contents(names[i]));
+    }
+    EXPECT_EQ(names, folder_entries());
   }
 }
 

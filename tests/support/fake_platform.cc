@@ -69,6 +69,8 @@ class FakeReportFile : public platform::ReportFile {
     report.append(bytes);
   }
 
+  bool flush() override { return error_.empty(); }
+
   bool close() override {
     owner_.events.push_back("close-report");
     if (owner_.fail_report_close && error_.empty()) {
