@@ -292,6 +292,36 @@ def time_views(inputs, app, before, rounds, null, env):
         print()
 
 
+# A run that writes every form of the report: the argument's and five -o.
+SIX_FORMS_ARGS = REPORT_ARGS + [
+    "-o", "text:STATS.TXT", "-o", "ansi:STATS.AN2", "-o", "html:STATS.HTM",
+    "-o", "json:STATS.JSN", "-o", "ans:STATS.ART"]
+
+
+def time_outputs(app, before, folder, rounds, null, env):
+    """Times the run that writes six forms against the run that writes one,
+    each report a file (its new file synced, then put in place), on the
+    list in `folder`, and the same for `before` when given."""
+    user_list = os.path.join(folder, "DATA", "USER.LST")
+    commands = {"cat USER.LST": (["cat", user_list], folder, env, null)}
+    for label, program in (("", app), ("before, ", before)):
+        if program is None:
+            continue
+        commands[f"{label}one form"] = (
+            [program] + REPORT_ARGS, folder, env, null)
+        commands[f"{label}six forms"] = (
+            [program] + SIX_FORMS_ARGS, folder, env, null)
+    times = time_commands(commands, rounds)
+    print_times("reports written to files: six forms against one", times,
+                rounds)
+    for label in ("", "before, "):
+        if f"{label}one form" in times:
+            ratio = (statistics.median(times[f"{label}six forms"]) /
+                     statistics.median(times[f"{label}one form"]))
+            print(f"{label or 'now, '}six forms / one form: {ratio:.2f} x")
+    print()
+
+
 def make_list(sample_tool, work, name, option, records):
     folder = os.path.join(work, name)
     subprocess.run([sample_tool, option, str(records), folder], check=True)
@@ -384,6 +414,9 @@ def main():
             print()
 
         before = os.path.abspath(args.before) if args.before else None
+        if not args.view_only:
+            time_outputs(program, before, lists["realistic list"],
+                         args.rounds, null, env_unset)
         time_views(views, program, before, args.rounds, null, env_unset)
 
         cases = {case: plain_program for case, plain_program in plain.items()
