@@ -22,14 +22,12 @@ int status(ExitStatus s) {
   return static_cast<int>(s);
 }
 
-// A line on standard error, after what the console already holds.
 void tell(Consoles& consoles, const std::string& line) {
   consoles.out.flush();
   consoles.errors.write(line);
   consoles.errors.flush();
 }
 
-// The reason line for a file, with the note on where it was looked for.
 void tell_reason(Consoles& consoles, std::string_view name,
                  const std::string& reason, const platform::HostPath& host) {
   if (reason.empty()) {
@@ -38,9 +36,6 @@ void tell_reason(Consoles& consoles, std::string_view name,
   tell(consoles, reason_line(name, reason, placement_note(host)));
 }
 
-// A name as a message shows it: byte for byte in a file or a pipe, which
-// logs and callers read as they are; with its control characters as '?'
-// where a terminal would take them for commands, or on standard error.
 std::string shown(const Consoles& consoles, std::string_view name) {
   if (consoles.out.is_terminal() || consoles.out_is_errors) {
     return controls_as_question_marks(name);
@@ -48,8 +43,6 @@ std::string shown(const Consoles& consoles, std::string_view name) {
   return std::string(name);
 }
 
-// A file the run writes that could not be written in full: its message,
-// after the progress line, and its reason.
 void tell_write_failure(std::string_view name, const std::string& reason,
                         const Options& options, Consoles& consoles) {
   if (!options.quiet) {
