@@ -103,9 +103,12 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   if (shares_terminal) {
     end_progress_line(options, consoles);
   }
-  report::Findings found{files.config.system_name, scanned.statistics,
-                         scanned.glance, scanned.user_count,
-                         report::generated_at(scanned.now, time.local_time)};
+  report::Findings found{files.config.system_name,
+                         scanned.statistics,
+                         scanned.glance,
+                         scanned.user_count,
+                         report::generated_at(scanned.now, time.local_time),
+                         scanned.now};
   bool all_written = true;
   std::optional<PastRuns> past;
   if (files.history) {
@@ -118,7 +121,7 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   const report::ReportForms reports(
       found, {options.charts, options.sauce, options.palette});
   for (Output& output : files.outputs) {
-    all_written &= write_output(output, reports.bytes(output.form->coded),
+    all_written &= write_output(output, reports.bytes(output.form->writer),
                                 options, consoles);
   }
   // The history has the run's line once its reports are written, or not.
