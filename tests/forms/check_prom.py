@@ -10,7 +10,8 @@ CHECK is one of:
   node_exporter  a real node exporter, its textfile collector on the
                  report's folder, serves every vavuveve_ figure of the
                  sample board and of the every-byte name as the JSON report
-                 of the same run has it, in the prom form's units
+                 of the same run has it, in the prom form's units (the prom
+                 form as the report, and as an -o output)
 Exit status 0 when the check passes, 1 when it fails, 77 when a tool is
 missing outside CI.
 """
@@ -213,12 +214,17 @@ def same_figure(served, expected):
     return math.isclose(served, expected, rel_tol=1e-12, abs_tol=1e-9)
 
 
-def check_served(boards, folder, scratch, what):
+def check_served(boards, folder, scratch, what, prom_first):
     metrics = os.path.join(scratch, "metrics-%d" % boards.count)
     os.makedirs(metrics)
-    # One run writes both, so that they hold the same figures.
-    boards.run(folder, "--format=prom", os.path.join(metrics, "board.prom"),
-               "-o", "json:" + os.path.join(scratch, "board.json"))
+    prom = os.path.join(metrics, "board.prom")
+    json_path = os.path.join(scratch, "board.json")
+    # One run writes both, so that they hold the same figures: the prom form
+    # as the report or as an -o output.
+    if prom_first:
+        boards.run(folder, "--format=prom", prom, "-o", "json:" + json_path)
+    else:
+        boards.run(folder, "--format=json", json_path, "-o", "prom:" + prom)
     with open(os.path.join(scratch, "board.json"), encoding="utf-8") as f:
         document = json.load(f)
     port = free_port()
@@ -250,9 +256,9 @@ def check_served(boards, folder, scratch, what):
 
 def check_node_exporter(boards, scratch):
     need(NODE_EXPORTER, "prometheus-node-exporter")
-    check_served(boards, boards.sample(), scratch, "the sample board")
+    check_served(boards, boards.sample(), scratch, "the sample board", True)
     check_served(boards, boards.named(EVERY_BYTE), scratch,
-                 "the every-byte name")
+                 "the every-byte name", False)
 
 
 def main():
