@@ -4,28 +4,29 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/platform.h"
 #include "render/render.h"
+#include "report/figures.h"
 
 namespace vavuveve {
 
 struct FormRow {
   // As --format names it, in any letter case.
   std::string_view name;
-  // The writer of the colour-coded text; none for a form of the figures
-  // themselves (json, report/json_report.h), which --view cannot show.
-  std::optional<render::Form> coded;
+  // The writer of the colour-coded text, or of the figures themselves
+  // (json, prom), which --view cannot show.
+  std::variant<render::Form, report::Figures> writer;
   // What the bytes stand for on a console: CP437 or UTF-8, colours or not.
   platform::OutputText on_console;
   // What the form holds, for the help.
   std::string_view help;
 };
 
-inline constexpr std::array<FormRow, 6> kForms = {{
+inline constexpr std::array<FormRow, 7> kForms = {{
     {"bbs", render::Form::kBbs, platform::OutputText::kCp437,
      "the board's colour codes"},
     {"ansi", render::Form::kAnsi, platform::OutputText::kUtf8WithColours,
@@ -34,7 +35,10 @@ inline constexpr std::array<FormRow, 6> kForms = {{
     {"text", render::Form::kText, platform::OutputText::kUtf8, "no colours"},
     {"ans", render::Form::kAns, platform::OutputText::kCp437,
      "ANSI art for boards and art viewers"},
-    {"json", std::nullopt, platform::OutputText::kUtf8, "the figures"},
+    {"json", report::Figures::kJson, platform::OutputText::kUtf8,
+     "the figures"},
+    {"prom", report::Figures::kProm, platform::OutputText::kUtf8,
+     "the figures for Prometheus's node exporter"},
 }};
 
 // The row named so, whatever its letter case; null when none is.
@@ -47,11 +51,11 @@ const FormRow& default_report_form();
 // plain text where colours are not wanted (NO_COLOR).
 const FormRow& default_view_form(bool colours_wanted);
 
-// "bbs, ansi, html, text or json".
+// "bbs, ansi, html, text, ans, json or prom".
 std::string form_names();
 
 // The help's list: "bbs (the board's colour codes, the default), ansi (...)
-// ... or json (the figures)".
+// ... or prom (the figures for Prometheus's node exporter)".
 std::string form_help();
 
 }  // namespace vavuveve

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "main/messages.h"
 #include "platform/dos_path.h"
@@ -247,7 +248,7 @@ class Parser {
       }
     }
     if (options_.action == Action::kView && options_.form != nullptr &&
-        !options_.form->coded) {
+        !std::holds_alternative<render::Form>(options_.form->writer)) {
       refuse(view_needs_text(options_.form->name));
     }
     if (options_.action == Action::kView && !options_.outputs.empty()) {

@@ -103,9 +103,12 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   if (shares_terminal) {
     end_progress_line(options, consoles);
   }
-  report::Findings found{files.config.system_name, scanned.statistics,
-                         scanned.glance, scanned.user_count,
-                         report::generated_at(scanned.now, time.local_time)};
+  report::Findings found{files.config.system_name,
+                         scanned.statistics,
+                         scanned.glance,
+                         scanned.user_count,
+                         report::generated_at(scanned.now, time.local_time),
+                         scanned.now};
   bool all_written = true;
   std::optional<PastRuns> past;
   if (files.history) {
@@ -120,7 +123,7 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   // Every report on the disk before any takes its place, and each folder
   // synced once after.
   for (Output& output : files.outputs) {
-    write_output(output, reports.bytes(output.form->coded));
+    write_output(output, reports.bytes(output.form->writer));
   }
   std::vector<std::string> folders;
   for (Output& output : files.outputs) {

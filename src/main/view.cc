@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "main/forms.h"
@@ -102,7 +103,9 @@ int view_file(const Options& options, platform::Platform& platform,
   // The page's head goes out before the text's end is read: a SAUCE title
   // is looked for at the end first, where the file can be read there.
   // Standard input is read from where it stands, and never sought.
-  const std::string title = *form.coded == render::Form::kHtml
+  // The parser refuses a form of the figures with --view.
+  const render::Form coded = std::get<render::Form>(form.writer);
+  const std::string title = coded == render::Form::kHtml
                                 ? sauce_title(*opened.file).value_or(name)
                                 : name;
   const platform::Opened<platform::ReportFile> out =
@@ -112,9 +115,8 @@ int view_file(const Options& options, platform::Platform& platform,
     return status(ExitStatus::kFailure);
   }
   std::string shown;
-  // The parser refuses a form of the figures with --view.
   const std::unique_ptr<render::FormWriter> writer =
-      render::form_writer(*form.coded, options.palette, title, shown);
+      render::form_writer(coded, options.palette, title, shown);
   const bool read_whole =
       show_piece_by_piece(*opened.file, *writer, shown, *out.file);
   if (read_whole) {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "report/glance_report.h"
+#include "report/prom_report.h"
 #include "report/report.h"
 
 namespace report {
@@ -49,14 +50,29 @@ JsonReport json_report(const Findings& found) {
           found.statistics, found.glance};
 }
 
-std::string ReportForms::bytes(const std::optional<render::Form>& coded) const {
-  if (!coded) {
-    std::ostringstream json;
-    write_json_report(json, json_report(found_));
-    return json.str();
+std::string ReportForms::bytes(const ReportForm& form) const {
+  if (const Figures* figures = std::get_if<Figures>(&form)) {
+    return figures_bytes(*figures);
   }
+  return coded_bytes(std::get<render::Form>(form));
+}
+
+std::string ReportForms::figures_bytes(Figures figures) const {
+  std::ostringstream out;
+  switch (figures) {
+    case Figures::kJson:
+      write_json_report(out, json_report(found_));
+      break;
+    case Figures::kProm:
+      write_prom_report(out, json_report(found_), found_.now);
+      break;
+  }
+  return out.str();
+}
+
+std::string ReportForms::coded_bytes(render::Form coded) const {
   const std::string text =
-      coded_report(found_, how_.charts && takes_block_bars(*coded));
+      coded_report(found_, how_.charts && takes_block_bars(coded));
   const std::string name = render::plain_title(found_.system_name);
   const std::string page_title = name + ": user statistics";
   const std::string generated = generated_line(found_.generated_at);
@@ -64,13 +80,13 @@ std::string ReportForms::bytes(const std::optional<render::Form>& coded) const {
   render::FormSettings settings;
   settings.page = {page_title, generated};
   settings.sauce = {how_.sauce, name, date};
-  if (*coded == render::Form::kHtml) {
+  if (coded == render::Form::kHtml) {
     settings.charts = glance_charts(found_.glance);
     settings.charts.insert(settings.charts.end(), found_.history_charts.begin(),
                            found_.history_charts.end());
   }
   std::ostringstream out;
-  render::write_form(out, *coded, text, how_.palette, settings);
+  render::write_form(out, coded, text, how_.palette, settings);
   return out.str();
 }
 

@@ -3,14 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dates/local_time.h"
 #include "render/chart.h"
 #include "render/palette.h"
 #include "render/render.h"
+#include "report/figures.h"
 #include "report/json_report.h"
 #include "stats/glance.h"
 #include "stats/statistics.h"
@@ -24,6 +25,7 @@ struct Findings {
   const stats::Glance& glance;
   std::int64_t user_count;
   std::string generated_at;  // see iso_local_time
+  std::int64_t now;          // the same instant, in seconds since 1970 UTC
   // The history's, with --history.
   std::vector<render::Chart> history_charts = {};
 };
@@ -41,15 +43,21 @@ std::string generated_at(std::int64_t now, const dates::LocalTime& local_time);
 // The figures of the JSON report and of the history's line.
 JsonReport json_report(const Findings& found);
 
+// What a report is written as: a colour-coded text, or the figures.
+using ReportForm = std::variant<render::Form, Figures>;
+
 class ReportForms {
  public:
   ReportForms(const Findings& found, const Presentation& how)
       : found_(found), how_(how) {}
 
-  // The report in the form `coded` writes, or, with none, the JSON report.
-  std::string bytes(const std::optional<render::Form>& coded) const;
+  // The report in `form`.
+  std::string bytes(const ReportForm& form) const;
 
  private:
+  std::string coded_bytes(render::Form coded) const;
+  std::string figures_bytes(Figures figures) const;
+
   const Findings& found_;
   Presentation how_;
 };

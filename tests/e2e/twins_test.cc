@@ -257,7 +257,8 @@ const char* const kZones[] = {"",
                               "Australia/Lord_Howe",
                               ":/usr/share/zoneinfo/Europe/Berlin",
                               "EST5EDT,M3.2.0,M11.1.0"};
-const char* const kForms[] = {"bbs", "ansi", "html", "text", "ans", "json"};
+const char* const kForms[] = {"bbs", "ansi", "html", "text",
+                              "ans", "json", "prom"};
 
 std::string zone_shown(const std::string& zone) {
   return zone.empty() ? "TZ unset" : "TZ=" + zone;
