@@ -18,8 +18,19 @@ namespace vavuveve {
 // (an empty list included). An unknown length (-1) gives none.
 std::int64_t slot_count_for_length(std::int64_t length);
 
-// Whether the record in slot `slot` counts: the first two slots never do, nor
-// a record with status flags, nor one at 38400 or 57600 bits/s.
+// What the selection makes of the record in slot `slot`: the first two slots
+// never count, nor a record with status flags, nor one at 38400 or 57600
+// bits/s; the first of these that holds is its reason.
+enum class Selection {
+  kAdmitted,
+  kFirstSlots,
+  kStatusFlags,
+  kSpeed38400,
+  kSpeed57600,
+};
+Selection selection_of(std::int64_t slot, const bbsfiles::UserRecord& user);
+
+// Whether the record in slot `slot` counts (selection_of gives kAdmitted).
 bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user);
 
 // Reads the list sequentially from its current position, one slot at a time,

@@ -1,0 +1,31 @@
+// --check: the user list read once more, on its own, for the admitted
+// records whose values cannot be right, and the list of them on standard
+// output. The normal run's scan does none of this work.
+#pragma once
+
+#include <cstdint>
+
+#include "dates/local_time.h"
+#include "main/consoles.h"
+#include "main/progress_line.h"
+#include "platform/platform.h"
+#include "report/check_report.h"
+
+namespace vavuveve {
+
+// Reads the list's slots as scan_user_list() does, from its current
+// position, and looks at each record the scan would admit (see
+// stats::record_problems, at `now`); counts those the selection keeps out.
+report::CheckFindings check_user_list(platform::InputFile& user_list,
+                                      std::int64_t slot_count,
+                                      std::int64_t now,
+                                      const dates::LocalTime& local_time,
+                                      ProgressLine& progress);
+
+// Writes `found` on standard output, as JSON or as text, and tells how many
+// records are odd on standard error; returns the exit status: kOddRecords
+// when some are, kReportNotWritten when standard output failed.
+int show_check(const report::CheckFindings& found, bool as_json,
+               platform::Platform& platform, Consoles& consoles);
+
+}  // namespace vavuveve
