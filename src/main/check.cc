@@ -33,8 +33,7 @@ void count_kept_out(Selection selection, report::KeptOut& kept) {
 }  // namespace
 
 report::CheckFindings check_user_list(platform::InputFile& user_list,
-                                      std::int64_t slot_count,
-                                      std::int64_t now,
+                                      std::int64_t slot_count, std::int64_t now,
                                       const dates::LocalTime& local_time,
                                       ProgressLine& progress) {
   RecordReader reader(user_list, slot_count);

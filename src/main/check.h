@@ -17,8 +17,7 @@ namespace vavuveve {
 // position, and looks at each record the scan would admit (see
 // stats::record_problems, at `now`); counts those the selection keeps out.
 report::CheckFindings check_user_list(platform::InputFile& user_list,
-                                      std::int64_t slot_count,
-                                      std::int64_t now,
+                                      std::int64_t slot_count, std::int64_t now,
                                       const dates::LocalTime& local_time,
                                       ProgressLine& progress);
 

@@ -144,8 +144,7 @@ inline std::string check_lists_as_text_or_json(std::string_view form) {
 // On standard error after --check's list, when it found odd records.
 inline std::string odd_records_line(std::int64_t count) {
   return std::string(kProgramName) + ": " + std::to_string(count) +
-         (count == 1 ? " user record" : " user records") +
-         " cannot be right\n";
+         (count == 1 ? " user record" : " user records") + " cannot be right\n";
 }
 
 // A report, or the history, named twice over: `other` is the name the run

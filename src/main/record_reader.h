@@ -46,7 +46,7 @@ class RecordReader {
   RecordReader(platform::InputFile& file, std::int64_t slot_count)
       : file_(file),
         bytes_wanted_(std::max<std::int64_t>(slot_count, 0) *
-                       static_cast<std::int64_t>(bbsfiles::kUserRecordSize)) {}
+                      static_cast<std::int64_t>(bbsfiles::kUserRecordSize)) {}
 
   // The next record's kUserRecordSize bytes, or null when no whole record is
   // left.

@@ -103,9 +103,9 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
       slot_count_for_length(files.user_list->length());
   scanned.now = time.clock.now();
   Progress progress(options, time.clock, consoles);
-  scanned.user_count = scan_user_list(
-      *files.user_list, slot_count, scanned.now, time.local_time,
-      scanned.statistics, scanned.glance, progress.line);
+  scanned.user_count =
+      scan_user_list(*files.user_list, slot_count, scanned.now, time.local_time,
+                     scanned.statistics, scanned.glance, progress.line);
   close_user_list(files, consoles);
   return scanned;
 }
@@ -202,8 +202,8 @@ int check_board(const Options& options, platform::Platform& platform,
   report::CheckFindings found;
   {
     Progress progress(options, time.clock, consoles);
-    found = check_user_list(*files.user_list, slot_count, now,
-                            time.local_time, progress.line);
+    found = check_user_list(*files.user_list, slot_count, now, time.local_time,
+                            progress.line);
   }
   close_user_list(files, consoles);
   end_progress_line(options, consoles);

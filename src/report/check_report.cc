@@ -37,9 +37,10 @@ std::string check_text(const CheckFindings& found) {
     text += odd_line(found.odd[i]);
   }
   if (found.odd.size() > kMostOddLines) {
-    text += "and " +
-            records(static_cast<std::int64_t>(found.odd.size() - kMostOddLines)) +
-            " more (--format=json lists them all)\n";
+    text +=
+        "and " +
+        records(static_cast<std::int64_t>(found.odd.size() - kMostOddLines)) +
+        " more (--format=json lists them all)\n";
   }
   return text + kept_out_line(found.kept_out);
 }

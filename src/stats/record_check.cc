@@ -103,8 +103,8 @@ std::optional<std::string> time_online_problem(
   if (seconds < 0) {
     return named + " s is below 0";
   }
-  if (first_logon && static_cast<double>(seconds) >
-                         static_cast<double>(now - *first_logon)) {
+  if (first_logon &&
+      static_cast<double>(seconds) > static_cast<double>(now - *first_logon)) {
     return named + " s is more than the " + std::to_string(now - *first_logon) +
            " s since the first logon";
   }

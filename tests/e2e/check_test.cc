@@ -132,7 +132,8 @@ TEST(Check, ACleanBoardEndsWithStatus0) {
       "records at 57600 bits/s\n",
       result.console);
   EXPECT_EQ("", result.errors);
-  const RunResult json = run_app(dir.path(), {"-q", "--check", "--format=json"});
+  const RunResult json =
+      run_app(dir.path(), {"-q", "--check", "--format=json"});
   EXPECT_EQ(0, json.exit_status);
   EXPECT_EQ(
       "{\n"
@@ -169,40 +170,41 @@ bool under_ci() {
 TEST(Check, TheJsonHoldsToItsSchemaAndAgreesWithTheText) {
   TempDir dir;
   write_board(dir, planted_users());
-  const RunResult json = run_app(dir.path(), {"-q", "--check", "--format=json"});
+  const RunResult json =
+      run_app(dir.path(), {"-q", "--check", "--format=json"});
   EXPECT_EQ(3, json.exit_status);
   EXPECT_EQ(kPlantedJson, json.console);
   EXPECT_EQ("VAVUveve: 3 user records cannot be right\n", json.errors);
   const RunResult text = run_app(dir.path(), {"-q", "--check"});
   dir.write("check.json", json.console);
   dir.write("check.txt", text.console);
-  const int status = python_status(dir,
-                                   "import json, sys\n"
-                                   "try:\n"
-                                   "    import jsonschema\n"
-                                   "except ImportError:\n"
-                                   "    sys.exit(77)\n"
-                                   "with open(sys.argv[1]) as f:\n"
-                                   "    schema = json.load(f)\n"
-                                   "with open(sys.argv[2]) as f:\n"
-                                   "    found = json.load(f)\n"
-                                   "jsonschema.validate(found, schema)\n"
-                                   "lines = ['slot %d: %s' % (r['slot'],\n"
-                                   "         '; '.join(r['problems']))\n"
-                                   "         for r in found['odd_records']]\n"
-                                   "assert found['odd_count'] == len(lines)\n"
-                                   "with open(sys.argv[3]) as f:\n"
-                                   "    shown = f.read().split('\\n')\n"
-                                   "assert shown[:len(lines)] == lines, shown\n"
-                                   "k = found['kept_out']\n"
-                                   "assert shown[len(lines)] == ('kept out: "
-                                   "%d record with status flags, %d record "
-                                   "at 38400 bits/s, %d record at 57600 "
-                                   "bits/s' % (k['status_flags'], "
-                                   "k['speed_38400'], k['speed_57600']))\n",
-                                   "'" + std::string(CHECK_SCHEMA_PATH) +
-                                       "' '" + dir / "check.json" + "' '" +
-                                       dir / "check.txt" + "'");
+  const int status =
+      python_status(dir,
+                    "import json, sys\n"
+                    "try:\n"
+                    "    import jsonschema\n"
+                    "except ImportError:\n"
+                    "    sys.exit(77)\n"
+                    "with open(sys.argv[1]) as f:\n"
+                    "    schema = json.load(f)\n"
+                    "with open(sys.argv[2]) as f:\n"
+                    "    found = json.load(f)\n"
+                    "jsonschema.validate(found, schema)\n"
+                    "lines = ['slot %d: %s' % (r['slot'],\n"
+                    "         '; '.join(r['problems']))\n"
+                    "         for r in found['odd_records']]\n"
+                    "assert found['odd_count'] == len(lines)\n"
+                    "with open(sys.argv[3]) as f:\n"
+                    "    shown = f.read().split('\\n')\n"
+                    "assert shown[:len(lines)] == lines, shown\n"
+                    "k = found['kept_out']\n"
+                    "assert shown[len(lines)] == ('kept out: "
+                    "%d record with status flags, %d record "
+                    "at 38400 bits/s, %d record at 57600 "
+                    "bits/s' % (k['status_flags'], "
+                    "k['speed_38400'], k['speed_57600']))\n",
+                    "'" + std::string(CHECK_SCHEMA_PATH) + "' '" +
+                        dir / "check.json" + "' '" + dir / "check.txt" + "'");
   if (status == 77 && !under_ci()) {
     GTEST_SKIP() << "python3-jsonschema is not installed";
   }
@@ -228,7 +230,8 @@ TEST(Check, MoreThanAHundredOddRecordsShowAHundredLinesAndTheRest) {
       "records at 57600 bits/s\n";
   EXPECT_EQ(expected, result.console);
   EXPECT_EQ("VAVUveve: 130 user records cannot be right\n", result.errors);
-  const RunResult json = run_app(dir.path(), {"-q", "--check", "--format=json"});
+  const RunResult json =
+      run_app(dir.path(), {"-q", "--check", "--format=json"});
   EXPECT_NE(std::string::npos, json.console.find("\"slot\": 131,"));
   EXPECT_NE(std::string::npos, json.console.find("\"odd_count\": 130,"));
 }
