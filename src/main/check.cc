@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dates/first_logon.h"
 #include "main/messages.h"
-#include "main/record_reader.h"
 #include "main/scan.h"
 #include "main/telling.h"
 #include "stats/record_check.h"
@@ -13,22 +11,42 @@
 namespace vavuveve {
 namespace {
 
-void count_kept_out(Selection selection, report::KeptOut& kept) {
-  switch (selection) {
-    case Selection::kStatusFlags:
-      ++kept.status_flags;
-      break;
-    case Selection::kSpeed38400:
-      ++kept.speed_38400;
-      break;
-    case Selection::kSpeed57600:
-      ++kept.speed_57600;
-      break;
-    case Selection::kAdmitted:
-    case Selection::kFirstSlots:
-      break;
+// Gathers the findings as the scan reads the records.
+class Checker : public ScanHook {
+ public:
+  explicit Checker(std::int64_t now) : now_(now) {}
+
+  void admitted(std::int64_t slot, const bbsfiles::UserRecord& user,
+                const dates::FirstLogon& first) override {
+    std::vector<std::string> problems =
+        stats::record_problems(user, first, now_);
+    if (!problems.empty()) {
+      found.odd.push_back({slot, std::move(problems)});
+    }
   }
-}
+
+  void kept_out(Selection selection) override {
+    switch (selection) {
+      case Selection::kStatusFlags:
+        ++found.kept_out.status_flags;
+        break;
+      case Selection::kSpeed38400:
+        ++found.kept_out.speed_38400;
+        break;
+      case Selection::kSpeed57600:
+        ++found.kept_out.speed_57600;
+        break;
+      case Selection::kAdmitted:
+      case Selection::kFirstSlots:
+        break;
+    }
+  }
+
+  report::CheckFindings found;
+
+ private:
+  std::int64_t now_;
+};
 
 }  // namespace
 
@@ -36,29 +54,13 @@ report::CheckFindings check_user_list(platform::InputFile& user_list,
                                       std::int64_t slot_count, std::int64_t now,
                                       const dates::LocalTime& local_time,
                                       ProgressLine& progress) {
-  RecordReader reader(user_list, slot_count);
-  dates::FirstLogonTimes first_logons(local_time);
-  report::CheckFindings found;
-  for (std::int64_t slot = 0; slot < slot_count; ++slot) {
-    const unsigned char* bytes = reader.next();
-    if (bytes == nullptr) {
-      break;  // as in the scan: no later slot can be read whole
-    }
-    progress.show(slot, slot_count);
-    const bbsfiles::UserRecord user = bbsfiles::decode_user_record(bytes);
-    const Selection selection = selection_of(slot, user);
-    if (selection != Selection::kAdmitted) {
-      count_kept_out(selection, found.kept_out);
-      continue;
-    }
-    std::vector<std::string> problems = stats::record_problems(
-        user, first_logons.of(user.first_logon_date), now);
-    if (!problems.empty()) {
-      found.odd.push_back({slot, std::move(problems)});
-    }
-  }
-  progress.finish();
-  return found;
+  Checker checker(now);
+  // The figures are worked out as for a report, and go unused.
+  stats::UserStatistics statistics{};
+  stats::Glance glance;
+  scan_user_list(user_list, slot_count, now, local_time, statistics, glance,
+                 progress, &checker);
+  return std::move(checker.found);
 }
 
 int show_check(const report::CheckFindings& found, bool as_json,

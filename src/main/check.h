@@ -1,6 +1,6 @@
-// --check: the user list read once more, on its own, for the admitted
-// records whose values cannot be right, and the list of them on standard
-// output. The normal run's scan does none of this work.
+// --check: the admitted user records whose values cannot be right, found
+// through a hook in the scan's pass, and the list of them on standard
+// output.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,7 @@
 
 namespace vavuveve {
 
-// Reads the list's slots as scan_user_list() does, from its current
-// position, and looks at each record the scan would admit (see
+// Scans the list (see scan_user_list) and looks at each record admitted (see
 // stats::record_problems, at `now`); counts those the selection keeps out.
 report::CheckFindings check_user_list(platform::InputFile& user_list,
                                       std::int64_t slot_count, std::int64_t now,
