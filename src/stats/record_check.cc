@@ -57,6 +57,9 @@ std::string float_text(float seconds) {
   return std::string(digits, end.ptr);
 }
 
+// Each check below first tells what is wrong, then names the value: texts
+// are composed only for the few records that are odd.
+
 // The first logon's problem, if it has one.
 std::optional<std::string> first_logon_problem(const dates::DateText& text,
                                                const dates::FirstLogon& first,
@@ -64,51 +67,51 @@ std::optional<std::string> first_logon_problem(const dates::DateText& text,
   if (text.length == 0) {
     return "no first logon date";
   }
-  const std::string named = "first logon " + printable(text.view());
+  std::string what;
   if (!first.date || !is_real_date(*first.date)) {
-    return named + " is no date";
+    what = " is no date";
+  } else if (first.date->year < kFirstBoardYear) {
+    what = " is before " + std::to_string(kFirstBoardYear);
+  } else if (first.time > now) {
+    what = " is in the future";
+  } else {
+    return std::nullopt;
   }
-  if (first.date->year < kFirstBoardYear) {
-    return named + " is before " + std::to_string(kFirstBoardYear);
-  }
-  if (first.time > now) {
-    return named + " is in the future";
-  }
-  return std::nullopt;
+  return "first logon " + printable(text.view()) + what;
 }
 
 // `first_logon`: its instant when it is right, for the last call to follow.
 std::optional<std::string> last_call_problem(
     std::uint32_t last_call, std::optional<std::int64_t> first_logon,
     std::int64_t now) {
-  const std::string named = "last call " + utc_minute(last_call);
+  std::string_view what;
   if (last_call > now) {
-    return named + " is in the future";
+    what = " is in the future";
+  } else if (first_logon && last_call < *first_logon) {
+    what = " is before the first logon";
+  } else {
+    return std::nullopt;
   }
-  if (first_logon && last_call < *first_logon) {
-    return named + " is before the first logon";
-  }
-  return std::nullopt;
+  return "last call " + utc_minute(last_call) + std::string(what);
 }
 
 std::optional<std::string> time_online_problem(
     float seconds, std::optional<std::int64_t> first_logon, std::int64_t now) {
-  const std::string named = "time online " + float_text(seconds);
+  std::string what;
   if (std::isnan(seconds)) {
-    return named + " is not a number";
-  }
-  if (std::isinf(seconds)) {
-    return named + " is not finite";
-  }
-  if (seconds < 0) {
-    return named + " s is below 0";
-  }
-  if (first_logon &&
-      static_cast<double>(seconds) > static_cast<double>(now - *first_logon)) {
-    return named + " s is more than the " + std::to_string(now - *first_logon) +
+    what = " is not a number";
+  } else if (std::isinf(seconds)) {
+    what = " is not finite";
+  } else if (seconds < 0) {
+    what = " s is below 0";
+  } else if (first_logon && static_cast<double>(seconds) >
+                                static_cast<double>(now - *first_logon)) {
+    what = " s is more than the " + std::to_string(now - *first_logon) +
            " s since the first logon";
+  } else {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return "time online " + float_text(seconds) + what;
 }
 
 std::optional<std::string> age_problem(int age) {
