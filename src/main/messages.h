@@ -15,6 +15,7 @@ enum class ExitStatus : int {
   kSuccess = 0,
   kFailure = 1,             // bad command line, or an input or the report
                             // could not be opened
+  kOddRecords = 3,          // --check found user records that cannot be right
   kReportNotWritten = 255,  // a write to the report or its close failed
   kOutOfMemory = 255,       // an allocation failed: nothing was finished
 };
@@ -117,10 +118,33 @@ inline std::string bad_wait(std::string_view value, int longest_seconds) {
          std::to_string(longest_seconds) + ")";
 }
 
-// --view with an option that writes a file (--output, --history).
-inline std::string view_writes_no_file(std::string_view option) {
-  return "--view writes nothing but standard output, so takes no " +
+// `action` (--view, --check) with what writes a file (--output, --history,
+// for --check the report's name too).
+inline std::string writes_no_file(std::string_view action,
+                                  std::string_view option) {
+  return std::string(action) +
+         " writes nothing but standard output, so takes no " +
          std::string(option);
+}
+inline std::string view_writes_no_file(std::string_view option) {
+  return writes_no_file("--view", option);
+}
+inline std::string check_writes_no_file(std::string_view option) {
+  return writes_no_file("--check", option);
+}
+
+inline constexpr std::string_view kCheckTakesNoView =
+    "--check reads the user list, so takes no --view";
+
+// --check with a form other than text or json.
+inline std::string check_lists_as_text_or_json(std::string_view form) {
+  return "--check lists in text or json, not " + std::string(form);
+}
+
+// On standard error after --check's list, when it found odd records.
+inline std::string odd_records_line(std::int64_t count) {
+  return std::string(kProgramName) + ": " + std::to_string(count) +
+         (count == 1 ? " user record" : " user records") + " cannot be right\n";
 }
 
 // A report, or the history, named twice over: `other` is the name the run
@@ -225,7 +249,8 @@ inline constexpr std::string_view kHelpEnd =
     "                    unless --format says otherwise\n"
     "\n"
     "Exit status: 0 when the report was written, 1 when the run could not\n"
-    "start, 255 when the report could not be written in full.\n"
+    "start, 255 when the report could not be written in full; with --check,\n"
+    "0 when no record is odd and 3 when some are.\n"
     "\n";
 
 // The help's last line: where the manual is. The Windows zip carries the

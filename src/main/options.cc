@@ -72,6 +72,15 @@ constexpr OptionRow kOptions[] = {
      "--view FILE",
      "show a colour-coded file of the board on standard output, as ansi "
      "unless --format says otherwise"},
+    {"--check", "",
+     [](Options& o, const std::string&) -> Problem {
+       o.check = true;
+       o.action = Action::kCheck;
+       return std::nullopt;
+     },
+     "--check",
+     "list on standard output the user records whose values cannot be right "
+     "(in text, or json with --format); no report is written"},
     {"--colors", "D:C,..",
      [](Options& o, const std::string& value) -> Problem {
        const std::optional<render::Palette> palette =
@@ -257,6 +266,9 @@ class Parser {
     if (options_.action == Action::kView && options_.history) {
       refuse(view_writes_no_file("--history"));
     }
+    if (options_.check) {
+      refuse_with_check();
+    }
     return options_;
   }
 
@@ -267,6 +279,26 @@ class Parser {
   }
 
   bool faulted() const { return options_.action == Action::kBadUsage; }
+
+  // --check lists on standard output, in text or JSON, and writes no file.
+  void refuse_with_check() {
+    if (options_.view_file) {
+      refuse(std::string(kCheckTakesNoView));
+    }
+    if (options_.form != nullptr && options_.form->name != "text" &&
+        options_.form->name != "json") {
+      refuse(check_lists_as_text_or_json(options_.form->name));
+    }
+    if (options_.report_name) {
+      refuse(check_writes_no_file("report name"));
+    }
+    if (!options_.outputs.empty()) {
+      refuse(check_writes_no_file("--output"));
+    }
+    if (options_.history) {
+      refuse(check_writes_no_file("--history"));
+    }
+  }
 
   // The first fault decides.
   void refuse(std::string problem) {

@@ -18,6 +18,7 @@ struct Options {
   enum class Action {
     kWriteReport,  // the run: write the report
     kView,         // --view FILE: show a colour-coded file
+    kCheck,        // --check: list the user records that cannot be right
     kShowHelp,     // -h, --help, /?, /h, /help (switches in any case)
     kShowVersion,  // --version
     kBadUsage,     // `problem` says what is wrong
@@ -25,6 +26,9 @@ struct Options {
   Action action = Action::kWriteReport;
   std::optional<std::string> report_name;
   std::optional<std::string> view_file;
+  // --check, kept after a faulty option too: standard output carries the
+  // check's list.
+  bool check = false;
   // A row of kForms; null: the board's own form for a report, ANSI for
   // --view.
   const FormRow* form = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "main/check.h"
 #include "main/messages.h"
 #include "main/options.h"
 #include "main/past_runs.h"
@@ -44,7 +45,8 @@ bool writes_to_standard_output(const Options& options) {
 bool takes_standard_output(const Options& options) {
   return options.action != Options::Action::kShowHelp &&
          options.action != Options::Action::kShowVersion &&
-         (options.view_file || writes_to_standard_output(options));
+         (options.view_file || options.check ||
+          writes_to_standard_output(options));
 }
 
 // A console that drops its text: the progress line's with -q.
@@ -73,6 +75,26 @@ struct Scanned {
   std::int64_t now = 0;  // the run's one instant
 };
 
+// The progress line of a pass over the user list: on the console, or
+// nowhere with -q.
+struct Progress {
+  Progress(const Options& options, const platform::Clock& clock,
+           Consoles& consoles)
+      : line(options.quiet ? static_cast<platform::Console&>(silent)
+                           : consoles.out,
+             clock) {}
+
+  SilentConsole silent;  // before line, which holds on to it
+  ProgressLine line;
+};
+
+// After a pass over the user list: why it could not be read to its end, if
+// it could not; it is closed.
+void close_user_list(RunFiles& files, Consoles& consoles) {
+  tell_reason(consoles, files.user_list_path, files.user_list->error());
+  files.user_list.reset();
+}
+
 // Scans the user list, showing the progress line unless -q, and closes it.
 Scanned scan(RunFiles& files, const Options& options, TimeSources time,
              Consoles& consoles) {
@@ -80,15 +102,11 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
   scanned.now = time.clock.now();
-  SilentConsole silent;
-  platform::Console& progress_console =
-      options.quiet ? static_cast<platform::Console&>(silent) : consoles.out;
-  ProgressLine progress(progress_console, time.clock);
+  Progress progress(options, time.clock, consoles);
   scanned.user_count =
       scan_user_list(*files.user_list, slot_count, scanned.now, time.local_time,
-                     scanned.statistics, scanned.glance, progress);
-  tell_reason(consoles, files.user_list_path, files.user_list->error());
-  files.user_list.reset();
+                     scanned.statistics, scanned.glance, progress.line);
+  close_user_list(files, consoles);
   return scanned;
 }
 
@@ -175,6 +193,35 @@ int write_report(const Options& options, platform::Platform& platform,
   return write_reports(files, scanned, options, platform, time, consoles);
 }
 
+// --check: the folder of -C, Config.dat and the user list as for a report,
+// a pass of its own over the list, and its findings on standard output.
+int check_board(const Options& options, platform::Platform& platform,
+                TimeSources time, Consoles& consoles) {
+  show_banner(options, consoles);
+  if (!enter_directory(options, platform, consoles)) {
+    return status(ExitStatus::kFailure);
+  }
+  warn_of_unreadable_time_zone(platform, consoles);
+  RunFiles files;
+  if (!open_board_files(files, platform, consoles)) {
+    return status(ExitStatus::kFailure);
+  }
+  const std::int64_t slot_count =
+      slot_count_for_length(files.user_list->length());
+  const std::int64_t now = time.clock.now();
+  report::CheckFindings found;
+  {
+    Progress progress(options, time.clock, consoles);
+    found = check_user_list(*files.user_list, slot_count, now, time.local_time,
+                            progress.line);
+  }
+  close_user_list(files, consoles);
+  end_progress_line(options, consoles);
+  // The parser lets --check take text or json alone.
+  const bool as_json = options.form != nullptr && options.form->name == "json";
+  return show_check(found, as_json, platform, consoles);
+}
+
 // Help or the version: what standard output is asked for, so a text that
 // cannot be written there fails the run.
 int show(std::string_view text, Consoles& consoles) {
@@ -204,6 +251,8 @@ int act(const Options& options, platform::Platform& platform, TimeSources time,
       return status(ExitStatus::kFailure);
     case Options::Action::kView:
       return view_file(options, platform, consoles);
+    case Options::Action::kCheck:
+      return check_board(options, platform, time, consoles);
     case Options::Action::kWriteReport:
       break;
   }

@@ -58,9 +58,9 @@ platform::Opened<platform::ReportFile> open_report(
   return platform.open_report_file(name, how);
 }
 
-// Opens the user list, the history and the reports, or says why not.
-bool open_list_and_outputs(RunFiles& files, const Options& options,
-                           platform::Platform& platform, Consoles& consoles) {
+// Opens the user list, or says why not.
+bool open_user_list(RunFiles& files, platform::Platform& platform,
+                    Consoles& consoles) {
   platform::Opened<platform::InputFile> user_list =
       platform.open_board_input(files.user_list_path);
   if (!user_list.file) {
@@ -71,6 +71,12 @@ bool open_list_and_outputs(RunFiles& files, const Options& options,
     return false;
   }
   files.user_list = std::move(user_list.file);
+  return true;
+}
+
+// Opens the history and the reports, or says why not.
+bool open_outputs(RunFiles& files, const Options& options,
+                  platform::Platform& platform, Consoles& consoles) {
   // The history first, so that no report can be the same file.
   if (options.history) {
     platform::Opened<platform::HistoryFile> history =
@@ -106,7 +112,7 @@ const FormRow& report_form(const Options& options) {
 }
 
 // -C DIR: enters DIR; false when it cannot, with the reason told and, for a
-// report, the message. A view says nothing but reason lines.
+// report or --check, the message. A view says nothing but reason lines.
 bool enter_directory(const Options& options, platform::Platform& platform,
                      Consoles& consoles) {
   if (!options.directory) {
@@ -117,15 +123,15 @@ bool enter_directory(const Options& options, platform::Platform& platform,
   if (entered.error.empty()) {
     return true;
   }
-  if (options.action == Options::Action::kWriteReport) {
+  if (options.action != Options::Action::kView) {
     consoles.out.write(directory_error(shown(consoles, name)));
   }
   tell_reason(consoles, name, entered.error, entered.host);
   return false;
 }
 
-bool open_run_files(RunFiles& files, const Options& options,
-                    platform::Platform& platform, Consoles& consoles) {
+bool open_board_files(RunFiles& files, platform::Platform& platform,
+                      Consoles& consoles) {
   std::optional<bbsfiles::ConfigRecord> config =
       load_config(platform, consoles);
   if (!config) {
@@ -134,7 +140,13 @@ bool open_run_files(RunFiles& files, const Options& options,
   files.config = std::move(*config);
   // No separator goes between: the configured directory ends in its own.
   files.user_list_path = files.config.data_directory + kUserListName;
-  return open_list_and_outputs(files, options, platform, consoles);
+  return open_user_list(files, platform, consoles);
+}
+
+bool open_run_files(RunFiles& files, const Options& options,
+                    platform::Platform& platform, Consoles& consoles) {
+  return open_board_files(files, platform, consoles) &&
+         open_outputs(files, options, platform, consoles);
 }
 
 void write_output(Output& output, const std::string& bytes) {

@@ -37,9 +37,14 @@ struct RunFiles {
 const FormRow& report_form(const Options& options);
 
 // -C DIR: enters DIR; false when it cannot, with the reason told and, for a
-// report, the message. A view says nothing but reason lines.
+// report or --check, the message. A view says nothing but reason lines.
 bool enter_directory(const Options& options, platform::Platform& platform,
                      Consoles& consoles);
+
+// Reads Config.dat and opens the user list; false when either cannot be,
+// with its message and reason told.
+bool open_board_files(RunFiles& files, platform::Platform& platform,
+                      Consoles& consoles);
 
 // Reads Config.dat and opens the user list, the history and the reports;
 // false when one of them cannot be, with its message and reason told. One

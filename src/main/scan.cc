@@ -92,6 +92,25 @@ std::int64_t slot_count_for_length(std::int64_t length) {
   return length / kRecordSize + (length % kRecordSize == 0 ? 1 : 0);
 }
 
+Selection selection_of(std::int64_t slot, const bbsfiles::UserRecord& user) {
+  if (slot <= 1) {
+    return Selection::kFirstSlots;
+  }
+  if (user.status_flags != 0) {
+    return Selection::kStatusFlags;
+  }
+  if (user.modem_speed == kExcludedSpeed1) {
+    return Selection::kSpeed38400;
+  }
+  if (user.modem_speed == kExcludedSpeed2) {
+    return Selection::kSpeed57600;
+  }
+  return Selection::kAdmitted;
+}
+
+// The rule of selection_of once more, as one expression: the scan's loop
+// built on selection_of's chain of returns ran some twenty instructions a
+// record slower (callgrind, the realistic list). A test holds the two equal.
 bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user) {
   return slot > 1 && user.status_flags == 0 &&
          user.modem_speed != kExcludedSpeed1 &&
@@ -102,7 +121,8 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,
                             const dates::LocalTime& local_time,
                             stats::UserStatistics& statistics,
-                            stats::Glance& glance, ProgressLine& progress) {
+                            stats::Glance& glance, ProgressLine& progress,
+                            ScanHook* hook) {
   RecordReader reader(user_list, slot_count);
   dates::FirstLogonTimes first_logons(local_time);
   std::int64_t user_count = 0;
@@ -123,6 +143,11 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
       glance.take_in(
           user, first.date,
           values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)]);
+      if (hook != nullptr) {
+        hook->admitted(slot, user, first);
+      }
+    } else if (hook != nullptr) {
+      hook->kept_out(selection_of(slot, user));
     }
   }
   progress.finish();

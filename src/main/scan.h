@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bbsfiles/user_record.h"
+#include "dates/first_logon.h"
 #include "dates/local_time.h"
 #include "main/progress_line.h"
 #include "platform/platform.h"
@@ -18,9 +19,34 @@ namespace vavuveve {
 // (an empty list included). An unknown length (-1) gives none.
 std::int64_t slot_count_for_length(std::int64_t length);
 
-// Whether the record in slot `slot` counts: the first two slots never do, nor
-// a record with status flags, nor one at 38400 or 57600 bits/s.
+// What the selection makes of the record in slot `slot`: the first two slots
+// never count, nor a record with status flags, nor one at 38400 or 57600
+// bits/s; the first of these that holds is its reason.
+enum class Selection {
+  kAdmitted,
+  kFirstSlots,
+  kStatusFlags,
+  kSpeed38400,
+  kSpeed57600,
+};
+Selection selection_of(std::int64_t slot, const bbsfiles::UserRecord& user);
+
+// Whether the record in slot `slot` counts (selection_of gives kAdmitted).
 bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user);
+
+// Told of each record the scan reads, for --check. The report's run gives
+// the scan none, and pays a test of a null pointer a record for it: a pass
+// of the check's own would give the scan's callees a second caller, and the
+// optimiser then no longer inlines them into its loop.
+class ScanHook {
+ public:
+  virtual ~ScanHook() = default;
+  // A record the scan took in, and the first logon its text gave.
+  virtual void admitted(std::int64_t slot, const bbsfiles::UserRecord& user,
+                        const dates::FirstLogon& first) = 0;
+  // A record the selection kept out, for `selection`'s reason.
+  virtual void kept_out(Selection selection) = 0;
+};
 
 // Reads the list sequentially from its current position, one slot at a time,
 // and returns the number of records admitted. A slot that cannot be read
@@ -28,11 +54,13 @@ bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user);
 // offsets are ever taken in, even if the file grows meanwhile. Days are
 // counted to `now` from each first-logon date's local midnight by
 // `local_time` (see dates::date_text_to_time). Each user admitted is taken
-// into `statistics` and counted into `glance`.
+// into `statistics` and counted into `glance`, and `hook`, if any, is told
+// of every record.
 std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,
                             const dates::LocalTime& local_time,
                             stats::UserStatistics& statistics,
-                            stats::Glance& glance, ProgressLine& progress);
+                            stats::Glance& glance, ProgressLine& progress,
+                            ScanHook* hook = nullptr);
 
 }  // namespace vavuveve

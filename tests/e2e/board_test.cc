@@ -681,7 +681,9 @@ TEST(CommandLine, TheHelpEndsWithTheEnvironmentAndWhereTheManualIs) {
       "                    unless --format says otherwise\n"
       "\n"
       "Exit status: 0 when the report was written, 1 when the run could not\n"
-      "start, 255 when the report could not be written in full.\n"
+      "start, 255 when the report could not be written in full; with "
+      "--check,\n"
+      "0 when no record is odd and 3 when some are.\n"
       "\n" +
       std::string(app_is_windows()
                       ? "More: VAVUveve.1.html beside VAVUveve.exe\n"

@@ -205,6 +205,42 @@ TEST(ScanUserList, AdmitsRecordsFromTheThirdOnWithoutFlagsOrFastModems) {
   EXPECT_EQ(15u, line_count(result.console));
 }
 
+// is_admitted spells selection_of's rule as one expression: the two agree,
+// and selection_of gives the first reason that holds.
+TEST(SelectionOf, GivesTheFirstReasonAndAgreesWithIsAdmitted) {
+  struct Case {
+    std::int64_t slot;
+    std::uint8_t status_flags;
+    std::uint16_t modem_speed;
+    Selection expected;
+  };
+  const Case cases[] = {
+      {0, 0, 14400, Selection::kFirstSlots},
+      {1, 0, 14400, Selection::kFirstSlots},
+      {1, 4, 38400, Selection::kFirstSlots},
+      {2, 0, 14400, Selection::kAdmitted},
+      {2, 0, 0, Selection::kAdmitted},
+      {2, 1, 14400, Selection::kStatusFlags},
+      {2, 0x80, 38400, Selection::kStatusFlags},
+      {3, 0, 38400, Selection::kSpeed38400},
+      {3, 0, 57600, Selection::kSpeed57600},
+      {3, 0, 38399, Selection::kAdmitted},
+      {3, 0, 57601, Selection::kAdmitted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slot) + " " + std::to_string(c.status_flags) +
+                 " " + std::to_string(c.modem_speed));
+    User user;
+    user.status_flags = c.status_flags;
+    user.modem_speed = c.modem_speed;
+    const bbsfiles::UserRecordBytes bytes = bbs_builder::user_record(user);
+    const bbsfiles::UserRecord record =
+        bbsfiles::decode_user_record(bytes.data());
+    EXPECT_EQ(c.expected, selection_of(c.slot, record));
+    EXPECT_EQ(c.expected == Selection::kAdmitted, is_admitted(c.slot, record));
+  }
+}
+
 TEST(ScanUserList, ReassemblesRecordsFromReadsOfAnySize) {
   // 130 records: more than the scan's read buffer of 128 records holds.
   std::vector<User> users;
