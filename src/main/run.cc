@@ -80,6 +80,10 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
   scanned.now = time.clock.now();
+  scanned.glance = stats::Glance(
+      stats::local_clock_at(scanned.now,
+                            time.local_time.utc_offset_at(scanned.now).value_or(0))
+          .year);
   SilentConsole silent;
   platform::Console& progress_console =
       options.quiet ? static_cast<platform::Console&>(silent) : consoles.out;

@@ -28,7 +28,8 @@ bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user);
 // offsets are ever taken in, even if the file grows meanwhile. Days are
 // counted to `now` from each first-logon date's local midnight by
 // `local_time` (see dates::date_text_to_time). Each user admitted is taken
-// into `statistics` and counted into `glance`.
+// into `statistics` and counted into `glance`, its last call's hour and
+// weekday as `local_time` shows that instant.
 std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,
                             const dates::LocalTime& local_time,

@@ -36,6 +36,33 @@ nlohmann::ordered_json banded_json(const std::array<stats::Band, N>& bands,
   return list;
 }
 
+nlohmann::ordered_json within_json(
+    const std::array<std::int64_t, stats::kRecentDays.size()>& users) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    list.push_back(
+        {{"within_days", stats::kRecentDays[i]}, {"users", users[i]}});
+  }
+  return list;
+}
+
+nlohmann::ordered_json hours_json(const stats::Glance& glance) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t hour = 0; hour < glance.last_call_hours.size(); ++hour) {
+    list.push_back({{"hour", hour}, {"users", glance.last_call_hours[hour]}});
+  }
+  return list;
+}
+
+nlohmann::ordered_json weekdays_json(const stats::Glance& glance) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t day = 0; day < stats::kWeekdays.size(); ++day) {
+    list.push_back({{"weekday", stats::kWeekdays[day].name},
+                    {"users", glance.last_call_weekdays[day]}});
+  }
+  return list;
+}
+
 nlohmann::ordered_json glance_json(const stats::Glance& glance) {
   nlohmann::ordered_json years = nlohmann::ordered_json::array();
   for (const stats::YearUsers& year : stats::years_with_users(glance)) {
@@ -48,8 +75,13 @@ nlohmann::ordered_json glance_json(const stats::Glance& glance) {
   return {
       {"first_logon_years", years},
       {"first_logon_unknown", glance.first_logon_unknown},
+      {"first_logon_out_of_range", glance.first_logon_out_of_range},
       {"last_call", last_call},
       {"modem_speeds", banded_json(stats::kSpeedBands, glance.speeds)},
+      {"new_users", within_json(glance.new_users)},
+      {"callers", within_json(glance.callers)},
+      {"last_call_hours", hours_json(glance)},
+      {"last_call_weekdays", weekdays_json(glance)},
   };
 }
 
