@@ -81,8 +81,8 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
       slot_count_for_length(files.user_list->length());
   scanned.now = time.clock.now();
   scanned.glance = stats::Glance(
-      stats::local_clock_at(scanned.now,
-                            time.local_time.utc_offset_at(scanned.now).value_or(0))
+      stats::local_clock_at(
+          scanned.now, time.local_time.utc_offset_at(scanned.now).value_or(0))
           .year);
   SilentConsole silent;
   platform::Console& progress_console =

@@ -132,11 +132,10 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
           stats::user_values(user, first.time, now);
       statistics.take_in(values);
       glance.take_in(
-          user,
-          {first.date,
-           values[stats::index_of(stats::Quantity::kDaysSinceFirstLogon)],
-           values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)],
-           last_call_offset(user, local_time)});
+          user, {first.date,
+                 values[stats::index_of(stats::Quantity::kDaysSinceFirstLogon)],
+                 values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)],
+                 last_call_offset(user, local_time)});
     }
   }
   progress.finish();

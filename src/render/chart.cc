@@ -128,8 +128,8 @@ Layout layout_of(const Chart& chart) {
   layout.most = highest(chart);
   layout.left = kMargin + axis_width(layout.most);
   layout.slot = slot_width(chart);
-  layout.width =
-      layout.left + kMargin + layout.slot * static_cast<int>(chart.points.size());
+  layout.width = layout.left + kMargin +
+                 layout.slot * static_cast<int>(chart.points.size());
   layout.counts_over_bars = counts_fit(chart, layout.slot);
   return layout;
 }

@@ -51,7 +51,8 @@ render::Chart within_chart(
 render::Chart hours_chart(const stats::Glance& glance) {
   render::Chart chart{"Users by hour of last call (local time)", {}};
   for (std::size_t hour = 0; hour < glance.last_call_hours.size(); ++hour) {
-    chart.points.push_back({std::to_string(hour), glance.last_call_hours[hour]});
+    chart.points.push_back(
+        {std::to_string(hour), glance.last_call_hours[hour]});
   }
   return chart;
 }

@@ -292,8 +292,8 @@ TEST(ScanUserList, CountsTheLastCallsHourAndWeekdayOnTheZonesClock) {
   std::vector<User> users(4);
   users[2].last_logon_time = static_cast<std::uint32_t>(kNow - 1800);
   users[2].first_logon_date = "01/01/26";  // 23:00 UTC the day before
-  users[3].last_logon_time = 0;             // never called
-  users[3].first_logon_date = "12/03/25";   // 29 days and an hour
+  users[3].last_logon_time = 0;            // never called
+  users[3].first_logon_date = "12/03/25";  // 29 days and an hour
   const Bytes list = bbs_builder::user_list(users);
   FakePlatform fake;
   fake.files["DATA\\USER.LST"] = list;

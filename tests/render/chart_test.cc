@@ -40,8 +40,7 @@ TEST(SvgChart, WritesTheHighestCountAtTheTopOfItsAxis) {
 }
 
 TEST(SvgChart, GivesEveryBarATitleAndWritesItsCountOverIt) {
-  const std::string svg =
-      svg_of({"Hours", {{"0", 5}, {"1", 0}, {"2", 10}}});
+  const std::string svg = svg_of({"Hours", {{"0", 5}, {"1", 0}, {"2", 10}}});
   EXPECT_EQ(3u, count_of(svg, "<rect "));
   EXPECT_NE(std::string::npos, svg.find("<title>0: 5</title></rect>"));
   EXPECT_NE(std::string::npos, svg.find("<title>1: 0</title></rect>"));
@@ -66,11 +65,9 @@ TEST(SvgChart, ListsCountsTooWideForTheirBarsInATableUnderTheChart) {
       "<tr><td>1</td><td>7</td></tr>\n<tr><td>2</td><td>0</td></tr>\n"
       "</table>\n</figure>\n");
   EXPECT_NE(std::string::npos, table) << svg;
-  EXPECT_EQ(std::string::npos,
-            svg.find("text-anchor=\"middle\">7</text>"));
+  EXPECT_EQ(std::string::npos, svg.find("text-anchor=\"middle\">7</text>"));
   // The scale is still written, and every label.
-  EXPECT_NE(std::string::npos,
-            svg.find("text-anchor=\"end\">123456</text>"));
+  EXPECT_NE(std::string::npos, svg.find("text-anchor=\"end\">123456</text>"));
   EXPECT_EQ(1u + 3u, count_of(svg, "<text "));
 }
 

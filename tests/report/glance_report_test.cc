@@ -1,7 +1,8 @@
 // The board at a glance as block bars (--charts): each chart's title, then a
 // line for each point with its label, its bar and its count, and its scale,
-// in the board's colours; each bar's length is its count's share of 40 blocks beside the
-// highest count, rounded half up, and at least one block for a count above 0.
+// in the board's colours; each bar's length is its count's share of 40 blocks
+// beside the highest count, rounded half up, and at least one block for a count
+// above 0.
 #include "report/glance_report.h"
 
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@
 #include "dates/date_text.h"
 #include "dates/first_logon.h"
 #include "dates/tz_rule.h"
-#include "support/fake_time.h"
 #include "stats/quantities.h"
+#include "support/fake_time.h"
 
 namespace {
 
@@ -41,11 +41,10 @@ stats::Glance glance_of_one(const bbs_builder::User& user,
       kNow);
   stats::Glance glance(2026);
   glance.take_in(
-      record,
-      {dates::parse_date_text(record.first_logon_date.view()),
-       values[stats::index_of(stats::Quantity::kDaysSinceFirstLogon)],
-       values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)],
-       last_call_offset});
+      record, {dates::parse_date_text(record.first_logon_date.view()),
+               values[stats::index_of(stats::Quantity::kDaysSinceFirstLogon)],
+               values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)],
+               last_call_offset});
   return glance;
 }
 
@@ -59,8 +58,12 @@ TEST(Glance, CountsEachFirstLogonYearItsTextNames) {
     int year;  // 0: no year
   };
   const Case cases[] = {
-      {"01/15/95", 1995}, {"01/01/78", 1978},   {"12/31/26", 2026},
-      {"06/30/00", 2000}, {"1/1/1999", 1999},   {"01/15/1995", 0},
+      {"01/15/95", 1995},
+      {"01/01/78", 1978},
+      {"12/31/26", 2026},
+      {"06/30/00", 2000},
+      {"1/1/1999", 1999},
+      {"01/15/1995", 0},
       {"", 0},
   };
   for (const Case& c : cases) {
@@ -88,8 +91,7 @@ TEST(Glance, CountsEachFirstLogonYearItsTextNames) {
 // Before 1978, or after the run's year (2026 here), the board's clock was
 // wrong: such a user is counted apart, in no year.
 TEST(Glance, CountsAFirstLogonYearNoBoardSawApart) {
-  const std::string texts[] = {"12/31/77", "01/01/27", "12/31/69",
-                               "01/01/68"};
+  const std::string texts[] = {"12/31/77", "01/01/27", "12/31/69", "01/01/68"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     bbs_builder::User user;
@@ -111,9 +113,9 @@ TEST(Glance, SpansTheChartOfYearsOverTheRealYearsOnly) {
     bbs_builder::User user;
     user.first_logon_date = text;
     const bbsfiles::UserRecord record = record_of(user);
-    glance.take_in(record,
-                   {dates::parse_date_text(record.first_logon_date.view()),
-                    1000.0, 1000.0, 0});
+    glance.take_in(
+        record, {dates::parse_date_text(record.first_logon_date.view()), 1000.0,
+                 1000.0, 0});
   }
   const std::vector<stats::YearUsers> years = stats::years_with_users(glance);
   ASSERT_EQ(3u, years.size());
@@ -228,7 +230,8 @@ TEST(Glance, TakesTheWeekdayOfTheZonesClockAcrossItsMidnight) {
     int hour;
     int weekday;  // Monday 0
   };
-  const std::int64_t thursday = dates::seconds_from_civil(2026, 1, 1, 23, 30, 0);
+  const std::int64_t thursday =
+      dates::seconds_from_civil(2026, 1, 1, 23, 30, 0);
   const Case cases[] = {
       {thursday, 0, 23, 3},
       {thursday, 3600, 0, 4},
