@@ -118,6 +118,8 @@ int write_reports(RunFiles& files, const Scanned& scanned,
     past->entries.push_back({found.generated_at, scanned.user_count,
                              scanned.statistics[stats::Quantity::kLogons].sum});
     found.history_charts = report::history_charts(past->entries);
+    found.with_history = true;
+    found.since_previous = report::since_previous_run(past->entries);
   }
   const report::ReportForms reports(
       found, {options.charts, options.sauce, options.palette});

@@ -524,9 +524,46 @@ def check_glance(board, scratch):
         charts + history_charts(today, len(users))).encode())
     checker("check_page_charts.py", history_page, expected)
     validate(document)
+    if "since_previous_run" in document["at_a_glance"]:
+        fail("without --history the JSON says nothing of the run before")
     check_glance_json(document["at_a_glance"], charts, len(users))
+    check_since_previous(board, history, len(users))
     check_chart_lines(board, text, charts)
     return True
+
+
+def check_since_previous(board, history, user_count):
+    """--history: the users added and the calls since the run before, and
+    null on a first run."""
+    write(board.folder, "EARLIER.JSN", history)
+    document = json.loads(board.report("--format=json",
+                                       "--history=EARLIER.JSN", "-"))
+    validate(document)
+    want = {"users_added": user_count - EARLIER_RUNS[-1][1],
+            "calls": 25 * user_count - EARLIER_RUNS[-1][2],
+            "previous_run": EARLIER_RUNS[-1][0] + "T04:30:00+00:00"}
+    if document["at_a_glance"]["since_previous_run"] != want:
+        fail("since the run before: %s, not %s"
+             % (document["at_a_glance"]["since_previous_run"], want))
+    fewer = json.dumps({
+        "generated_at": "2026-12-21T04:30:00+00:00",
+        "user_count": user_count + 5,
+        "statistics": {"logons": {"total": 1e9}}}).encode() + b"\n"
+    write(board.folder, "FEWER.JSN", fewer)
+    document = json.loads(board.report("--format=json", "--history=FEWER.JSN",
+                                       "-"))
+    validate(document)
+    if document["at_a_glance"]["since_previous_run"] != {
+            "users_added": -5, "calls": 0,
+            "previous_run": "2026-12-21T04:30:00+00:00"}:
+        fail("after users were removed: %s"
+             % document["at_a_glance"]["since_previous_run"])
+    document = json.loads(board.report("--format=json", "--history=NEW.JSN",
+                                       "-"))
+    validate(document)
+    if document["at_a_glance"]["since_previous_run"] is not None:
+        fail("a first run has no run before: %s"
+             % document["at_a_glance"]["since_previous_run"])
 
 
 def check_glance_json(glance, charts, user_count):

@@ -158,6 +158,29 @@ TEST(WriteJsonReport, GivesTheRecentUsersHoursAndWeekdays) {
                                       {"weekday": "Saturday", "users": 0},
                                       {"weekday": "Sunday", "users": 10}])"),
             at.at("last_call_weekdays"));
+  EXPECT_FALSE(at.contains("since_previous_run"));  // no --history
+}
+
+TEST(WriteJsonReport, GivesWhatChangedSinceTheRunBeforeWithTheHistory) {
+  const stats::Glance glance;
+  const stats::UserStatistics statistics{};
+  JsonReport report{"Board", "2026-01-02T00:00:00+00:00", 0, statistics,
+                    glance};
+  report.with_history = true;
+  std::ostringstream first;
+  write_json_report(first, report);
+  EXPECT_TRUE(nlohmann::json::parse(first.str())
+                  .at("at_a_glance")
+                  .at("since_previous_run")
+                  .is_null());
+  report.since_previous = SincePrevious{-2, 40, "2026-01-01T04:30:00Z"};
+  std::ostringstream later;
+  write_json_report(later, report);
+  EXPECT_EQ(nlohmann::json::parse(R"({"users_added": -2, "calls": 40,
+                                      "previous_run": "2026-01-01T04:30:00Z"})"),
+            nlohmann::json::parse(later.str())
+                .at("at_a_glance")
+                .at("since_previous_run"));
 }
 
 }  // namespace
