@@ -102,6 +102,10 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
   scanned.now = time.clock.now();
+  scanned.glance = stats::Glance(
+      stats::local_clock_at(
+          scanned.now, time.local_time.utc_offset_at(scanned.now).value_or(0))
+          .year);
   Progress progress(options, time.clock, consoles);
   scanned.user_count =
       scan_user_list(*files.user_list, slot_count, scanned.now, time.local_time,
@@ -135,6 +139,8 @@ int write_reports(RunFiles& files, const Scanned& scanned,
     past->entries.push_back({found.generated_at, scanned.user_count,
                              scanned.statistics[stats::Quantity::kLogons].sum});
     found.history_charts = report::history_charts(past->entries);
+    found.with_history = true;
+    found.since_previous = report::since_previous_run(past->entries);
   }
   const report::ReportForms reports(
       found, {options.charts, options.sauce, options.palette});

@@ -86,6 +86,17 @@ class RecordReader {
   bool at_end_ = false;
 };
 
+// The local clock's offset at the user's last call, for its hour and
+// weekday; none is asked for a user that never called.
+std::int64_t last_call_offset(const bbsfiles::UserRecord& user,
+                              const dates::LocalTime& local_time) {
+  if (user.last_logon_time == 0) {
+    return 0;
+  }
+  return local_time.utc_offset_at(std::int64_t{user.last_logon_time})
+      .value_or(0);
+}
+
 }  // namespace
 
 std::int64_t slot_count_for_length(std::int64_t length) {
@@ -141,8 +152,10 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
           stats::user_values(user, first.time, now);
       statistics.take_in(values);
       glance.take_in(
-          user, first.date,
-          values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)]);
+          user, {first.date,
+                 values[stats::index_of(stats::Quantity::kDaysSinceFirstLogon)],
+                 values[stats::index_of(stats::Quantity::kDaysSinceLastLogon)],
+                 last_call_offset(user, local_time)});
       if (hook != nullptr) {
         hook->admitted(slot, user, first);
       }

@@ -54,7 +54,8 @@ class ScanHook {
 // offsets are ever taken in, even if the file grows meanwhile. Days are
 // counted to `now` from each first-logon date's local midnight by
 // `local_time` (see dates::date_text_to_time). Each user admitted is taken
-// into `statistics` and counted into `glance`, and `hook`, if any, is told
+// into `statistics` and counted into `glance`, its last call's hour and
+// weekday as `local_time` shows that instant, and `hook`, if any, is told
 // of every record.
 std::int64_t scan_user_list(platform::InputFile& user_list,
                             std::int64_t slot_count, std::int64_t now,

@@ -33,8 +33,11 @@ inline constexpr int kChartHeight = 120;
 // script and nothing loaded from elsewhere. Bars are drawn on whole pixels in
 // one colour (kBarColour), each as tall as kChartHeight times its count over
 // the highest count, rounded, and the counts and labels as text (see
-// Chart::labels_every_point). The image is as wide as its points need, and
-// narrows with a screen that is narrower.
+// Chart::labels_every_point); each bar and a line's last point has a
+// <title>. The highest count is written at the top of the axis left of the
+// points; counts too wide to go over their bars go in a table of label and
+// count under the image instead. The image is as wide as its points need,
+// and narrows with a screen that is narrower.
 void append_svg_chart(std::string& out, const Chart& chart);
 
 inline constexpr const char* kBarColour = "#00AAAA";

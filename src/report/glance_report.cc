@@ -30,6 +30,39 @@ render::Chart first_logon_chart(const stats::Glance& glance) {
   if (glance.first_logon_unknown > 0) {
     chart.points.push_back({"unknown", glance.first_logon_unknown});
   }
+  if (glance.first_logon_out_of_range > 0) {
+    chart.points.push_back({"out of range", glance.first_logon_out_of_range});
+  }
+  return chart;
+}
+
+render::Chart within_chart(
+    std::string title,
+    const std::array<std::int64_t, stats::kRecentDays.size()>& users) {
+  render::Chart chart{std::move(title), {}};
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const int days = stats::kRecentDays[i];
+    chart.points.push_back(
+        {std::to_string(days) + (days == 1 ? " day" : " days"), users[i]});
+  }
+  return chart;
+}
+
+render::Chart hours_chart(const stats::Glance& glance) {
+  render::Chart chart{"Users by hour of last call (local time)", {}};
+  for (std::size_t hour = 0; hour < glance.last_call_hours.size(); ++hour) {
+    chart.points.push_back(
+        {std::to_string(hour), glance.last_call_hours[hour]});
+  }
+  return chart;
+}
+
+render::Chart weekdays_chart(const stats::Glance& glance) {
+  render::Chart chart{"Users by weekday of last call", {}};
+  for (std::size_t day = 0; day < stats::kWeekdays.size(); ++day) {
+    chart.points.push_back({std::string(stats::kWeekdays[day].short_name),
+                            glance.last_call_weekdays[day]});
+  }
   return chart;
 }
 
@@ -57,6 +90,8 @@ void write_chart(std::ostream& out, const render::Chart& chart) {
                        kBlock)
         << ' ' << kCount << point.value << kText << kLineEnd;
   }
+  out << "    " << kLabel << "scale: " << kLongestBar << " blocks = " << most
+      << kText << kLineEnd;
 }
 
 }  // namespace
@@ -69,8 +104,13 @@ std::vector<render::Chart> glance_charts(const stats::Glance& glance) {
   std::vector<render::Chart> charts;
   charts.push_back(first_logon_chart(glance));
   charts.push_back(std::move(last_call));
-  charts.push_back(banded("Users by modem speed (bits/s)", stats::kSpeedBands,
-                          glance.speeds));
+  charts.push_back(banded("Users by recorded modem speed (bits/s)",
+                          stats::kSpeedBands, glance.speeds));
+  charts.push_back(
+      within_chart("New users (first logon within)", glance.new_users));
+  charts.push_back(within_chart("Callers (last call within)", glance.callers));
+  charts.push_back(hours_chart(glance));
+  charts.push_back(weekdays_chart(glance));
   return charts;
 }
 

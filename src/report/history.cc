@@ -17,6 +17,14 @@ std::string date_of(const HistoryEntry& entry) {
   return entry.generated_at.substr(0, 10);
 }
 
+// The calls from one run to the next: the rise of the logons added up, kept
+// within what a count can hold, whatever a line edited by hand says.
+std::int64_t calls_between(const HistoryEntry& before,
+                           const HistoryEntry& after) {
+  return static_cast<std::int64_t>(
+      std::clamp(after.logons_total - before.logons_total, 0.0, 1e15));
+}
+
 }  // namespace
 
 void HistoryReader::write(std::string_view bytes) {
@@ -115,12 +123,8 @@ std::vector<render::Chart> history_charts(
   for (std::size_t i = first; i < entries.size(); ++i) {
     users.points.push_back({date_of(entries[i]), entries[i].user_count});
     if (i > 0) {
-      // Kept within what a count can hold, whatever a line edited by hand
-      // says.
-      const double rise = std::clamp(
-          entries[i].logons_total - entries[i - 1].logons_total, 0.0, 1e15);
       calls.points.push_back(
-          {date_of(entries[i]), static_cast<std::int64_t>(rise)});
+          {date_of(entries[i]), calls_between(entries[i - 1], entries[i])});
     }
   }
   std::vector<render::Chart> charts;
@@ -129,6 +133,17 @@ std::vector<render::Chart> history_charts(
     charts.push_back(std::move(calls));
   }
   return charts;
+}
+
+std::optional<SincePrevious> since_previous_run(
+    const std::deque<HistoryEntry>& entries) {
+  if (entries.size() < 2) {
+    return std::nullopt;
+  }
+  const HistoryEntry& before = entries[entries.size() - 2];
+  const HistoryEntry& now = entries.back();
+  return SincePrevious{now.user_count - before.user_count,
+                       calls_between(before, now), before.generated_at};
 }
 
 }  // namespace report

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/chart.h"
+#include "report/json_report.h"
 
 namespace report {
 
@@ -22,6 +23,11 @@ struct HistoryEntry {
   std::int64_t user_count;
   double logons_total;  // the users' logons, added up
 };
+
+// What changed from the run before the last of `entries` (oldest first, the
+// run itself last) to that last one; none when there is no run before it.
+std::optional<SincePrevious> since_previous_run(
+    const std::deque<HistoryEntry>& entries);
 
 // The runs the page draws: the last this many.
 inline constexpr std::size_t kHistoryShown = 90;

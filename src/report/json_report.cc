@@ -36,7 +36,44 @@ nlohmann::ordered_json banded_json(const std::array<stats::Band, N>& bands,
   return list;
 }
 
-nlohmann::ordered_json glance_json(const stats::Glance& glance) {
+nlohmann::ordered_json within_json(
+    const std::array<std::int64_t, stats::kRecentDays.size()>& users) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    list.push_back(
+        {{"within_days", stats::kRecentDays[i]}, {"users", users[i]}});
+  }
+  return list;
+}
+
+nlohmann::ordered_json hours_json(const stats::Glance& glance) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t hour = 0; hour < glance.last_call_hours.size(); ++hour) {
+    list.push_back({{"hour", hour}, {"users", glance.last_call_hours[hour]}});
+  }
+  return list;
+}
+
+nlohmann::ordered_json weekdays_json(const stats::Glance& glance) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t day = 0; day < stats::kWeekdays.size(); ++day) {
+    list.push_back({{"weekday", stats::kWeekdays[day].name},
+                    {"users", glance.last_call_weekdays[day]}});
+  }
+  return list;
+}
+
+nlohmann::ordered_json since_json(const std::optional<SincePrevious>& since) {
+  if (!since) {
+    return nullptr;
+  }
+  return {{"users_added", since->users_added},
+          {"calls", since->calls},
+          {"previous_run", since->previous_run}};
+}
+
+nlohmann::ordered_json glance_json(const JsonReport& report) {
+  const stats::Glance& glance = report.glance;
   nlohmann::ordered_json years = nlohmann::ordered_json::array();
   for (const stats::YearUsers& year : stats::years_with_users(glance)) {
     years.push_back({{"year", year.year}, {"users", year.users}});
@@ -45,12 +82,21 @@ nlohmann::ordered_json glance_json(const stats::Glance& glance) {
       banded_json(stats::kLastCallBands, glance.last_call);
   last_call.push_back(
       {{"band", stats::kNeverCalled}, {"users", glance.never_called}});
-  return {
+  nlohmann::ordered_json figures = {
       {"first_logon_years", years},
       {"first_logon_unknown", glance.first_logon_unknown},
+      {"first_logon_out_of_range", glance.first_logon_out_of_range},
       {"last_call", last_call},
       {"modem_speeds", banded_json(stats::kSpeedBands, glance.speeds)},
+      {"new_users", within_json(glance.new_users)},
+      {"callers", within_json(glance.callers)},
+      {"last_call_hours", hours_json(glance)},
+      {"last_call_weekdays", weekdays_json(glance)},
   };
+  if (report.with_history) {
+    figures["since_previous_run"] = since_json(report.since_previous);
+  }
+  return figures;
 }
 
 }  // namespace
@@ -128,7 +174,7 @@ void write_json_report(std::ostream& out, const JsonReport& report) {
       {kGeneratedAtKey, report.generated_at},
       {kUserCountKey, report.user_count},
       {kStatisticsKey, statistics},
-      {"at_a_glance", glance_json(report.glance)},
+      {"at_a_glance", glance_json(report)},
   };
   // Replacing bad UTF-8 never comes into play (the name arrives converted),
   // but it keeps dump() from throwing.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,17 +19,28 @@ namespace report {
 // "2026-12-22T05:30:00Z".
 std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset);
 
+// What changed since the run before, from the history (--history).
+struct SincePrevious {
+  std::int64_t users_added;  // negative when users were removed
+  std::int64_t calls;        // as the page's "Calls per night" counts them
+  std::string previous_run;  // that run's generated_at
+};
+
 struct JsonReport {
   std::string_view system_name;  // as Config.dat holds it, in CP437
   std::string generated_at;      // see iso_local_time
   std::int64_t user_count;
   const stats::UserStatistics& statistics;
   const stats::Glance& glance;
+  // With --history: what changed since the run before, none on a first run.
+  bool with_history = false;
+  std::optional<SincePrevious> since_previous = std::nullopt;
 };
 
 // One object: program, version, system_name (UTF-8), generated_at,
 // user_count, per quantity {"min", "avg", "max"}, null when no user
-// counts, and the board at a glance: the users in each bucket. The layout is
+// counts, and the board at a glance: the users in each bucket (with the
+// history, what changed since the run before, or null). The layout is
 // described in docs/report.schema.json.
 void write_json_report(std::ostream& out, const JsonReport& report);
 

@@ -46,8 +46,9 @@ std::string generated_at(std::int64_t now, const dates::LocalTime& local_time) {
 }
 
 JsonReport json_report(const Findings& found) {
-  return {found.system_name, found.generated_at, found.user_count,
-          found.statistics, found.glance};
+  return {found.system_name,   found.generated_at, found.user_count,
+          found.statistics,    found.glance,       found.with_history,
+          found.since_previous};
 }
 
 std::string ReportForms::bytes(const ReportForm& form) const {

@@ -26,8 +26,11 @@ struct Findings {
   std::int64_t user_count;
   std::string generated_at;  // see iso_local_time
   std::int64_t now;          // the same instant, in seconds since 1970 UTC
-  // The history's, with --history.
+  // The history's, with --history, and what changed since the run before
+  // (none on a first run).
   std::vector<render::Chart> history_charts = {};
+  bool with_history = false;
+  std::optional<SincePrevious> since_previous = std::nullopt;
 };
 
 // How the reports are to look, as the command line asks.

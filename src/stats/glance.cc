@@ -1,24 +1,65 @@
 #include "stats/glance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace stats {
+namespace {
+
+// 1970-01-01 was a Thursday, kWeekdays' index 3.
+constexpr std::int64_t kWeekdayOfDayZero = 3;
+
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
+  const std::int64_t quotient = value / divisor;
+  return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+// Adds one to each window of kRecentDays that `days` (>= 0) lies within.
+void count_within(std::array<std::int64_t, kRecentDays.size()>& counts,
+                  double days) {
+  for (std::size_t i = 0; i < kRecentDays.size(); ++i) {
+    if (days < kRecentDays[i]) {
+      ++counts[i];
+    }
+  }
+}
+
+}  // namespace
+
+LocalClock local_clock_at(std::int64_t instant, std::int64_t utc_offset) {
+  const std::int64_t local = instant + utc_offset;
+  const std::int64_t days = floor_div(local, dates::kSecondsPerDay);
+  const std::int64_t second_of_day = local - days * dates::kSecondsPerDay;
+  const std::int64_t weekday = ((days + kWeekdayOfDayZero) % 7 + 7) % 7;
+  return {dates::civil_from_days(days).year,
+          static_cast<int>(second_of_day / 3600), static_cast<int>(weekday)};
+}
 
 void Glance::take_in(const bbsfiles::UserRecord& user,
-                     const std::optional<dates::CalendarDate>& first_logon,
-                     double days_since_last_logon) {
-  if (first_logon && first_logon->year >= kFirstYear &&
-      first_logon->year <= kLastYear) {
+                     const GlanceFacts& facts) {
+  const std::optional<dates::CalendarDate>& first_logon = facts.first_logon;
+  if (!first_logon) {
+    ++first_logon_unknown;
+  } else if (first_logon->year < kFirstRealYear ||
+             first_logon->year > run_year || first_logon->year > kLastYear) {
+    ++first_logon_out_of_range;
+  } else {
     ++first_logon_years[static_cast<std::size_t>(first_logon->year -
                                                  kFirstYear)];
-  } else {
-    ++first_logon_unknown;
+  }
+  if (first_logon && facts.days_since_first_logon >= 0.0) {
+    count_within(new_users, facts.days_since_first_logon);
   }
   if (user.last_logon_time == 0) {
     ++never_called;
   } else {
-    ++last_call[band_of(kLastCallBands, days_since_last_logon)];
+    ++last_call[band_of(kLastCallBands, facts.days_since_last_logon)];
+    count_within(callers, std::max(0.0, facts.days_since_last_logon));
+    const LocalClock clock =
+        local_clock_at(user.last_logon_time, facts.last_call_utc_offset);
+    ++last_call_hours[static_cast<std::size_t>(clock.hour)];
+    ++last_call_weekdays[static_cast<std::size_t>(clock.weekday)];
   }
   ++speeds[band_of(kSpeedBands, user.modem_speed)];
 }

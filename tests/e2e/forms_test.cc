@@ -153,7 +153,8 @@ TEST_F(Forms, ChartsAndTheHistoryAreTheSameFromEitherBuild) {
       ASSERT_EQ(0u, history[build].find(earlier));
     }
     EXPECT_EQ(report[0], report[1]);
-    EXPECT_NE(std::string::npos, report[0].find("Users by modem speed"));
+    EXPECT_NE(std::string::npos,
+              report[0].find("Users by recorded modem speed"));
     EXPECT_EQ(added_line(history[0]), added_line(history[1]));
   }
 }

@@ -32,6 +32,7 @@ Exit status 0 when the check passes, 1 when it fails, 77 for a missing
 Debian package outside CI.
 """
 import argparse
+import calendar
 import json
 import os
 import re
@@ -159,14 +160,14 @@ def check_html(board, scratch):
     page = write(scratch, "report.html", board.report("--format=html", "-"))
     checker("check_html_page.py", source, page, "--title", REPORT_TITLE,
             "--version", board.version(), "--generated", generated_line(page),
-            "--charts", "3")
+            "--charts", "7")
     evil = b"<script>alert(1)</script>"
     write(board.folder, "Config.dat", config_record(b"DATA\\", evil))
     source = write(scratch, "evil.bbs", board.bbs())
     page = write(scratch, "evil.html", board.report("--format=html", "-"))
     checker("check_html_page.py", source, page,
             "--title", evil.decode() + ": user statistics",
-            "--generated", generated_line(page), "--charts", "3")
+            "--generated", generated_line(page), "--charts", "7")
 
 
 def check_page(board, scratch):
@@ -364,54 +365,151 @@ def user_record(first_logon, last_call, speed):
 
 
 DAY = 86400
-# (first logon, seconds since the last call or None for never, speed)
-GLANCE_USERS = (
-    [(b"01/15/95", 3600, 28800)] * 4 +
-    [(b"06/01/97", 3 * DAY, 9600)] * 2 +
-    [(b"12/24/98", 10 * DAY, 14400), (b"12/25/98", None, 2400)])
-GLANCE_CHARTS = [
-    ["Users by year of first logon",
-     [["1995", 4], ["1996", 0], ["1997", 2], ["1998", 2]], "bars"],
-    ["Users by last call",
-     [["today", 4], ["2-7 days", 2], ["8-30 days", 1], ["31-365 days", 0],
-      ["longer", 0], ["never", 1]], "bars"],
-    ["Users by modem speed (bits/s)",
-     [["to 2400", 1], ["9600", 2], ["14400", 1], ["28800", 4], ["33600", 0],
-      ["faster", 0]], "bars"],
-]
-# Three earlier runs (users, logons added up), then this run's 8 users of
-# 25 logons each.
+WEEKDAYS = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+            "Saturday", "Sunday"]
+
+
+def date_text(instant):
+    """The first-logon text of the UTC date at an instant: MM/DD/YY."""
+    return time.strftime("%m/%d/%y", time.gmtime(instant)).encode()
+
+
+def glance_users(now):
+    """(first logon, seconds since the last call or None for never, speed)
+    of the board whose buckets check_charts knows, in a run at `now` (UTC):
+    eight users of 5 to 8 years ago (a year between without one), a user who
+    first called today, one 3 days ago and one 10 days ago, and two whose
+    board's clock was wrong (1977, and next year)."""
+    year = time.gmtime(now).tm_year
+    return (
+        [(b"01/15/%02d" % ((year - 8) % 100), 3600, 28800)] * 4 +
+        [(b"06/01/%02d" % ((year - 6) % 100), 3 * DAY, 9600)] * 2 +
+        [(b"12/24/%02d" % ((year - 5) % 100), 10 * DAY, 14400),
+         (b"12/25/%02d" % ((year - 5) % 100), None, 2400)] +
+        [(date_text(now), 60, 2400), (date_text(now - 3 * DAY), None, 2400),
+         (date_text(now - 10 * DAY), 40 * DAY, 2400),
+         (b"12/31/77", 400 * DAY, 2400),
+         (b"01/01/%02d" % ((year + 1) % 100), None, 2400)])
+
+
+def glance_charts(now, users):
+    """The charts of the board at a glance as the page should draw them, for
+    `users` written at `now` and a run on the same UTC day."""
+    this_year = time.gmtime(now).tm_year
+    years = {}
+    out_of_range = 0
+    for first, _, _ in users:
+        year = int(first[6:8])
+        year += 2000 if year < 69 else 1900
+        if 1978 <= year <= this_year:
+            years[year] = years.get(year, 0) + 1
+        else:
+            out_of_range += 1
+    year_points = [[str(y), years.get(y, 0)]
+                   for y in range(min(years), max(years) + 1)]
+    year_points.append(["out of range", out_of_range])
+    new = [0, 0, 0]
+    for first, _, _ in users:
+        month, day, year = (int(first[i:i + 2]) for i in (0, 3, 6))
+        year += 2000 if year < 69 else 1900
+        days = (now - calendar.timegm((year, month, day, 0, 0, 0))) / DAY
+        for i, within in enumerate((1, 7, 30)):
+            new[i] += 1 if 0 <= days < within else 0
+    bands = [0] * 6
+    callers = [0, 0, 0]
+    hours = [0] * 24
+    weekdays = [0] * 7
+    for _, ago, _ in users:
+        if ago is None:
+            bands[5] += 1
+            continue
+        days = ago / DAY
+        bands[next(i for i, below in enumerate((1, 7, 30, 365, 1e999))
+                   if days < below)] += 1
+        for i, within in enumerate((1, 7, 30)):
+            callers[i] += 1 if days < within else 0
+        call = time.gmtime(now - ago)
+        hours[call.tm_hour] += 1
+        weekdays[call.tm_wday] += 1
+    speeds = [0] * 6
+    for _, _, speed in users:
+        speeds[next(i for i, below in enumerate(
+            (2401, 9601, 14401, 28801, 33601, 1e999)) if speed < below)] += 1
+    return [
+        ["Users by year of first logon", year_points, "bars"],
+        ["Users by last call",
+         [list(p) for p in zip(["today", "2-7 days", "8-30 days",
+                                "31-365 days", "longer", "never"], bands)],
+         "bars"],
+        ["Users by recorded modem speed (bits/s)",
+         [list(p) for p in zip(["to 2400", "9600", "14400", "28800",
+                                "33600", "faster"], speeds)], "bars"],
+        ["New users (first logon within)",
+         [list(p) for p in zip(["1 day", "7 days", "30 days"], new)], "bars"],
+        ["Callers (last call within)",
+         [list(p) for p in zip(["1 day", "7 days", "30 days"], callers)],
+         "bars"],
+        ["Users by hour of last call (local time)",
+         [[str(h), n] for h, n in enumerate(hours)], "bars"],
+        ["Users by weekday of last call",
+         [[d[:3], n] for d, n in zip(WEEKDAYS, weekdays)], "bars"],
+    ]
+
+
+# Three earlier runs (users, logons added up), then this run's users of 25
+# logons each.
 EARLIER_RUNS = [("2026-12-19", 5, 100), ("2026-12-20", 6, 130),
                 ("2026-12-21", 7, 150)]
 
 
-def history_charts(today):
+def history_charts(today, users):
+    most = max([users] + [n for _, n, _ in EARLIER_RUNS])
+    calls = [[day, logons - EARLIER_RUNS[i][2]]
+             for i, (day, _, logons) in enumerate(EARLIER_RUNS[1:])]
+    calls.append([today, 25 * users - EARLIER_RUNS[-1][2]])
     return [
-        ["Users: highest 8, latest 8",
-         [[day, users] for day, users, _ in EARLIER_RUNS] + [[today, 8]],
+        ["Users: highest %d, latest %d" % (most, users),
+         [[day, n] for day, n, _ in EARLIER_RUNS] + [[today, users]],
          "line"],
-        ["Calls per night: highest 50, latest 50",
-         [["2026-12-20", 30], ["2026-12-21", 20], [today, 50]], "history"],
+        ["Calls per night: highest %d, latest %d"
+         % (max(c for _, c in calls), calls[-1][1]), calls, "history"],
     ]
 
 
 def check_charts(board, scratch):
+    # The counts of the last days hang on the day of the run: a check that
+    # the date turned over in is made again.
+    for _ in range(3):
+        if check_glance(board, scratch):
+            return
+    fail("the date turned over during each of three checks")
+
+
+def check_glance(board, scratch):
+    """Checks the board at a glance on every form that shows it; False when
+    the UTC date turned over between writing the list and the last run."""
     now = int(time.time())
+    users = glance_users(now)
+    charts = glance_charts(now, users)
     records = [bytes(1024)] * 2 + [
         user_record(date, 0 if ago is None else now - ago, speed)
-        for date, ago, speed in GLANCE_USERS]
+        for date, ago, speed in users]
     write(os.path.join(board.folder, "DATA"), "USER.LST", b"".join(records))
     page = write(scratch, "glance.html", board.report("--format=html", "-"))
-    expected = write(scratch, "glance.json",
-                     json.dumps(GLANCE_CHARTS).encode())
-    checker("check_page_charts.py", page, expected)
     history = b"".join(json.dumps({
-        "generated_at": day + "T04:30:00+00:00", "user_count": users,
+        "generated_at": day + "T04:30:00+00:00", "user_count": n,
         "statistics": {"logons": {"total": logons}}}).encode() + b"\n"
-        for day, users, logons in EARLIER_RUNS)
+        for day, n, logons in EARLIER_RUNS)
     write(board.folder, "HIST.JSN", history)
-    page = write(scratch, "history.html",
-                 board.report("--format=html", "--history=HIST.JSN", "-"))
+    history_page = write(scratch, "history.html", board.report(
+        "--format=html", "--history=HIST.JSN", "-"))
+    document = json.loads(board.report("--format=json", "-"))
+    text = board.report("--format=text", "--charts", "-").decode()
+    if document["generated_at"][:10] != time.strftime(
+            "%Y-%m-%d", time.gmtime(now)):
+        return False
+    expected = write(scratch, "glance.json", json.dumps(charts).encode())
+    checker("check_page_charts.py", page, expected)
     with open(os.path.join(board.folder, "HIST.JSN"), "rb") as f:
         lines = f.read().split(b"\n")
     if b"\n".join(lines[:3]) + b"\n" != history or len(lines) != 5:
@@ -423,28 +521,93 @@ def check_charts(board, scratch):
     jsonschema.validate(json.loads(lines[3]), history_schema)
     today = json.loads(lines[3])["generated_at"][:10]
     expected = write(scratch, "history.json", json.dumps(
-        GLANCE_CHARTS + history_charts(today)).encode())
-    checker("check_page_charts.py", page, expected)
-    glance = json.loads(board.report("--format=json", "-"))["at_a_glance"]
-    validate(json.loads(board.report("--format=json", "-")))
+        charts + history_charts(today, len(users))).encode())
+    checker("check_page_charts.py", history_page, expected)
+    validate(document)
+    if "since_previous_run" in document["at_a_glance"]:
+        fail("without --history the JSON says nothing of the run before")
+    check_glance_json(document["at_a_glance"], charts, len(users))
+    check_since_previous(board, history, len(users))
+    check_chart_lines(board, text, charts)
+    return True
+
+
+def check_since_previous(board, history, user_count):
+    """--history: the users added and the calls since the run before, and
+    null on a first run."""
+    write(board.folder, "EARLIER.JSN", history)
+    document = json.loads(board.report("--format=json",
+                                       "--history=EARLIER.JSN", "-"))
+    validate(document)
+    want = {"users_added": user_count - EARLIER_RUNS[-1][1],
+            "calls": 25 * user_count - EARLIER_RUNS[-1][2],
+            "previous_run": EARLIER_RUNS[-1][0] + "T04:30:00+00:00"}
+    if document["at_a_glance"]["since_previous_run"] != want:
+        fail("since the run before: %s, not %s"
+             % (document["at_a_glance"]["since_previous_run"], want))
+    fewer = json.dumps({
+        "generated_at": "2026-12-21T04:30:00+00:00",
+        "user_count": user_count + 5,
+        "statistics": {"logons": {"total": 1e9}}}).encode() + b"\n"
+    write(board.folder, "FEWER.JSN", fewer)
+    document = json.loads(board.report("--format=json", "--history=FEWER.JSN",
+                                       "-"))
+    validate(document)
+    if document["at_a_glance"]["since_previous_run"] != {
+            "users_added": -5, "calls": 0,
+            "previous_run": "2026-12-21T04:30:00+00:00"}:
+        fail("after users were removed: %s"
+             % document["at_a_glance"]["since_previous_run"])
+    document = json.loads(board.report("--format=json", "--history=NEW.JSN",
+                                       "-"))
+    validate(document)
+    if document["at_a_glance"]["since_previous_run"] is not None:
+        fail("a first run has no run before: %s"
+             % document["at_a_glance"]["since_previous_run"])
+
+
+def check_glance_json(glance, charts, user_count):
+    """The JSON's buckets are the charts' points, under their own names."""
     seen = [
-        [[str(y["year"]), y["users"]] for y in glance["first_logon_years"]],
+        [[str(y["year"]), y["users"]] for y in glance["first_logon_years"]]
+        + [["out of range", glance["first_logon_out_of_range"]]],
         [[b["band"], b["users"]] for b in glance["last_call"]],
         [[b["band"], b["users"]] for b in glance["modem_speeds"]],
+        [["%d day%s" % (w["within_days"], "" if w["within_days"] == 1
+                        else "s"), w["users"]] for w in glance["new_users"]],
+        [["%d day%s" % (w["within_days"], "" if w["within_days"] == 1
+                        else "s"), w["users"]] for w in glance["callers"]],
+        [[str(h["hour"]), h["users"]] for h in glance["last_call_hours"]],
+        [[d["weekday"][:3], d["users"]] for d in glance["last_call_weekdays"]],
     ]
-    if seen != [points for _, points, _ in GLANCE_CHARTS]:
-        fail("the JSON's buckets are %s" % seen)
-    text = board.report("--format=text", "--charts", "-").decode()
-    for title, points, _ in GLANCE_CHARTS:
+    if seen != [points for _, points, _ in charts]:
+        fail("the JSON's buckets are %s,\nnot %s"
+             % (seen, [points for _, points, _ in charts]))
+    if [d["weekday"] for d in glance["last_call_weekdays"]] != WEEKDAYS:
+        fail("the weekdays are not named Monday to Sunday")
+    if glance["first_logon_unknown"] != 0:
+        fail("every first logon here names a date")
+    years = sum(y["users"] for y in glance["first_logon_years"])
+    if years + glance["first_logon_out_of_range"] != user_count:
+        fail("the years and those out of range count %d users, not %d"
+             % (years + glance["first_logon_out_of_range"], user_count))
+
+
+def check_chart_lines(board, text, charts):
+    """--charts: each chart's block bars and its scale; without it, none."""
+    for title, points, _ in charts:
         most = max(count for _, count in points)
         lines = text.split("\n  " + title + "\n", 1)[1].split("\n")
         width = max(len(label) for label, _ in points)
         for (label, count), line in zip(points, lines):
-            want = "    %s %s %d" % (label.ljust(width),
-                                     "\u2588" * round(count * 40 / most),
+            blocks = 0 if count == 0 else max(1, int(count * 40 / most + 0.5))
+            want = "    %s %s %d" % (label.ljust(width), "\u2588" * blocks,
                                      count)
             if line != want:
                 fail("--charts shows %r, not %r" % (line, want))
+        if lines[len(points)] != "    scale: 40 blocks = %d" % most:
+            fail("%r ends with %r, not its scale" % (title,
+                                                      lines[len(points)]))
     plain = board.report("--format=text", "-").decode()
     if "Users by" in plain or not text.startswith(plain.rstrip("\n")):
         fail("without --charts the text form has no bars, and with it the "

@@ -321,6 +321,38 @@ TEST(ScanUserList, StopsAtAPartialRecordAndReadsNothingAfterIt) {
   EXPECT_EQ(0, file.reads_after_end());
 }
 
+// Each last call's hour and weekday are those of the zone's clock at that
+// call: 2025-12-31 23:30 UTC is Thursday 00:30 an hour east. The first
+// logon's day count is the report's: from local midnight of its date.
+TEST(ScanUserList, CountsTheLastCallsHourAndWeekdayOnTheZonesClock) {
+  std::vector<User> users(4);
+  users[2].last_logon_time = static_cast<std::uint32_t>(kNow - 1800);
+  users[2].first_logon_date = "01/01/26";  // 23:00 UTC the day before
+  users[3].last_logon_time = 0;            // never called
+  users[3].first_logon_date = "12/03/25";  // 29 days and an hour
+  const Bytes list = bbs_builder::user_list(users);
+  FakePlatform fake;
+  fake.files["DATA\\USER.LST"] = list;
+  const std::unique_ptr<platform::InputFile> file =
+      fake.open_input_file("DATA\\USER.LST").file;
+  StringConsole console;
+  const testing_support::FakeClock clock(kNow);
+  const testing_support::FixedOffsetLocalTime east(3600);
+  ProgressLine progress(console, clock);
+  stats::UserStatistics statistics{};
+  stats::Glance glance(2026);
+  ASSERT_EQ(2, scan_user_list(*file, slot_count_for_length(file->length()),
+                              kNow, east, statistics, glance, progress));
+  for (std::size_t hour = 0; hour < 24; ++hour) {
+    EXPECT_EQ(hour == 0 ? 1 : 0, glance.last_call_hours[hour]) << hour;
+  }
+  for (std::size_t day = 0; day < 7; ++day) {
+    EXPECT_EQ(day == 3 ? 1 : 0, glance.last_call_weekdays[day]) << day;
+  }
+  EXPECT_EQ((std::array<std::int64_t, 3>{1, 1, 2}), glance.new_users);
+  EXPECT_EQ((std::array<std::int64_t, 3>{1, 1, 1}), glance.callers);
+}
+
 TEST(ScanUserList, LongListsShowTrueNumbersAndCountEveryUser) {
   struct Case {
     std::size_t records;

@@ -11,8 +11,10 @@ points, the first and last labels written; its height is not read here).
 
 1. html5lib's strict parser reads the page without an error; each <figure>
    holds its caption, and an <svg> with no script, no link and no reference
-   to anything outside the page, whose texts are each count over its label
-   (or the first and last labels); a line goes through every point.
+   to anything outside the page, whose texts are its scale (the highest
+   count, at the top of its axis), then each count over its label (or the
+   first and last labels); each bar has a <title> of its label and count; a
+   line goes through every point.
 2. Headless Chromium takes a screenshot; in each chart's box every bar is
    found by its colour, left to right, and its height measured: a bar is as
    tall as 120 CSS pixels times its count over the highest count, to a
@@ -74,13 +76,21 @@ def check_figures(page, expected):
             if any("href" in name for name in element.keys()):
                 raise Failure("%r refers to something outside" % title)
         texts = [element_text(t) for t in svg.iter(SVG + "text")]
+        # The scale first: the highest count, at the top of the axis.
+        want = [str(max(count for _, count in points))]
         if kind == "bars":
-            want = [text for label, count in points
-                    for text in (str(count), label)]
+            want += [text for label, count in points
+                     for text in (str(count), label)]
         else:
-            want = [points[0][0], points[-1][0]]
+            want += [points[0][0], points[-1][0]]
         if texts != want:
             raise Failure("%r writes %s, not %s" % (title, texts, want))
+        bars = list(svg.iter(SVG + "rect"))
+        if kind != "line" and (len(bars) != len(points) or any(
+                element_text(bar.find(SVG + "title")) != "%s: %d" % (
+                    label, count)
+                for bar, (label, count) in zip(bars, points))):
+            raise Failure("%r: not every bar has its <title>" % title)
         if kind == "line":
             lines = list(svg.iter(SVG + "polyline"))
             if len(lines) != 1 or len(

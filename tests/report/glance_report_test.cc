@@ -1,7 +1,8 @@
 // The board at a glance as block bars (--charts): each chart's title, then a
-// line for each point with its label, its bar and its count, in the board's
-// colours; each bar's length is its count's share of 40 blocks beside the
-// highest count, rounded half up, and at least one block for a count above 0.
+// line for each point with its label, its bar and its count, and its scale,
+// in the board's colours; each bar's length is its count's share of 40 blocks
+// beside the highest count, rounded half up, and at least one block for a count
+// above 0.
 #include "report/glance_report.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ TEST(ChartLines, ShowTheTitleAndALineForEachPoint) {
   const std::string expected =
       "\r\n  " + colour('3') + "Users by modem speed" + colour('0') + "\r\n" +
       point_line("to 2400", 40, "8") + point_line("9600   ", 5, "1") +
-      point_line("faster ", 0, "0");
+      point_line("faster ", 0, "0") + "    " + colour('1') +
+      "scale: 40 blocks = 8" + colour('0') + "\r\n";
   EXPECT_EQ(expected,
             chart_lines({"Users by modem speed",
                          {{"to 2400", 8}, {"9600", 1}, {"faster", 0}}}));
@@ -103,8 +105,10 @@ TEST(ChartLines, ShowEachPointsLabelBarAndCountInTheirColours) {
       report_bytes("    ^1to 2400 ^6") + blocks(10) + report_bytes(" ^51^0\n") +
       report_bytes("    ^19600    ^6") + blocks(40) + report_bytes(" ^54^0\n") +
       report_bytes("    ^1faster  ^6 ^50^0\n") +
+      report_bytes("    ^1scale: 40 blocks = 4^0\n") +
       report_bytes("\n  ^3Users by last call^0\n") +
-      report_bytes("    ^1never ^6") + blocks(40) + report_bytes(" ^53^0\n");
+      report_bytes("    ^1never ^6") + blocks(40) + report_bytes(" ^53^0\n") +
+      report_bytes("    ^1scale: 40 blocks = 3^0\n");
   EXPECT_EQ(report_notation(expected), report_notation(out.str()));
   EXPECT_EQ(expected, out.str());
 }

@@ -176,6 +176,52 @@ TEST(HistoryReader, KeepsTheRunsShownAndTheOneBeforeThem) {
   }
 }
 
+TEST(SincePreviousRun, GivesTheUsersAddedAndTheCallsSinceTheRunBefore) {
+  struct Case {
+    std::string name;
+    std::deque<HistoryEntry> entries;  // this run last
+    bool any;
+    std::int64_t users_added;
+    std::int64_t calls;
+    std::string previous_run;
+  };
+  const Case cases[] = {
+      {"first run", {{"2026-01-02T04:30:00Z", 10, 100}}, false, 0, 0, ""},
+      {"users added",
+       {{"2026-01-01T04:30:00Z", 7, 150}, {"2026-01-02T04:30:00Z", 10, 200}},
+       true,
+       3,
+       50,
+       "2026-01-01T04:30:00Z"},
+      // Users removed, and their logons: no call is counted below 0.
+      {"users removed",
+       {{"2026-01-01T04:30:00+01:00", 10, 300},
+        {"2026-01-02T04:30:00+01:00", 4, 120}},
+       true,
+       -6,
+       0,
+       "2026-01-01T04:30:00+01:00"},
+      {"the run before the last",
+       {{"2025-12-31T04:30:00Z", 1, 10},
+        {"2026-01-01T04:30:00Z", 2, 20},
+        {"2026-01-02T04:30:00Z", 2, 45}},
+       true,
+       0,
+       25,
+       "2026-01-01T04:30:00Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<SincePrevious> since = since_previous_run(c.entries);
+    ASSERT_EQ(c.any, since.has_value());
+    if (since) {
+      EXPECT_EQ(c.users_added, since->users_added);
+      EXPECT_EQ(c.calls, since->calls);
+      EXPECT_EQ(c.previous_run, since->previous_run);
+    }
+  }
+}
+
 TEST(HistoryCharts, DrawTheLastRunsAndTheCallsBetweenThem) {
   std::deque<HistoryEntry> entries;
   EXPECT_TRUE(history_charts(entries).empty());

@@ -117,5 +117,71 @@ TEST(WriteJsonReport, GivesTheDayCountsToTheirLastBit) {
       json.substr(at, json.find('}', at) + 1 - at));
 }
 
+// The new users, callers, hours and weekdays under their names, in their
+// order, and the first logons out of range apart.
+TEST(WriteJsonReport, GivesTheRecentUsersHoursAndWeekdays) {
+  stats::Glance glance(2026);
+  glance.first_logon_out_of_range = 2;
+  glance.new_users = {1, 2, 3};
+  glance.callers = {4, 5, 6};
+  glance.last_call_hours[0] = 7;
+  glance.last_call_hours[23] = 8;
+  glance.last_call_weekdays[0] = 9;
+  glance.last_call_weekdays[6] = 10;
+  const stats::UserStatistics statistics{};
+  std::ostringstream out;
+  write_json_report(
+      out, {"Board", "2026-01-01T00:00:00+00:00", 0, statistics, glance});
+  const nlohmann::json document = nlohmann::json::parse(out.str());
+  const nlohmann::json& at = document.at("at_a_glance");
+  EXPECT_EQ(2, at.at("first_logon_out_of_range"));
+  EXPECT_EQ(nlohmann::json::parse(R"([{"within_days": 1, "users": 1},
+                                      {"within_days": 7, "users": 2},
+                                      {"within_days": 30, "users": 3}])"),
+            at.at("new_users"));
+  EXPECT_EQ(nlohmann::json::parse(R"([{"within_days": 1, "users": 4},
+                                      {"within_days": 7, "users": 5},
+                                      {"within_days": 30, "users": 6}])"),
+            at.at("callers"));
+  const nlohmann::json& hours = at.at("last_call_hours");
+  ASSERT_EQ(24u, hours.size());
+  for (std::size_t hour = 0; hour < 24; ++hour) {
+    SCOPED_TRACE(hour);
+    EXPECT_EQ(hour, hours[hour].at("hour"));
+    EXPECT_EQ(hour == 0 ? 7 : hour == 23 ? 8 : 0, hours[hour].at("users"));
+  }
+  EXPECT_EQ(nlohmann::json::parse(R"([{"weekday": "Monday", "users": 9},
+                                      {"weekday": "Tuesday", "users": 0},
+                                      {"weekday": "Wednesday", "users": 0},
+                                      {"weekday": "Thursday", "users": 0},
+                                      {"weekday": "Friday", "users": 0},
+                                      {"weekday": "Saturday", "users": 0},
+                                      {"weekday": "Sunday", "users": 10}])"),
+            at.at("last_call_weekdays"));
+  EXPECT_FALSE(at.contains("since_previous_run"));  // no --history
+}
+
+TEST(WriteJsonReport, GivesWhatChangedSinceTheRunBeforeWithTheHistory) {
+  const stats::Glance glance;
+  const stats::UserStatistics statistics{};
+  JsonReport report{"Board", "2026-01-02T00:00:00+00:00", 0, statistics,
+                    glance};
+  report.with_history = true;
+  std::ostringstream first;
+  write_json_report(first, report);
+  EXPECT_TRUE(nlohmann::json::parse(first.str())
+                  .at("at_a_glance")
+                  .at("since_previous_run")
+                  .is_null());
+  report.since_previous = SincePrevious{-2, 40, "2026-01-01T04:30:00Z"};
+  std::ostringstream later;
+  write_json_report(later, report);
+  EXPECT_EQ(nlohmann::json::parse(R"({"users_added": -2, "calls": 40,
+                                      "previous_run": "2026-01-01T04:30:00Z"})"),
+            nlohmann::json::parse(later.str())
+                .at("at_a_glance")
+                .at("since_previous_run"));
+}
+
 }  // namespace
 }  // namespace report
