@@ -20,7 +20,9 @@ struct PastRuns {
   bool read_whole = true;
 };
 
-// Reads the history whole, telling of its damaged lines in one warning and
+// Reads the history from its end until the runs the page draws are found
+// or its start is reached (the cost of a run does not grow with the
+// history), telling of the damaged lines among those read in one warning and
 // of a failed read by its reason.
 PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
                         Consoles& consoles);

@@ -204,5 +204,34 @@ TEST(History, ThePageDrawsTheLast90Runs) {
   EXPECT_EQ(89, std::count(points.begin(), points.end(), ' '));  // 90 points
 }
 
+// A long history is read from its end: a damaged line before the runs the
+// page draws goes untold, one among them is named from the end.
+TEST(History, ALongHistoryIsReadFromItsEnd) {
+  TempDir dir;
+  write_board(dir);
+  std::string history = "my notes\n";
+  for (int night = 1; night <= 100; ++night) {
+    const nlohmann::json line = {
+        {"generated_at", "2026-09-10T04:30:00+00:00"},
+        {"user_count", night},
+        {"statistics", {{"logons", {{"total", night}}}}}};
+    history += line.dump() + "\n";
+    if (night == 97) {
+      history += "{\"edited\":\n";
+    }
+  }
+  dir.write("HIST.JSN", history);
+  const RunResult result = run_app(
+      dir.path(), {"-q", "--format=html", "STATS.HTM", "--history=HIST.JSN"});
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped line 4 from the end, "
+                         "which is damaged (not a run's line)\n"),
+            result.errors);
+  EXPECT_NE(std::string::npos,
+            dir.read("STATS.HTM")
+                .find("<figcaption>Users: highest 100, latest 1</figcaption>"));
+  EXPECT_EQ(0u, dir.read("HIST.JSN").find(history));
+}
+
 }  // namespace
 }  // namespace e2e
