@@ -321,6 +321,18 @@ def make_histories(app, folder):
     return histories
 
 
+def run_with_cpu(argv, cwd, env, stdout_fd):
+    """Runs argv; returns (wall seconds, user and system CPU seconds, exit
+    status), the CPU time from wait4(), less swayed by the machine's load."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=stdout_fd,
+                             stdin=subprocess.DEVNULL, close_fds=False)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return (time.perf_counter() - start, usage.ru_utime + usage.ru_stime,
+            child.returncode)
+
+
 def time_histories(title, programs, folder, rounds, null, env):
     """Times each program of programs ({label: path}) without history and
     with each history of make_histories, all interleaved round by round, each
@@ -336,30 +348,35 @@ def time_histories(title, programs, folder, rounds, null, env):
                 [program] + REPORT_ARGS + [f"--history={name}"],
                 (os.path.join(folder, name), size))
     times = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
     for round_number in range(rounds + WARM_UP_ROUNDS):
         for name, (argv, history) in commands.items():
             if history:
                 os.truncate(*history)
-            wall, status = run_once(argv, folder, env, null)
+            wall, cpu_time, status = run_with_cpu(argv, folder, env, null)
             if status != 0:
                 sys.exit(f"{name}: exit status {status}")
             if round_number >= WARM_UP_ROUNDS:
                 times[name].append(wall)
+                cpu[name].append(cpu_time)
     line_bytes = histories[HISTORY_LINES[0]][1] // HISTORY_LINES[0]
     print(f"{title}: --history, {rounds} interleaved rounds, "
           f"{os.cpu_count()} cores, history lines of {line_bytes} bytes")
-    print(f"{'command':<34}{'median ms':>10}{'min ms':>9}"
-          f"{'x none':>8}{'x 100':>8}")
+    print(f"{'command':<30}{'median ms':>10}{'x none':>8}{'x 100':>8}"
+          f"{'CPU ms':>9}{'x none':>8}{'x 100':>8}")
     for label in programs:
-        none = statistics.median(times[f"{label}, no history"])
-        shortest = statistics.median(
-            times[f"{label}, {HISTORY_LINES[0]} lines"])
-        for name, samples in times.items():
+        for name in commands:
             if not name.startswith(f"{label}, "):
                 continue
-            median = statistics.median(samples)
-            print(f"{name:<34}{median * 1e3:>10.2f}{min(samples) * 1e3:>9.2f}"
-                  f"{median / none:>8.2f}{median / shortest:>8.2f}")
+            figures = ""
+            for samples in (times, cpu):
+                median = statistics.median(samples[name])
+                none = statistics.median(samples[f"{label}, no history"])
+                shortest = statistics.median(
+                    samples[f"{label}, {HISTORY_LINES[0]} lines"])
+                figures += (f"{median * 1e3:>{10 if samples is times else 9}.2f}"
+                            f"{median / none:>8.2f}{median / shortest:>8.2f}")
+            print(f"{name:<30}{figures}")
     for name, _ in histories.values():
         os.remove(os.path.join(folder, name))
 

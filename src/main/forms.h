@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "render/render.h"
+#include "report/figures_form.h"
 
 namespace vavuveve {
 
@@ -23,9 +24,11 @@ struct FormRow {
   platform::OutputText on_console;
   // What the form holds, for the help.
   std::string_view help;
+  // Which form of the figures, where `coded` is none.
+  report::FiguresForm figures = report::FiguresForm::kJson;
 };
 
-inline constexpr std::array<FormRow, 6> kForms = {{
+inline constexpr std::array<FormRow, 7> kForms = {{
     {"bbs", render::Form::kBbs, platform::OutputText::kCp437,
      "the board's colour codes"},
     {"ansi", render::Form::kAnsi, platform::OutputText::kUtf8WithColours,
@@ -35,6 +38,8 @@ inline constexpr std::array<FormRow, 6> kForms = {{
     {"ans", render::Form::kAns, platform::OutputText::kCp437,
      "ANSI art for boards and art viewers"},
     {"json", std::nullopt, platform::OutputText::kUtf8, "the figures"},
+    {"csv", std::nullopt, platform::OutputText::kUtf8,
+     "the history as a spreadsheet", report::FiguresForm::kCsv},
 }};
 
 // The row named so, whatever its letter case; null when none is.

@@ -165,8 +165,8 @@ inline std::string run_folders_note(std::string_view nearest,
 // The reason beside the history's name when some of its lines are not a
 // run's: they are skipped. The first is counted from the history's start,
 // or, `from_end`, from its last line.
-inline std::string damaged_history_lines(std::int64_t count,
-                                         std::int64_t first, bool from_end) {
+inline std::string damaged_history_lines(std::int64_t count, std::int64_t first,
+                                         bool from_end) {
   const std::string where =
       std::to_string(first) + (from_end ? " from the end" : "");
   if (count == 1) {

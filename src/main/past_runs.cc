@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "main/telling.h"
+#include "report/csv_report.h"
 
 namespace vavuveve {
 namespace {
@@ -40,6 +43,29 @@ bool read_piece(platform::HistoryFile& file, std::int64_t offset,
   return true;
 }
 
+// The damaged lines a reader found: how many, the first, and whether it is
+// counted from the end.
+struct Damaged {
+  std::int64_t count;
+  std::int64_t first;
+  bool from_end;
+};
+
+// The runs a reader found, with its damaged lines and a failed read told.
+PastRuns told_past_runs(platform::HistoryFile& file, const std::string& name,
+                        Consoles& consoles,
+                        const std::deque<report::HistoryEntry>& entries,
+                        const Damaged& damaged) {
+  const bool read_whole = file.error().empty();
+  tell_reason(consoles, name, file.error());
+  if (damaged.count > 0) {
+    tell_reason(
+        consoles, name,
+        damaged_history_lines(damaged.count, damaged.first, damaged.from_end));
+  }
+  return {entries, ends_with_line_end(file), read_whole, {}};
+}
+
 }  // namespace
 
 // Reads the history from its end until the runs the page draws are found
@@ -51,8 +77,8 @@ PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
   std::vector<unsigned char> piece(static_cast<std::size_t>(kHistoryPieceSize));
   std::int64_t start = file.size();
   while (start > 0 && !reader.done()) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::int64_t>(start, kHistoryPieceSize));
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(start, kHistoryPieceSize));
     start -= static_cast<std::int64_t>(want);
     if (!read_piece(file, start, piece.data(), want)) {
       break;
@@ -63,15 +89,30 @@ PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
   if (start == 0) {
     reader.finish();
   }
-  const bool read_whole = file.error().empty();
-  tell_reason(consoles, name, file.error());
-  PastRuns past{reader.entries(), ends_with_line_end(file), read_whole};
-  if (reader.damaged_lines() > 0) {
-    tell_reason(consoles, name,
-                damaged_history_lines(reader.damaged_lines(),
-                                      reader.first_damaged_line(),
-                                      reader.counted_from_end()));
+  return told_past_runs(file, name, consoles, reader.entries(),
+                        {reader.damaged_lines(), reader.first_damaged_line(),
+                         reader.counted_from_end()});
+}
+
+PastRuns read_whole_history(platform::HistoryFile& file,
+                            const std::string& name, Consoles& consoles) {
+  std::string csv_rows;
+  report::HistoryReader reader([&csv_rows](std::string_view line) {
+    csv_rows += report::csv_row(line).value_or("");
+  });
+  std::vector<unsigned char> piece(static_cast<std::size_t>(kHistoryPieceSize));
+  std::int64_t offset = 0;
+  while (const std::size_t got =
+             file.read_at(offset, piece.data(), piece.size())) {
+    reader.write(
+        std::string_view(reinterpret_cast<const char*>(piece.data()), got));
+    offset += static_cast<std::int64_t>(got);
   }
+  reader.finish();
+  PastRuns past = told_past_runs(
+      file, name, consoles, reader.entries(),
+      {reader.damaged_lines(), reader.first_damaged_line(), false});
+  past.csv_rows = std::move(csv_rows);
   return past;
 }
 

@@ -31,8 +31,9 @@ LineRead read_line(std::string& line, bool too_long) {
     line.pop_back();  // a line edited on DOS or Windows
   }
   std::optional<HistoryEntry> entry = history_entry(line);
-  const bool blank = line.find_first_not_of(" \t") == std::string::npos;
-  return {std::move(entry), !entry && !blank};
+  const bool damaged =
+      !entry && line.find_first_not_of(" \t") != std::string::npos;
+  return {std::move(entry), damaged};
 }
 
 }  // namespace
@@ -67,6 +68,9 @@ void HistoryReader::finish() {
 void HistoryReader::end_line() {
   ++line_number_;
   LineRead read = read_line(line_, too_long_);
+  if (read.entry && on_run_) {
+    on_run_(line_);
+  }
   if (read.entry) {
     entries_.push_back(std::move(*read.entry));
     if (entries_.size() > kHistoryShown + 1) {

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "render/chart.h"
@@ -35,6 +37,12 @@ inline constexpr std::size_t kLongestHistoryLine = std::size_t{64} * 1024;
 // counted as damaged and skipped; an empty line is skipped.
 class HistoryReader {
  public:
+  // Hands each run's line (without its line end) to `on_run`, when given,
+  // as it is read.
+  HistoryReader() = default;
+  explicit HistoryReader(std::function<void(std::string_view)> on_run)
+      : on_run_(std::move(on_run)) {}
+
   void write(std::string_view bytes);
   // Reads the last line, if the history does not end with a line end.
   void finish();
@@ -53,6 +61,7 @@ class HistoryReader {
  private:
   void end_line();
 
+  std::function<void(std::string_view)> on_run_;
   std::deque<HistoryEntry> entries_;
   std::string line_;
   bool too_long_ = false;

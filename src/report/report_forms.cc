@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "report/csv_report.h"
 #include "report/glance_report.h"
 #include "report/report.h"
 
@@ -49,11 +50,10 @@ JsonReport json_report(const Findings& found) {
           found.statistics, found.glance};
 }
 
-std::string ReportForms::bytes(const std::optional<render::Form>& coded) const {
+std::string ReportForms::bytes(const std::optional<render::Form>& coded,
+                               FiguresForm figures) const {
   if (!coded) {
-    std::ostringstream json;
-    write_json_report(json, json_report(found_));
-    return json.str();
+    return figures_bytes(figures);
   }
   const std::string text =
       coded_report(found_, how_.charts && takes_block_bars(*coded));
@@ -72,6 +72,27 @@ std::string ReportForms::bytes(const std::optional<render::Form>& coded) const {
   std::ostringstream out;
   render::write_form(out, *coded, text, how_.palette, settings);
   return out.str();
+}
+
+std::string ReportForms::figures_bytes(FiguresForm figures) const {
+  switch (figures) {
+    case FiguresForm::kJson:
+      break;
+    case FiguresForm::kCsv:
+      return csv_bytes();
+  }
+  std::ostringstream json;
+  write_json_report(json, json_report(found_));
+  return json.str();
+}
+
+// The header, the runs before this one, and this run's row, made from its
+// history line as the history will hold it.
+std::string ReportForms::csv_bytes() const {
+  std::ostringstream line;
+  write_history_line(line, json_report(found_));
+  return csv_header() + found_.history_csv_rows +
+         csv_row(line.str()).value_or("");
 }
 
 }  // namespace report

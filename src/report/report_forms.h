@@ -11,6 +11,7 @@
 #include "render/chart.h"
 #include "render/palette.h"
 #include "render/render.h"
+#include "report/figures_form.h"
 #include "report/json_report.h"
 #include "stats/glance.h"
 #include "stats/statistics.h"
@@ -26,6 +27,9 @@ struct Findings {
   std::string generated_at;  // see iso_local_time
   // The history's, with --history.
   std::vector<render::Chart> history_charts = {};
+  // The csv form's rows of the runs before this one (csv_report.h), with
+  // --history and that form.
+  std::string history_csv_rows = {};
 };
 
 // How the reports are to look, as the command line asks.
@@ -46,10 +50,14 @@ class ReportForms {
   ReportForms(const Findings& found, const Presentation& how)
       : found_(found), how_(how) {}
 
-  // The report in the form `coded` writes, or, with none, the JSON report.
-  std::string bytes(const std::optional<render::Form>& coded) const;
+  // The report in the form `coded` writes, or, with none, in `figures`.
+  std::string bytes(const std::optional<render::Form>& coded,
+                    FiguresForm figures = FiguresForm::kJson) const;
 
  private:
+  std::string figures_bytes(FiguresForm figures) const;
+  std::string csv_bytes() const;
+
   const Findings& found_;
   Presentation how_;
 };

@@ -277,9 +277,9 @@ TEST(FormNames, AreTakenInAnyLetterCase) {
   EXPECT_EQ(
       console_text(kBanner +
                    "  Error: unknown format ANSII (bbs, ansi, html, "
-                   "text, ans or json).\n  Usage: VAVUveve "
+                   "text, ans, json or csv).\n  Usage: VAVUveve "
                    "<output-filename>\nVAVUveve: unknown format ANSII (bbs, "
-                   "ansi, html, text, ans or json)\n"),
+                   "ansi, html, text, ans, json or csv)\n"),
       unknown.errors);
 }
 

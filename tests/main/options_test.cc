@@ -93,7 +93,7 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
       {{"--format=pdf", "-"},
        Action::kBadUsage,
        "-",
-       "unknown format pdf (bbs, ansi, html, text, ans or json)"},
+       "unknown format pdf (bbs, ansi, html, text, ans, json or csv)"},
       {{"--colors=0:16", "-"},
        Action::kBadUsage,
        "-",
@@ -118,6 +118,10 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        Action::kBadUsage,
        std::nullopt,
        "--view shows a colour-coded file, not json"},
+      {{"--view", "A.ANS", "--format=CSV"},
+       Action::kBadUsage,
+       std::nullopt,
+       "--view shows a colour-coded file, not csv"},
       {{"-Q"}, Action::kBadUsage, std::nullopt, "unknown option -Q"},
       {{"STATS.ANS", "-C"},
        Action::kBadUsage,
@@ -222,11 +226,12 @@ TEST(ParseOptions, TakesDosSwitchesAsOptionsNeverAsNames) {
 }
 
 TEST(Forms, AreListedFromTheTable) {
-  EXPECT_EQ("bbs, ansi, html, text, ans or json", form_names());
+  EXPECT_EQ("bbs, ansi, html, text, ans, json or csv", form_names());
   EXPECT_EQ(
       "bbs (the board's colour codes, the default), ansi (a terminal's "
       "colours), html (a web page), text (no colours), ans (ANSI art for "
-      "boards and art viewers) or json (the figures)",
+      "boards and art viewers), json (the figures) or csv (the history as a "
+      "spreadsheet)",
       form_help());
   EXPECT_EQ("bbs", default_report_form().name);
   EXPECT_EQ("ansi", default_view_form(true).name);
@@ -241,7 +246,9 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "web\n"
       "                   page), text (no colours), ans (ANSI art for boards "
       "and\n"
-      "                   art viewers) or json (the figures)\n"
+      "                   art viewers), json (the figures) or csv (the "
+      "history\n"
+      "                   as a spreadsheet)\n"
       "  --view FILE      show a colour-coded file of the board on standard\n"
       "                   output, as ansi unless --format says otherwise\n"
       "  --colors=D:C,..  the colour C (0-15, the PC's text colours) that "

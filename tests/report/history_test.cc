@@ -5,35 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "report/json_report.h"
-#include "stats/glance.h"
-#include "stats/statistics.h"
+#include "support/history_line.h"
 
 namespace report {
 namespace {
 
-// A run's line as write_history_line writes it, with `users` users of
-// `logons` logons each.
-std::string line_of(const std::string& generated_at, std::int64_t users,
-                    double logons) {
-  stats::UserStatistics statistics{};
-  std::array<double, stats::kQuantityCount> values{};
-  values[stats::index_of(stats::Quantity::kLogons)] = logons;
-  for (std::int64_t i = 0; i < users; ++i) {
-    statistics.take_in(values);
-  }
-  const stats::Glance glance;
-  std::ostringstream out;
-  write_history_line(out, {"Board", generated_at, users, statistics, glance});
-  return out.str();
-}
+using testing_support::history_line;
 
 TEST(HistoryLine, IsOneLineThatReadsBackAsItsRun) {
-  const std::string line = line_of("2026-12-22T04:30:00+01:00", 3, 7);
+  const std::string line = history_line("2026-12-22T04:30:00+01:00", 3, 7);
   ASSERT_EQ(1, std::count(line.begin(), line.end(), '\n'));
   ASSERT_EQ('\n', line.back());
   const std::optional<HistoryEntry> entry = history_entry(line);
@@ -42,7 +25,7 @@ TEST(HistoryLine, IsOneLineThatReadsBackAsItsRun) {
   EXPECT_EQ(3, entry->user_count);
   EXPECT_EQ(21.0, entry->logons_total);
   // No user: the figures are null, the totals 0 (the ratio's null).
-  const std::string empty = line_of("2026-12-22T04:30:00Z", 0, 0);
+  const std::string empty = history_line("2026-12-22T04:30:00Z", 0, 0);
   EXPECT_NE(std::string::npos,
             empty.find("\"logons\":{\"min\":null,\"avg\":null,\"max\":null,"
                        "\"total\":0.0}"))
@@ -78,9 +61,9 @@ Read read_in_pieces(const std::string& text, std::size_t piece) {
 }
 
 TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
-  const std::string one = line_of("2026-12-20T04:30:00Z", 1, 1);
-  const std::string two = line_of("2026-12-21T04:30:00Z", 2, 1);
-  const std::string three = line_of("2026-12-22T04:30:00Z", 3, 1);
+  const std::string one = history_line("2026-12-20T04:30:00Z", 1, 1);
+  const std::string two = history_line("2026-12-21T04:30:00Z", 2, 1);
+  const std::string three = history_line("2026-12-22T04:30:00Z", 3, 1);
   std::string crlf = two;
   crlf.insert(crlf.size() - 1, "\r");
   struct Case {
@@ -175,7 +158,7 @@ TailRead read_from_end(const std::string& text, std::size_t piece) {
 std::string runs(int first, int count) {
   std::string text;
   for (int run = first; run < first + count; ++run) {
-    text += line_of("2026-01-01T04:30:00Z", run, 1);
+    text += history_line("2026-01-01T04:30:00Z", run, 1);
   }
   return text;
 }
@@ -184,9 +167,9 @@ std::string runs(int first, int count) {
 // damaged lines among the lines read from the first run kept on: all of
 // them when it holds no more runs than that.
 TEST(HistoryTailReader, FindsWhatTheWholeHistoryGivesWhereverCut) {
-  const std::string one = line_of("2026-12-20T04:30:00Z", 1, 1);
-  const std::string two = line_of("2026-12-21T04:30:00Z", 2, 1);
-  const std::string three = line_of("2026-12-22T04:30:00Z", 3, 1);
+  const std::string one = history_line("2026-12-20T04:30:00Z", 1, 1);
+  const std::string two = history_line("2026-12-21T04:30:00Z", 2, 1);
+  const std::string three = history_line("2026-12-22T04:30:00Z", 3, 1);
   const std::string long_line(kLongestHistoryLine + 1, 'x');
   const std::string longest(kLongestHistoryLine, ' ');
   struct Case {
@@ -205,9 +188,9 @@ TEST(HistoryTailReader, FindsWhatTheWholeHistoryGivesWhereverCut) {
       {"as long as may be", longest + "\n" + one + longest},
       {"91 runs and junk", "junk\n" + runs(1, 91) + "junk\n"},
       {"92 runs and junk", "junk\n" + runs(1, 92) + "junk\n"},
-      {"junk among many runs",
-       runs(1, 2) + "junk\n" + runs(3, 93) + "hello\n" + runs(96, 5) +
-           "\n\r\n" + three.substr(0, 20)},
+      {"junk among many runs", runs(1, 2) + "junk\n" + runs(3, 93) + "hello\n" +
+                                   runs(96, 5) + "\n\r\n" +
+                                   three.substr(0, 20)},
       {"a run too long among many",
        runs(1, 10) + long_line + "\n" + runs(11, 85) + long_line},
   };
@@ -227,8 +210,8 @@ TEST(HistoryTailReader, FindsWhatTheWholeHistoryGivesWhereverCut) {
       }
       // The lines read, read whole.
       ASSERT_LE(tail.bytes_read, static_cast<std::int64_t>(c.text.size()));
-      const std::string lines_read =
-          c.text.substr(c.text.size() - static_cast<std::size_t>(tail.bytes_read));
+      const std::string lines_read = c.text.substr(
+          c.text.size() - static_cast<std::size_t>(tail.bytes_read));
       HistoryReader reader;
       reader.write(lines_read);
       reader.finish();
@@ -258,7 +241,8 @@ TEST(HistoryTailReader, CountsTheDamagedLinesFromTheEndAmongThoseRead) {
     EXPECT_EQ(6, tail.read.first_damaged);
     EXPECT_TRUE(tail.from_end);
   }
-  const TailRead short_one = read_from_end(runs(1, 2) + "junk\n" + runs(3, 3), 5);
+  const TailRead short_one =
+      read_from_end(runs(1, 2) + "junk\n" + runs(3, 3), 5);
   EXPECT_EQ((std::vector<std::int64_t>{1, 2, 3, 4, 5}),
             short_one.read.user_counts);
   EXPECT_EQ(1, short_one.read.damaged);
@@ -285,7 +269,7 @@ TEST(HistoryReader, KeepsTheRunsShownAndTheOneBeforeThem) {
     SCOPED_TRACE(c.runs);
     HistoryReader reader;
     for (int run = 1; run <= c.runs; ++run) {
-      reader.write(line_of("2026-01-01T04:30:00Z", run, run));
+      reader.write(history_line("2026-01-01T04:30:00Z", run, run));
     }
     reader.finish();
     EXPECT_EQ(c.kept, reader.entries().size());
