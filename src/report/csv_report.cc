@@ -66,13 +66,13 @@ std::string csv_header() {
 }
 
 std::optional<std::string> csv_row(std::string_view history_line) {
-  const std::optional<HistoryEntry> entry = history_entry(history_line);
+  const nlohmann::json run =
+      nlohmann::json::parse(history_line, nullptr, false);
+  const std::optional<HistoryEntry> entry = history_entry_of(run);
   if (!entry) {
     return std::nullopt;
   }
-  const nlohmann::json run =
-      nlohmann::json::parse(history_line, nullptr, false);
-  // history_entry found the statistics there.
+  // history_entry_of found the statistics there.
   const nlohmann::json& statistics = *run.find(kStatisticsKey);
   std::string row = csv_cell(local_date_time(entry->generated_at)) + "," +
                     std::to_string(entry->user_count);

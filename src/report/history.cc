@@ -147,7 +147,10 @@ void HistoryTailReader::end_line() {
 
 std::optional<HistoryEntry> history_entry(std::string_view line) {
   // Parsed without exceptions: a line that is not JSON is discarded.
-  const nlohmann::json run = nlohmann::json::parse(line, nullptr, false);
+  return history_entry_of(nlohmann::json::parse(line, nullptr, false));
+}
+
+std::optional<HistoryEntry> history_entry_of(const nlohmann::json& run) {
   if (!run.is_object()) {
     return std::nullopt;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +115,8 @@ class HistoryTailReader {
 
 // The run a history line describes, if it is one.
 std::optional<HistoryEntry> history_entry(std::string_view line);
+// The same, from the line parsed (a discarded value where it is not JSON).
+std::optional<HistoryEntry> history_entry_of(const nlohmann::json& run);
 
 // Over the last kHistoryShown runs of `entries` (oldest first, this run's
 // last): the users at each run, as a line, and the calls between each run
