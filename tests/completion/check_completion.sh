@@ -43,13 +43,14 @@ fi
 
 # The forms, after "--format=" as bash splits it, after "--format=" as one
 # word, and after "--format" as the next argument.
-expect --format = "ans ansi bbs html json text"
+expect --format = "ans ansi bbs csv html json text"
 expect --format = a "ans ansi"
 expect --format = ansi "ansi"
 expect --format = t "text"
 expect --format=h "--format=html"
-expect --format "" "ans ansi bbs html json text"
+expect --format "" "ans ansi bbs csv html json text"
 expect STATS.ANS --format j "json"
+expect --format = c "csv"
 # No value is guessed for --colors=.
 expect --colors = ""
 
