@@ -18,6 +18,12 @@ Then it times --view in every form against cat of the same file, on a file
 of reports as the program writes them and on ANSI art made here, and, with
 --before PROGRAM, an earlier build's --view beside it.
 
+With --history-only, it times instead a run with --history of HISTORY_LINES
+lines (made here from a line the program writes), on a 3-record list and on
+the realistic list, against the same run without history, interleaved round
+by round, the history cut back to its lines before each run; --before PROGRAM
+is timed beside it.
+
 Then, for each program built with one fast path plain (--plain
 CASE=PROGRAM), it runs that program and VAVUveve in pairs, one straight after
 the other in an order drawn for each pair, on the input, with the TZ and the
@@ -322,6 +328,89 @@ def time_outputs(app, before, folder, rounds, null, env):
     print()
 
 
+# The histories --history-only times a run with, in lines.
+HISTORY_LINES = [100, 10000, 100000]
+
+
+def make_histories(app, folder):
+    """Writes HIST<lines>.JSN in folder for each of HISTORY_LINES: one line
+    the program writes there, repeated. Returns {lines: (name, size)}."""
+    probe = os.path.join(folder, "PROBE.JSN")
+    subprocess.run([app, "-q", "PROBE.ANS", "--history=PROBE.JSN"],
+                   cwd=folder, check=True)
+    with open(probe, "rb") as source:
+        line = source.read()
+    os.remove(probe)
+    os.remove(os.path.join(folder, "PROBE.ANS"))
+    histories = {}
+    for lines in HISTORY_LINES:
+        name = f"HIST{lines}.JSN"
+        with open(os.path.join(folder, name), "wb") as history:
+            history.write(line * lines)
+        histories[lines] = (name, len(line) * lines)
+    return histories
+
+
+def run_with_cpu(argv, cwd, env, stdout_fd):
+    """Runs argv; returns (wall seconds, user and system CPU seconds, exit
+    status), the CPU time from wait4(), less swayed by the machine's load."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=stdout_fd,
+                             stdin=subprocess.DEVNULL, close_fds=False)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return (time.perf_counter() - start, usage.ru_utime + usage.ru_stime,
+            child.returncode)
+
+
+def time_histories(title, programs, folder, rounds, null, env):
+    """Times each program of programs ({label: path}) without history and
+    with each history of make_histories, all interleaved round by round, each
+    history cut back to its own lines before each run (a run adds one);
+    prints the medians and their ratios to the same program's run without
+    history and with the shortest history."""
+    histories = make_histories(next(iter(programs.values())), folder)
+    commands = {}
+    for label, program in programs.items():
+        commands[f"{label}, no history"] = ([program] + REPORT_ARGS, None)
+        for lines, (name, size) in histories.items():
+            commands[f"{label}, {lines} lines"] = (
+                [program] + REPORT_ARGS + [f"--history={name}"],
+                (os.path.join(folder, name), size))
+    times = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
+    for round_number in range(rounds + WARM_UP_ROUNDS):
+        for name, (argv, history) in commands.items():
+            if history:
+                os.truncate(*history)
+            wall, cpu_time, status = run_with_cpu(argv, folder, env, null)
+            if status != 0:
+                sys.exit(f"{name}: exit status {status}")
+            if round_number >= WARM_UP_ROUNDS:
+                times[name].append(wall)
+                cpu[name].append(cpu_time)
+    line_bytes = histories[HISTORY_LINES[0]][1] // HISTORY_LINES[0]
+    print(f"{title}: --history, {rounds} interleaved rounds, "
+          f"{os.cpu_count()} cores, history lines of {line_bytes} bytes")
+    print(f"{'command':<30}{'median ms':>10}{'x none':>8}{'x 100':>8}"
+          f"{'CPU ms':>9}{'x none':>8}{'x 100':>8}")
+    for label in programs:
+        for name in commands:
+            if not name.startswith(f"{label}, "):
+                continue
+            figures = ""
+            for samples in (times, cpu):
+                median = statistics.median(samples[name])
+                none = statistics.median(samples[f"{label}, no history"])
+                shortest = statistics.median(
+                    samples[f"{label}, {HISTORY_LINES[0]} lines"])
+                figures += (f"{median * 1e3:>{10 if samples is times else 9}.2f}"
+                            f"{median / none:>8.2f}{median / shortest:>8.2f}")
+            print(f"{name:<30}{figures}")
+    for name, _ in histories.values():
+        os.remove(os.path.join(folder, name))
+
+
 def make_list(sample_tool, work, name, option, records):
     folder = os.path.join(work, name)
     subprocess.run([sample_tool, option, str(records), folder], check=True)
@@ -362,11 +451,14 @@ def main():
     parser.add_argument("--view-only", action="store_true",
                         help="time --view alone, and only the fast paths "
                         "of a view")
+    parser.add_argument("--history-only", action="store_true",
+                        help="time runs with --history alone")
     args = parser.parse_args()
     if args.list_cases:
-        print("\n".join(case for case, (title, _, _) in
-                        FAST_PATH_CASES.items()
-                        if not args.view_only or title in VIEW_INPUTS))
+        if not args.history_only:
+            print("\n".join(case for case, (title, _, _) in
+                            FAST_PATH_CASES.items()
+                            if not args.view_only or title in VIEW_INPUTS))
         return
     if not args.app or not args.sample_tool:
         parser.error("--app and --sample-tool are needed")
@@ -394,6 +486,18 @@ def main():
         null = os.open(os.devnull, os.O_WRONLY)
         terminal = Terminal()
         app = [program] + REPORT_ARGS
+
+        if args.history_only:
+            programs = {"VAVUveve": program}
+            if args.before:
+                programs["before"] = os.path.abspath(args.before)
+            for title, folder in (("3 records", small),
+                                  (f"realistic list, {RECORDS} records",
+                                   lists["realistic list"])):
+                time_histories(title, programs, folder, args.rounds, null,
+                               env_unset)
+                print()
+            return
 
         for title, folder in lists.items():
             if args.view_only:

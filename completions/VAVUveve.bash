@@ -10,7 +10,7 @@ _vavuveve_options() {
     sed 's/, /\n/g; s/ [A-Z]*$//; s/=.*/=/'
 }
 
-_vavuveve_forms="bbs ansi html text ans json prom"
+_vavuveve_forms="bbs ansi html text ans json prom csv"
 
 # Sets COMPREPLY to the words of $2 that start with $1, each after $3.
 _vavuveve_reply() {

@@ -18,7 +18,7 @@ struct FormRow {
   // As --format names it, in any letter case.
   std::string_view name;
   // The writer of the colour-coded text, or of the figures themselves
-  // (json, prom), which --view cannot show.
+  // (json, prom, csv), which --view cannot show.
   std::variant<render::Form, report::Figures> writer;
   // What the bytes stand for on a console: CP437 or UTF-8, colours or not.
   platform::OutputText on_console;
@@ -26,7 +26,7 @@ struct FormRow {
   std::string_view help;
 };
 
-inline constexpr std::array<FormRow, 7> kForms = {{
+inline constexpr std::array<FormRow, 8> kForms = {{
     {"bbs", render::Form::kBbs, platform::OutputText::kCp437,
      "the board's colour codes"},
     {"ansi", render::Form::kAnsi, platform::OutputText::kUtf8WithColours,
@@ -39,6 +39,8 @@ inline constexpr std::array<FormRow, 7> kForms = {{
      "the figures"},
     {"prom", report::Figures::kProm, platform::OutputText::kUtf8,
      "the figures for Prometheus's node exporter"},
+    {"csv", report::Figures::kCsv, platform::OutputText::kUtf8,
+     "the history as a spreadsheet"},
 }};
 
 // The row named so, whatever its letter case; null when none is.

@@ -187,16 +187,17 @@ inline std::string run_folders_note(std::string_view nearest,
 }
 
 // The reason beside the history's name when some of its lines are not a
-// run's: they are skipped.
-inline std::string damaged_history_lines(std::int64_t count,
-                                         std::int64_t first) {
+// run's: they are skipped. The first is counted from the history's start,
+// or, `from_end`, from its last line.
+inline std::string damaged_history_lines(std::int64_t count, std::int64_t first,
+                                         bool from_end) {
+  const std::string where =
+      std::to_string(first) + (from_end ? " from the end" : "");
   if (count == 1) {
-    return "skipped line " + std::to_string(first) +
-           ", which is damaged (not a run's line)";
+    return "skipped line " + where + ", which is damaged (not a run's line)";
   }
   return "skipped " + std::to_string(count) +
-         " damaged lines (not a run's lines), the first line " +
-         std::to_string(first);
+         " damaged lines (not a run's lines), the first line " + where;
 }
 
 // On standard error after the banner, when the platform could not read TZ

@@ -18,12 +18,22 @@ struct PastRuns {
   std::deque<report::HistoryEntry> entries;  // oldest first
   bool ends_with_line_end = true;
   bool read_whole = true;
+  // With read_whole_history: the csv form's row of every run it held.
+  std::string csv_rows;
 };
 
-// Reads the history whole, telling of its damaged lines in one warning and
+// Reads the history from its end until the runs the page draws are found
+// or its start is reached (the cost of a run does not grow with the
+// history), telling of the damaged lines among those read in one warning and
 // of a failed read by its reason.
 PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
                         Consoles& consoles);
+
+// Reads the history whole, from its start, for the csv form's row of every
+// run as well as the page's runs; tells as read_past_runs does, damaged
+// lines counted from the start.
+PastRuns read_whole_history(platform::HistoryFile& file,
+                            const std::string& name, Consoles& consoles);
 
 // Adds this run's line to the history, on a line of its own; false when it
 // could not, with the message and the reason told.

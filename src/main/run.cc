@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/check.h"
@@ -114,6 +115,17 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
   return scanned;
 }
 
+// Whether a report takes every run of the history (the csv form), not
+// only the last runs the page draws.
+bool takes_whole_history(const RunFiles& files) {
+  return std::any_of(
+      files.outputs.begin(), files.outputs.end(), [](const Output& output) {
+        const auto* figures =
+            std::get_if<report::Figures>(&output.form->writer);
+        return figures != nullptr && *figures == report::Figures::kCsv;
+      });
+}
+
 // Puts the report together from the scan (and the history, with
 // --history), writes every report, then adds the run's line to the history;
 // a report that fails does not keep the others from being written.
@@ -134,13 +146,16 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   bool all_written = true;
   std::optional<PastRuns> past;
   if (files.history) {
-    past = read_past_runs(*files.history, *options.history, consoles);
+    past = takes_whole_history(files)
+               ? read_whole_history(*files.history, *options.history, consoles)
+               : read_past_runs(*files.history, *options.history, consoles);
     all_written &= past->read_whole;
     past->entries.push_back({found.generated_at, scanned.user_count,
                              scanned.statistics[stats::Quantity::kLogons].sum});
     found.history_charts = report::history_charts(past->entries);
     found.with_history = true;
     found.since_previous = report::since_previous_run(past->entries);
+    found.history_csv_rows = std::move(past->csv_rows);
   }
   const report::ReportForms reports(
       found, {options.charts, options.sauce, options.palette});

@@ -7,6 +7,7 @@ namespace report {
 enum class Figures {
   kJson,  // report/json_report.h
   kProm,  // report/prom_report.h
+  kCsv,   // the history as a spreadsheet, report/csv_report.h
 };
 
 }  // namespace report

@@ -25,6 +25,25 @@ std::int64_t calls_between(const HistoryEntry& before,
       std::clamp(after.logons_total - before.logons_total, 0.0, 1e15));
 }
 
+// What a whole line is: a run's (the run), blank, or damaged.
+struct LineRead {
+  std::optional<HistoryEntry> entry;
+  bool damaged;
+};
+
+LineRead read_line(std::string& line, bool too_long) {
+  if (too_long) {
+    return {std::nullopt, true};
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();  // a line edited on DOS or Windows
+  }
+  std::optional<HistoryEntry> entry = history_entry(line);
+  const bool damaged =
+      !entry && line.find_first_not_of(" \t") != std::string::npos;
+  return {std::move(entry), damaged};
+}
+
 }  // namespace
 
 void HistoryReader::write(std::string_view bytes) {
@@ -56,21 +75,16 @@ void HistoryReader::finish() {
 
 void HistoryReader::end_line() {
   ++line_number_;
-  if (!line_.empty() && line_.back() == '\r') {
-    line_.pop_back();  // a line edited on DOS or Windows
+  LineRead read = read_line(line_, too_long_);
+  if (read.entry && on_run_) {
+    on_run_(line_);
   }
-  std::optional<HistoryEntry> entry;
-  if (!too_long_) {
-    entry = history_entry(line_);
-  }
-  const bool blank =
-      !too_long_ && line_.find_first_not_of(" \t") == std::string::npos;
-  if (entry) {
-    entries_.push_back(std::move(*entry));
+  if (read.entry) {
+    entries_.push_back(std::move(*read.entry));
     if (entries_.size() > kHistoryShown + 1) {
       entries_.pop_front();
     }
-  } else if (!blank) {
+  } else if (read.damaged) {
     ++damaged_;
     if (first_damaged_ == 0) {
       first_damaged_ = line_number_;
@@ -80,9 +94,71 @@ void HistoryReader::end_line() {
   too_long_ = false;
 }
 
+void HistoryTailReader::write_before(std::string_view bytes) {
+  while (!bytes.empty() && !done()) {
+    const std::size_t end = bytes.rfind('\n');
+    const std::size_t start = end == std::string_view::npos ? 0 : end + 1;
+    const std::string_view part = bytes.substr(start);
+    if (reversed_line_.size() + part.size() > kLongestHistoryLine) {
+      too_long_ = true;
+      reversed_line_.clear();
+    } else if (!too_long_) {
+      reversed_line_.append(part.rbegin(), part.rend());
+    }
+    bytes_read_ += static_cast<std::int64_t>(part.size());
+    if (end == std::string_view::npos) {
+      return;
+    }
+    end_line();
+    // The line end before it belongs to the line before.
+    line_ended_ = true;
+    bytes.remove_suffix(part.size());
+    if (!done()) {
+      ++bytes_read_;
+      bytes.remove_suffix(1);
+    }
+  }
+}
+
+void HistoryTailReader::finish() {
+  if (!done()) {
+    end_line();
+    finished_ = true;
+  }
+}
+
+std::int64_t HistoryTailReader::first_damaged_line() const {
+  if (first_damaged_from_end_ == 0 || counted_from_end()) {
+    return first_damaged_from_end_;
+  }
+  return lines_from_end_ - first_damaged_from_end_ + 1;
+}
+
+void HistoryTailReader::end_line() {
+  // Without its line end, the history's last bytes are a line only when
+  // there are some, as HistoryReader::finish takes them.
+  if (line_ended_ || !reversed_line_.empty() || too_long_) {
+    ++lines_from_end_;
+    std::string line(reversed_line_.rbegin(), reversed_line_.rend());
+    LineRead read = read_line(line, too_long_);
+    if (read.entry) {
+      entries_.push_front(std::move(*read.entry));
+    } else if (read.damaged) {
+      ++damaged_;
+      // The earliest line read so far.
+      first_damaged_from_end_ = lines_from_end_;
+    }
+  }
+  reversed_line_.clear();
+  too_long_ = false;
+}
+
 std::optional<HistoryEntry> history_entry(std::string_view line) {
   // Parsed without exceptions: a line that is not JSON is discarded.
-  const nlohmann::json run = nlohmann::json::parse(line, nullptr, false);
+  return history_entry_of(nlohmann::json::parse(line, nullptr, false));
+}
+
+std::optional<HistoryEntry> history_entry_of(const nlohmann::json& run) {
   if (!run.is_object()) {
     return std::nullopt;
   }

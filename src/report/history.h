@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "render/chart.h"
@@ -41,6 +44,12 @@ inline constexpr std::size_t kLongestHistoryLine = std::size_t{64} * 1024;
 // counted as damaged and skipped; an empty line is skipped.
 class HistoryReader {
  public:
+  // Hands each run's line (without its line end) to `on_run`, when given,
+  // as it is read.
+  HistoryReader() = default;
+  explicit HistoryReader(std::function<void(std::string_view)> on_run)
+      : on_run_(std::move(on_run)) {}
+
   void write(std::string_view bytes);
   // Reads the last line, if the history does not end with a line end.
   void finish();
@@ -53,10 +62,13 @@ class HistoryReader {
   // Whether a line added now starts a line of its own: the history is empty
   // or ends with a line end.
   bool ends_with_line_end() const { return ends_with_line_end_; }
+  // The lines read, blank and damaged ones too.
+  std::int64_t lines() const { return line_number_; }
 
  private:
   void end_line();
 
+  std::function<void(std::string_view)> on_run_;
   std::deque<HistoryEntry> entries_;
   std::string line_;
   bool too_long_ = false;
@@ -66,8 +78,51 @@ class HistoryReader {
   std::int64_t first_damaged_ = 0;
 };
 
+// Reads a history from its end, in pieces given last first and cut
+// anywhere, until it holds the last kHistoryShown + 1 runs (done()) or is
+// told that the history's start is reached (finish()): what the page draws,
+// at a cost that does not grow with the history. Lines are taken as
+// HistoryReader takes them; the damaged ones are counted among the lines
+// read, from the first run kept on.
+class HistoryTailReader {
+ public:
+  // `bytes` come just before those given before; the first call gets the
+  // history's last bytes. Nothing more is taken once done().
+  void write_before(std::string_view bytes);
+  // The history's start is reached: its first line is read.
+  void finish();
+  // Whether the runs the page draws are all found.
+  bool done() const { return entries_.size() == kHistoryShown + 1; }
+
+  // Oldest first.
+  const std::deque<HistoryEntry>& entries() const { return entries_; }
+  std::int64_t damaged_lines() const { return damaged_; }
+  // The first damaged line among those read, counted from 1 at the
+  // history's start when finish() reached it, else from 1 at its last line
+  // (counted_from_end()); 0 when none is.
+  std::int64_t first_damaged_line() const;
+  bool counted_from_end() const { return !finished_; }
+  // How many of the history's last bytes hold the lines read.
+  std::int64_t bytes_read() const { return bytes_read_; }
+
+ private:
+  void end_line();
+
+  std::deque<HistoryEntry> entries_;
+  std::string reversed_line_;  // the bytes of the line being read, last first
+  bool too_long_ = false;
+  bool line_ended_ = false;  // the line being read has its line end
+  bool finished_ = false;
+  std::int64_t lines_from_end_ = 0;
+  std::int64_t bytes_read_ = 0;
+  std::int64_t damaged_ = 0;
+  std::int64_t first_damaged_from_end_ = 0;
+};
+
 // The run a history line describes, if it is one.
 std::optional<HistoryEntry> history_entry(std::string_view line);
+// The same, from the line parsed (a discarded value where it is not JSON).
+std::optional<HistoryEntry> history_entry_of(const nlohmann::json& run);
 
 // Over the last kHistoryShown runs of `entries` (oldest first, this run's
 // last): the users at each run, as a line, and the calls between each run

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "report/csv_report.h"
 #include "report/glance_report.h"
 #include "report/prom_report.h"
 #include "report/report.h"
@@ -67,6 +68,8 @@ std::string ReportForms::figures_bytes(Figures figures) const {
     case Figures::kProm:
       write_prom_report(out, json_report(found_), found_.now);
       break;
+    case Figures::kCsv:
+      return csv_bytes();
   }
   return out.str();
 }
@@ -89,6 +92,15 @@ std::string ReportForms::coded_bytes(render::Form coded) const {
   std::ostringstream out;
   render::write_form(out, coded, text, how_.palette, settings);
   return out.str();
+}
+
+// The header, the runs before this one, and this run's row, made from its
+// history line as the history will hold it.
+std::string ReportForms::csv_bytes() const {
+  std::ostringstream line;
+  write_history_line(line, json_report(found_));
+  return csv_header() + found_.history_csv_rows +
+         csv_row(line.str()).value_or("");
 }
 
 }  // namespace report

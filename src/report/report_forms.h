@@ -31,6 +31,9 @@ struct Findings {
   std::vector<render::Chart> history_charts = {};
   bool with_history = false;
   std::optional<SincePrevious> since_previous = std::nullopt;
+  // The csv form's rows of the runs before this one (csv_report.h), with
+  // --history and that form.
+  std::string history_csv_rows = {};
 };
 
 // How the reports are to look, as the command line asks.
@@ -60,6 +63,7 @@ class ReportForms {
  private:
   std::string coded_bytes(render::Form coded) const;
   std::string figures_bytes(Figures figures) const;
+  std::string csv_bytes() const;
 
   const Findings& found_;
   Presentation how_;

@@ -43,14 +43,15 @@ fi
 
 # The forms, after "--format=" as bash splits it, after "--format=" as one
 # word, and after "--format" as the next argument.
-expect --format = "ans ansi bbs html json prom text"
+expect --format = "ans ansi bbs csv html json prom text"
 expect --format = a "ans ansi"
 expect --format = ansi "ansi"
 expect --format = t "text"
 expect --format = p "prom"
 expect --format=h "--format=html"
-expect --format "" "ans ansi bbs html json prom text"
+expect --format "" "ans ansi bbs csv html json prom text"
 expect STATS.ANS --format j "json"
+expect --format = c "csv"
 # No value is guessed for --colors=.
 expect --colors = ""
 

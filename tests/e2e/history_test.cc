@@ -204,5 +204,77 @@ TEST(History, ThePageDrawsTheLast90Runs) {
   EXPECT_EQ(89, std::count(points.begin(), points.end(), ' '));  // 90 points
 }
 
+// A long history is read from its end: a damaged line before the runs the
+// page draws goes untold, one among them is named from the end.
+TEST(History, ALongHistoryIsReadFromItsEnd) {
+  TempDir dir;
+  write_board(dir);
+  std::string history = "my notes\n";
+  for (int night = 1; night <= 100; ++night) {
+    const nlohmann::json line = {
+        {"generated_at", "2026-09-10T04:30:00+00:00"},
+        {"user_count", night},
+        {"statistics", {{"logons", {{"total", night}}}}}};
+    history += line.dump() + "\n";
+    if (night == 97) {
+      history += "{\"edited\":\n";
+    }
+  }
+  dir.write("HIST.JSN", history);
+  const RunResult result = run_app(
+      dir.path(), {"-q", "--format=html", "STATS.HTM", "--history=HIST.JSN"});
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped line 4 from the end, "
+                         "which is damaged (not a run's line)\n"),
+            result.errors);
+  EXPECT_NE(std::string::npos,
+            dir.read("STATS.HTM")
+                .find("<figcaption>Users: highest 100, latest 1</figcaption>"));
+  EXPECT_EQ(0u, dir.read("HIST.JSN").find(history));
+}
+
+// The csv form: a row per run of the history, damaged lines left out, a
+// date edited by hand quoted, this run's row last, every row in CR LF.
+TEST(History, TheCsvFormHasARowPerRunAndThisRunsLast) {
+  TempDir dir;
+  write_board(dir);
+  dir.write("HIST.JSN",
+            "{\"generated_at\":\"2026-09-10T04:30:00+02:00\",\"user_count\":3,"
+            "\"statistics\":{\"logons\":{\"min\":1,\"avg\":2.5,\"max\":4,"
+            "\"total\":7.5}}}\n"
+            "my notes\n"
+            "{\"generated_at\":\"a \\\"quoted\\\", date\",\"user_count\":0,"
+            "\"statistics\":{\"logons\":{\"total\":0}}}\n");
+  const RunResult result = run_app(
+      dir.path(), {"-q", "--format=csv", "HIST.CSV", "--history=HIST.JSN"});
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped line 2, which is "
+                         "damaged (not a run's line)\n"),
+            result.errors);
+  const std::string csv = dir.read("HIST.CSV");
+  const std::string header_start =
+      "date and time,users,age min,age average,age max,age total,logons "
+      "min,logons average,logons max,logons total,days_since_first_logon min,";
+  ASSERT_EQ(0u, csv.find(header_start));
+  const std::size_t rows = csv.find("\r\n") + 2;
+  const std::string past = "2026-09-10 04:30:00,3,,,,,1,2.5,4,7.5" +
+                           std::string(60, ',') +
+                           "\r\n\"a \"\"quoted\"\", date\",0,,,,,,,,0" +
+                           std::string(60, ',') + "\r\n";
+  EXPECT_EQ(past, csv.substr(rows, past.size()));
+  // This run's row: its line in the history, one user of one logon.
+  const std::string tonight = csv.substr(rows + past.size());
+  const std::vector<std::string> lines = lines_of(dir.read("HIST.JSN"));
+  ASSERT_EQ(4u, lines.size());
+  const std::string generated_at =
+      nlohmann::json::parse(lines[3])["generated_at"];
+  EXPECT_EQ(0u, tonight.find(generated_at.substr(0, 10) + " " +
+                             generated_at.substr(11, 8) + ",1,"))
+      << tonight;
+  EXPECT_EQ(1, std::count(tonight.begin(), tonight.end(), '\n'));
+  EXPECT_EQ("\r\n", tonight.substr(tonight.size() - 2));
+  EXPECT_EQ(2 + 4 * 17 - 1, std::count(tonight.begin(), tonight.end(), ','));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -266,10 +266,10 @@ TEST(EveryFailureInTheLog, EachUsageErrorPutsItsReasonOnStandardError) {
        "VAVUveve: unknown option --histroy=H.JSN\n"},
       {{"-q", "-o", "pdf:X", "STATS.ANS"},
        "VAVUveve: bad output pdf:X (FORMAT:FILE, FORMAT one of bbs, ansi, "
-       "html, text, ans, json or prom)\n"},
+       "html, text, ans, json, prom or csv)\n"},
       {{"-q", "-o", "text:", "STATS.ANS"},
        "VAVUveve: bad output text: (FORMAT:FILE, FORMAT one of bbs, ansi, "
-       "html, text, ans, json or prom)\n"},
+       "html, text, ans, json, prom or csv)\n"},
       {{"-q"},
        "VAVUveve: no output file named (usage: VAVUveve [OPTION]... "
        "<output-filename>)\n"},

@@ -277,9 +277,9 @@ TEST(FormNames, AreTakenInAnyLetterCase) {
   EXPECT_EQ(
       console_text(kBanner +
                    "  Error: unknown format ANSII (bbs, ansi, html, "
-                   "text, ans, json or prom).\n  Usage: VAVUveve "
+                   "text, ans, json, prom or csv).\n  Usage: VAVUveve "
                    "<output-filename>\nVAVUveve: unknown format ANSII (bbs, "
-                   "ansi, html, text, ans, json or prom)\n"),
+                   "ansi, html, text, ans, json, prom or csv)\n"),
       unknown.errors);
 }
 

@@ -31,7 +31,7 @@ TEST(DataChannel, EveryConsoleByteGoesToStandardErrorWithDashOrView) {
     std::string errors;  // all of standard error
   };
   const std::string jsn =
-      "unknown format jsn (bbs, ansi, html, text, ans, json or prom)";
+      "unknown format jsn (bbs, ansi, html, text, ans, json, prom or csv)";
   const Case cases[] = {
       {{"-", "--format=jsn"},
        1,

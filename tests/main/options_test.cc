@@ -93,7 +93,7 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
       {{"--format=pdf", "-"},
        Action::kBadUsage,
        "-",
-       "unknown format pdf (bbs, ansi, html, text, ans, json or prom)"},
+       "unknown format pdf (bbs, ansi, html, text, ans, json, prom or csv)"},
       {{"--colors=0:16", "-"},
        Action::kBadUsage,
        "-",
@@ -122,6 +122,10 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
        Action::kBadUsage,
        std::nullopt,
        "--view shows a colour-coded file, not prom"},
+      {{"--view", "A.ANS", "--format=CSV"},
+       Action::kBadUsage,
+       std::nullopt,
+       "--view shows a colour-coded file, not csv"},
       {{"-Q"}, Action::kBadUsage, std::nullopt, "unknown option -Q"},
       {{"STATS.ANS", "-C"},
        Action::kBadUsage,
@@ -226,12 +230,12 @@ TEST(ParseOptions, TakesDosSwitchesAsOptionsNeverAsNames) {
 }
 
 TEST(Forms, AreListedFromTheTable) {
-  EXPECT_EQ("bbs, ansi, html, text, ans, json or prom", form_names());
+  EXPECT_EQ("bbs, ansi, html, text, ans, json, prom or csv", form_names());
   EXPECT_EQ(
       "bbs (the board's colour codes, the default), ansi (a terminal's "
       "colours), html (a web page), text (no colours), ans (ANSI art for "
-      "boards and art viewers), json (the figures) or prom (the figures for "
-      "Prometheus's node exporter)",
+      "boards and art viewers), json (the figures), prom (the figures for "
+      "Prometheus's node exporter) or csv (the history as a spreadsheet)",
       form_help());
   EXPECT_EQ("bbs", default_report_form().name);
   EXPECT_EQ("ansi", default_view_form(true).name);
@@ -246,9 +250,10 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "web\n"
       "                   page), text (no colours), ans (ANSI art for boards "
       "and\n"
-      "                   art viewers), json (the figures) or prom (the "
-      "figures\n"
-      "                   for Prometheus's node exporter)\n"
+      "                   art viewers), json (the figures), prom (the figures\n"
+      "                   for Prometheus's node exporter) or csv (the history "
+      "as\n"
+      "                   a spreadsheet)\n"
       "  --view FILE      show a colour-coded file of the board on standard\n"
       "                   output, as ansi unless --format says otherwise\n"
       "  --check          list on standard output the user records whose "

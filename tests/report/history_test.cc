@@ -5,35 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "report/json_report.h"
-#include "stats/glance.h"
-#include "stats/statistics.h"
+#include "support/history_line.h"
 
 namespace report {
 namespace {
 
-// A run's line as write_history_line writes it, with `users` users of
-// `logons` logons each.
-std::string line_of(const std::string& generated_at, std::int64_t users,
-                    double logons) {
-  stats::UserStatistics statistics{};
-  std::array<double, stats::kQuantityCount> values{};
-  values[stats::index_of(stats::Quantity::kLogons)] = logons;
-  for (std::int64_t i = 0; i < users; ++i) {
-    statistics.take_in(values);
-  }
-  const stats::Glance glance;
-  std::ostringstream out;
-  write_history_line(out, {"Board", generated_at, users, statistics, glance});
-  return out.str();
-}
+using testing_support::history_line;
 
 TEST(HistoryLine, IsOneLineThatReadsBackAsItsRun) {
-  const std::string line = line_of("2026-12-22T04:30:00+01:00", 3, 7);
+  const std::string line = history_line("2026-12-22T04:30:00+01:00", 3, 7);
   ASSERT_EQ(1, std::count(line.begin(), line.end(), '\n'));
   ASSERT_EQ('\n', line.back());
   const std::optional<HistoryEntry> entry = history_entry(line);
@@ -42,7 +25,7 @@ TEST(HistoryLine, IsOneLineThatReadsBackAsItsRun) {
   EXPECT_EQ(3, entry->user_count);
   EXPECT_EQ(21.0, entry->logons_total);
   // No user: the figures are null, the totals 0 (the ratio's null).
-  const std::string empty = line_of("2026-12-22T04:30:00Z", 0, 0);
+  const std::string empty = history_line("2026-12-22T04:30:00Z", 0, 0);
   EXPECT_NE(std::string::npos,
             empty.find("\"logons\":{\"min\":null,\"avg\":null,\"max\":null,"
                        "\"total\":0.0}"))
@@ -78,9 +61,9 @@ Read read_in_pieces(const std::string& text, std::size_t piece) {
 }
 
 TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
-  const std::string one = line_of("2026-12-20T04:30:00Z", 1, 1);
-  const std::string two = line_of("2026-12-21T04:30:00Z", 2, 1);
-  const std::string three = line_of("2026-12-22T04:30:00Z", 3, 1);
+  const std::string one = history_line("2026-12-20T04:30:00Z", 1, 1);
+  const std::string two = history_line("2026-12-21T04:30:00Z", 2, 1);
+  const std::string three = history_line("2026-12-22T04:30:00Z", 3, 1);
   std::string crlf = two;
   crlf.insert(crlf.size() - 1, "\r");
   struct Case {
@@ -143,6 +126,130 @@ TEST(HistoryReader, SkipsDamagedLinesWhereverThePiecesAreCut) {
   }
 }
 
+// The tail reader's findings, given `text` from its end in pieces of `piece`
+// bytes, until it is done or at the start.
+struct TailRead {
+  Read read;
+  bool from_end;
+  std::int64_t bytes_read;
+};
+
+TailRead read_from_end(const std::string& text, std::size_t piece) {
+  HistoryTailReader reader;
+  std::size_t end = text.size();
+  while (end > 0 && !reader.done()) {
+    const std::size_t start = end > piece ? end - piece : 0;
+    reader.write_before(std::string_view(text).substr(start, end - start));
+    end = start;
+  }
+  if (end == 0) {
+    reader.finish();
+  }
+  TailRead tail{{{}, reader.damaged_lines(), reader.first_damaged_line(), true},
+                reader.counted_from_end(),
+                reader.bytes_read()};
+  for (const HistoryEntry& entry : reader.entries()) {
+    tail.read.user_counts.push_back(entry.user_count);
+  }
+  return tail;
+}
+
+// `count` runs from `first` on, run i with i users of one logon each.
+std::string runs(int first, int count) {
+  std::string text;
+  for (int run = first; run < first + count; ++run) {
+    text += history_line("2026-01-01T04:30:00Z", run, 1);
+  }
+  return text;
+}
+
+// Read from its end, a history gives the runs it gives read whole, and the
+// damaged lines among the lines read from the first run kept on: all of
+// them when it holds no more runs than that.
+TEST(HistoryTailReader, FindsWhatTheWholeHistoryGivesWhereverCut) {
+  const std::string one = history_line("2026-12-20T04:30:00Z", 1, 1);
+  const std::string two = history_line("2026-12-21T04:30:00Z", 2, 1);
+  const std::string three = history_line("2026-12-22T04:30:00Z", 3, 1);
+  const std::string long_line(kLongestHistoryLine + 1, 'x');
+  const std::string longest(kLongestHistoryLine, ' ');
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"a line end alone", "\n"},
+      {"three runs", one + two + three},
+      {"blank lines and CRs", "\r\n" + one + " \r\n\t\r\n" + two + "\r"},
+      {"a line of two CRs", one + "\r\r\n" + two},
+      {"cut by a crash at the end", one + two.substr(0, 40)},
+      {"edited by hand", "hello\n" + one + "{}\n\n" + three + "x"},
+      {"too long", long_line + "\n" + three + long_line},
+      {"as long as may be", longest + "\n" + one + longest},
+      {"91 runs and junk", "junk\n" + runs(1, 91) + "junk\n"},
+      {"92 runs and junk", "junk\n" + runs(1, 92) + "junk\n"},
+      {"junk among many runs", runs(1, 2) + "junk\n" + runs(3, 93) + "hello\n" +
+                                   runs(96, 5) + "\n\r\n" +
+                                   three.substr(0, 20)},
+      {"a run too long among many",
+       runs(1, 10) + long_line + "\n" + runs(11, 85) + long_line},
+  };
+  for (const Case& c : cases) {
+    const Read whole = read_in_pieces(c.text, c.text.size() + 1);
+    for (const std::size_t piece : {c.text.size() + 1, std::size_t{1},
+                                    std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " +
+                   std::to_string(piece));
+      const TailRead tail = read_from_end(c.text, piece);
+      EXPECT_EQ(whole.user_counts, tail.read.user_counts);
+      if (!tail.from_end) {
+        EXPECT_EQ(whole.damaged, tail.read.damaged);
+        EXPECT_EQ(whole.first_damaged, tail.read.first_damaged);
+        EXPECT_EQ(static_cast<std::int64_t>(c.text.size()), tail.bytes_read);
+        continue;
+      }
+      // The lines read, read whole.
+      ASSERT_LE(tail.bytes_read, static_cast<std::int64_t>(c.text.size()));
+      const std::string lines_read = c.text.substr(
+          c.text.size() - static_cast<std::size_t>(tail.bytes_read));
+      HistoryReader reader;
+      reader.write(lines_read);
+      reader.finish();
+      EXPECT_EQ(reader.entries().size(), tail.read.user_counts.size());
+      EXPECT_EQ(kHistoryShown + 1, tail.read.user_counts.size());
+      EXPECT_EQ(reader.damaged_lines(), tail.read.damaged);
+      EXPECT_EQ(reader.first_damaged_line() == 0
+                    ? 0
+                    : reader.lines() - reader.first_damaged_line() + 1,
+                tail.read.first_damaged);
+    }
+  }
+}
+
+// The figures spelt out: of two damaged lines, the one before the runs kept
+// is not read; the other is the sixth line from the end.
+TEST(HistoryTailReader, CountsTheDamagedLinesFromTheEndAmongThoseRead) {
+  const std::string text =
+      runs(1, 2) + "junk\n" + runs(3, 93) + "hello\n" + runs(96, 5);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}}) {
+    SCOPED_TRACE(piece);
+    const TailRead tail = read_from_end(text, piece);
+    ASSERT_EQ(91u, tail.read.user_counts.size());
+    EXPECT_EQ(10, tail.read.user_counts.front());
+    EXPECT_EQ(100, tail.read.user_counts.back());
+    EXPECT_EQ(1, tail.read.damaged);
+    EXPECT_EQ(6, tail.read.first_damaged);
+    EXPECT_TRUE(tail.from_end);
+  }
+  const TailRead short_one =
+      read_from_end(runs(1, 2) + "junk\n" + runs(3, 3), 5);
+  EXPECT_EQ((std::vector<std::int64_t>{1, 2, 3, 4, 5}),
+            short_one.read.user_counts);
+  EXPECT_EQ(1, short_one.read.damaged);
+  EXPECT_EQ(3, short_one.read.first_damaged);
+  EXPECT_FALSE(short_one.from_end);
+}
+
 // The reader keeps the runs the page shows and the one before the first of
 // them, whose logons give the first calls bar. Run i has i users of i logons.
 TEST(HistoryReader, KeepsTheRunsShownAndTheOneBeforeThem) {
@@ -162,7 +269,7 @@ TEST(HistoryReader, KeepsTheRunsShownAndTheOneBeforeThem) {
     SCOPED_TRACE(c.runs);
     HistoryReader reader;
     for (int run = 1; run <= c.runs; ++run) {
-      reader.write(line_of("2026-01-01T04:30:00Z", run, run));
+      reader.write(history_line("2026-01-01T04:30:00Z", run, run));
     }
     reader.finish();
     EXPECT_EQ(c.kept, reader.entries().size());
