@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "main/quoting.h"
 #include "messages/reasons.h"
@@ -43,6 +44,13 @@ inline constexpr std::string_view kConfigNotFound =
     "  Error: Config.dat not found.\n";
 inline constexpr std::string_view kRunFromBbsDirectory =
     "  This program must be run from the main BBS directory.\n";
+// On standard error after Config.dat's reason: the folder it was looked for
+// in, quoted as reason lines quote names, and what to do.
+inline std::string config_looked_for_in(std::string_view folder) {
+  return std::string(kProgramName) + ": looked for Config.dat in " +
+         shell_quoted(folder) +
+         "; run in the board's main folder, or name it with -C DIR\n";
+}
 
 // -C DIR that cannot be entered.
 inline std::string directory_error(std::string_view name) {
@@ -87,8 +95,25 @@ inline constexpr std::string_view kNoReportNamed =
     "VAVUveve: no output file named (usage: VAVUveve [OPTION]... "
     "<output-filename>)\n";
 
-inline std::string unknown_option(std::string_view argument) {
-  return "unknown option " + std::string(argument);
+// `nearest`: the option's spelling nearest to it, if one is near.
+inline std::string unknown_option(std::string_view argument,
+                                  std::string_view nearest = {}) {
+  std::string problem = "unknown option " + std::string(argument);
+  if (!nearest.empty()) {
+    problem += " (did you mean " + std::string(nearest) + "?)";
+  }
+  return problem;
+}
+
+// On standard error, naming the arguments after the report's name, which
+// the run ignores; each quoted as reason lines quote names.
+inline std::string ignored_arguments_line(
+    const std::vector<std::string>& arguments) {
+  std::string line = std::string(kProgramName) + ": ignored:";
+  for (const std::string& argument : arguments) {
+    line += " " + shell_quoted(argument);
+  }
+  return line + "\n";
 }
 
 inline std::string option_needs_a_value(std::string_view option) {
@@ -168,11 +193,13 @@ inline std::string damaged_history_lines(std::int64_t count,
                                          std::int64_t first) {
   if (count == 1) {
     return "skipped line " + std::to_string(first) +
-           ", which is damaged (not a run's line)";
+           ", which is damaged (not a run's line); remove or mend that line, "
+           "the history's other lines are kept";
   }
   return "skipped " + std::to_string(count) +
          " damaged lines (not a run's lines), the first line " +
-         std::to_string(first);
+         std::to_string(first) +
+         "; remove or mend those lines, the history's other lines are kept";
 }
 
 // On standard error after the banner, when the platform could not read TZ

@@ -42,9 +42,9 @@ PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
   tell_reason(consoles, name, file.error());
   PastRuns past{reader.entries(), ends_with_line_end(file), read_whole};
   if (reader.damaged_lines() > 0) {
-    tell_reason(consoles, name,
-                damaged_history_lines(reader.damaged_lines(),
-                                      reader.first_damaged_line()));
+    warn(consoles,
+         reason_line(name, damaged_history_lines(reader.damaged_lines(),
+                                                 reader.first_damaged_line())));
   }
   return past;
 }

@@ -18,6 +18,7 @@ std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
     consoles.out.write(kConfigNotFound);
     consoles.out.write(kRunFromBbsDirectory);
     tell_reason(consoles, kConfigFileName, opened.error, opened.host);
+    tell(consoles, config_looked_for_in(platform.current_folder()));
     return std::nullopt;
   }
   bbsfiles::ConfigRecord config = bbsfiles::read_config_record(*opened.file);

@@ -29,6 +29,15 @@ void tell(Consoles& consoles, const std::string& line) {
   consoles.errors.flush();
 }
 
+// A warning on standard error: the run goes on.
+void warn(Consoles& consoles, const std::string& line) {
+  consoles.out.flush();
+  platform::Console& warnings =
+      consoles.warnings != nullptr ? *consoles.warnings : consoles.errors;
+  warnings.write(line);
+  warnings.flush();
+}
+
 // The reason line for a file, with the note on where it was looked for.
 void tell_reason(Consoles& consoles, std::string_view name,
                  const std::string& reason, const platform::HostPath& host) {

@@ -213,7 +213,19 @@ class Platform {
   // it is unset or empty.
   virtual std::optional<std::string> environment(
       const std::string& name) const = 0;
+  // True when standard error is the journal: systemd's JOURNAL_STREAM
+  // names its device and inode ("DEVICE:INODE"), so that its lines may carry
+  // their priorities. Never on Windows.
+  virtual bool standard_error_is_journal() const = 0;
+  // The current folder's name on the host; empty when the system cannot
+  // tell it.
+  virtual std::string current_folder() const = 0;
 };
+
+// Whether JOURNAL_STREAM's value names the file of device `device` and inode
+// `inode`, in decimal as systemd writes it.
+bool journal_stream_names(std::string_view value, std::uint64_t device,
+                          std::uint64_t inode);
 
 // Reads until `size` bytes are in or the file yields no more; returns the
 // count read.

@@ -857,6 +857,15 @@ std::string PosixNames::current_folder() const {
   return buffer.data();
 }
 
+bool PosixPlatform::standard_error_is_journal() const {
+  const std::optional<std::string> stream = environment("JOURNAL_STREAM");
+  struct stat status {};
+  return stream && fstat(STDERR_FILENO, &status) == 0 &&
+         journal_stream_names(*stream,
+                              static_cast<std::uint64_t>(status.st_dev),
+                              static_cast<std::uint64_t>(status.st_ino));
+}
+
 std::optional<std::string> PosixNames::environment(
     const std::string& name) const {
   const char* value = std::getenv(name.c_str());

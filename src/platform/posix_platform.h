@@ -117,6 +117,11 @@ class PosixPlatform : public Platform {
       const std::string& name) const override {
     return names_.environment(name);
   }
+  // By fstat(2) of standard error, against JOURNAL_STREAM.
+  bool standard_error_is_journal() const override;
+  std::string current_folder() const override {
+    return names_.current_folder();
+  }
 
  private:
   // Opens the input at a host path.

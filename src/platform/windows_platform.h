@@ -108,6 +108,11 @@ class WindowsPlatform : public Platform {
   std::optional<std::string> unreadable_time_zone() const override {
     return unreadable_time_zone_;
   }
+  // The journal is systemd's.
+  bool standard_error_is_journal() const override { return false; }
+  std::string current_folder() const override {
+    return names_.current_folder();
+  }
 
  private:
   // Opens the input at a host path, in UTF-8 (or the ANSI code page).

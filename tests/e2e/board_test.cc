@@ -697,8 +697,10 @@ TEST(CommandLine, UnknownOptionsAreRefusedAndDashNamesNeedDashDash) {
   const auto before = dir.snapshot();
   const RunResult unknown = run_app(dir.path(), {"--colour", "STATS.ANS"});
   EXPECT_EQ(1, unknown.exit_status);
-  EXPECT_EQ(console_text(kBanner + "  Error: unknown option --colour.\n" +
-                         "  Usage: VAVUveve <output-filename>\n"),
+  EXPECT_EQ(console_text(
+                kBanner +
+                "  Error: unknown option --colour (did you mean --colors?).\n" +
+                "  Usage: VAVUveve <output-filename>\n"),
             unknown.console);
   EXPECT_EQ(before, dir.snapshot());
 

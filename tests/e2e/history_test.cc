@@ -78,9 +78,12 @@ TEST(History, DamagedLinesAreSkippedWithOneWarning) {
       {"-q", "STATS.ANS", "--history=HIST.JSN", "-o", "html:STATS.HTM"});
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ("", result.console);
-  EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped 2 damaged lines (not a "
-                         "run's lines), the first line 2\n"),
-            result.errors);
+  EXPECT_EQ(
+      console_text(
+          "VAVUveve: HIST.JSN: skipped 2 damaged lines (not a "
+          "run's lines), the first line 2; remove or mend those lines, the "
+          "history's other lines are kept\n"),
+      result.errors);
   const std::string history = dir.read("HIST.JSN");
   ASSERT_EQ(0u, history.find(damaged + "\n"));
   const std::vector<std::string> lines = lines_of(history);

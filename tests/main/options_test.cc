@@ -73,7 +73,7 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
       {{"--colour"},
        Action::kBadUsage,
        std::nullopt,
-       "unknown option --colour"},
+       "unknown option --colour (did you mean --colors?)"},
       {{"STATS.ANS", "-x"},
        Action::kBadUsage,
        "STATS.ANS",
