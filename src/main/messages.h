@@ -181,10 +181,26 @@ inline std::string drive_variable_note(std::string_view host_path,
 // The note after a reason when the drive was looked for only in the run's
 // folders, up to a board's drive (see platform::host_path): the nearest and
 // the farthest place tried.
+// `variable`: the drive's, which would place it instead.
 inline std::string run_folders_note(std::string_view nearest,
-                                    std::string_view farthest) {
+                                    std::string_view farthest,
+                                    std::string_view variable) {
   return " (tried " + shell_quoted(nearest) + " through " +
-         shell_quoted(farthest) + ")";
+         shell_quoted(farthest) + "; or set " + std::string(variable) +
+         " to the host folder that stands for the drive)";
+}
+
+// The note after a reason when nothing placed the name's drive letter, and
+// the host has no such drive: the variable (VAVUVEVE_DRIVE_C) that would.
+inline std::string unplaced_drive_note(std::string_view variable) {
+  const char letter = variable.empty() ? '?' : variable.back();
+#ifdef _WIN32
+  return std::string(" (there is no drive ") + letter + ":; set " +
+         std::string(variable) + " to the folder that stands for it)";
+#else
+  return std::string(" (no folder stands for drive ") + letter + ":; set " +
+         std::string(variable) + " to the host folder that does)";
+#endif
 }
 
 // The reason beside the history's name when some of its lines are not a

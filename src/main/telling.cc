@@ -11,7 +11,11 @@ std::string placement_note(const platform::HostPath& host) {
     return drive_variable_note(host.path, host.variable, host.value);
   }
   if (!host.farthest_tried.empty()) {
-    return run_folders_note(host.path, host.farthest_tried);
+    return run_folders_note(host.path, host.farthest_tried,
+                            host.unset_variable);
+  }
+  if (!host.unset_variable.empty()) {
+    return unplaced_drive_note(host.unset_variable);
   }
   return {};
 }

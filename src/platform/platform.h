@@ -114,6 +114,10 @@ struct HostPath {
   // held the name: the farthest place tried, `path` being the nearest; else
   // empty.
   std::string farthest_tried = {};
+  // When the name's drive letter was placed by nothing the sysop set (not
+  // its variable; only the run's folders, or the path as written where the
+  // host has no such drive): the drive's variable, which would place it.
+  std::string unset_variable = {};
 };
 
 // What entering a folder gives: why it could not be entered, if it could not,

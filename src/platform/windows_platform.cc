@@ -808,6 +808,13 @@ bool WindowsNames::is_folder(const std::string& host_path) const {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool WindowsNames::has_drive(char letter) const {
+  if (letter < 'A' || letter > 'Z') {
+    return false;
+  }
+  return (GetLogicalDrives() >> (letter - 'A') & 1) != 0;
+}
+
 std::string WindowsNames::current_folder() const {
   const DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) {

@@ -37,6 +37,7 @@ class WindowsNames : public HostNames {
   bool finds_as(std::string_view entry, std::string_view part) const override;
   bool is_file(const std::string& host_path) const override;
   bool is_folder(const std::string& host_path) const override;
+  bool has_drive(char letter) const override;
   std::string current_folder() const override;
   std::optional<std::string> environment(
       const std::string& name) const override;
