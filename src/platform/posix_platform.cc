@@ -980,6 +980,9 @@ Opened<ReportFile> PosixPlatform::open_report_in(const std::string& target,
   // it would have stayed before the report was replaced whole.
   if (old != nullptr &&
       faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno == EACCES) {
+      return {nullptr, messages::report_not_writable(system_reason())};
+    }
     return {nullptr, system_reason()};
   }
   return open_replacing(target, old, faults_);

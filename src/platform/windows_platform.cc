@@ -1074,7 +1074,7 @@ std::optional<std::string> check_file_to_write(HANDLE file,
     return last_reason();
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return system_reason(ERROR_ACCESS_DENIED);
+    return std::string(messages::kReadOnlyAttribute);
   }
   return std::nullopt;
 }
