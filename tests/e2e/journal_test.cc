@@ -30,6 +30,22 @@ std::string lines(const std::vector<std::pair<char, std::string>>& text,
   return all;
 }
 
+// Windows has no journal: JOURNAL_STREAM naming standard error changes
+// nothing there.
+TEST(Journal, WindowsLinesCarryNoPriority) {
+  if (!app_is_windows()) {
+    GTEST_SKIP() << "the journal is systemd's";
+  }
+  RunOptions options;
+  options.journal = Journal::kStandardError;
+  TempDir dir;
+  const RunResult result = run_app(dir.path(), {"STATS.ANS", "B.ANS"}, options);
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(0u, result.errors.find("VAVUveve: ignored: B.ANS"))
+      << result.errors;
+  EXPECT_EQ(std::string::npos, result.errors.find('<')) << result.errors;
+}
+
 TEST(Journal, EachLineOnStandardErrorStartsWithItsPriority) {
   if (app_is_windows()) {
     GTEST_SKIP() << "the journal is systemd's";
