@@ -53,6 +53,7 @@ platform::Opened<platform::ReportFile> open_report(
     return {nullptr, std::string(kNamesAFolder)};
   }
   platform::ReportOpening how;
+  how.tell_wait = !options.quiet;
   if (options.held_report_wait) {
     how.held_report_wait = *options.held_report_wait;
   }
@@ -143,6 +144,9 @@ bool open_run_files(RunFiles& files, const Options& options,
 bool write_output(Output& output, const std::string& bytes,
                   const Options& options, Consoles& consoles) {
   output.file->write(bytes);
+  // Closing may wait for a bulletin another program holds, and tell the
+  // console so after the progress line.
+  consoles.out.flush();
   if (output.file->close()) {
     return true;
   }

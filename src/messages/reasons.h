@@ -35,6 +35,15 @@ inline std::string report_not_writable(std::string_view reason) {
          "; chmod u+w, or run as a user who may write it)";
 }
 
+// On a Windows console while a report that another program holds open is
+// waited for; it follows the progress line, which it ends, and the line
+// end after it is the run's.
+inline std::string held_report_wait_line(std::string_view name,
+                                         long long seconds) {
+  return "\n  Waiting up to " + std::to_string(seconds) + " s for " +
+         std::string(name) + ", which another program holds open...";
+}
+
 // Why a name that exists is not taken as an input or a report.
 inline constexpr const char* kNotARegularFile = "not a regular file";
 inline constexpr const char* kNotAFileOnADisk = "not a file on a disk";

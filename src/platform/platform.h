@@ -145,6 +145,9 @@ struct ReportOpening {
   // Windows board showing the bulletin to a caller). Where no program can
   // hold a file so (POSIX), there is nothing to wait for.
   std::chrono::milliseconds held_report_wait = kDefaultHeldReportWait;
+  // Whether that wait is told on the console, when standard output is a
+  // console (Windows): a line saying what is waited for and how long.
+  bool tell_wait = false;
 };
 
 // What a report on standard output holds, so that a console can show it as
