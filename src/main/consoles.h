@@ -17,6 +17,9 @@ struct Consoles {
   // standard output): the names they show are then kept free of control
   // characters, as on a terminal.
   bool out_is_errors = false;
+  // Where warnings go when not to `errors`: standard error at the journal's
+  // warning priority.
+  platform::Console* warnings = nullptr;
 };
 
 // What the run tells the time by: the clock, and the zone's rules that day

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "main/quoting.h"
 #include "messages/reasons.h"
@@ -44,6 +45,13 @@ inline constexpr std::string_view kConfigNotFound =
     "  Error: Config.dat not found.\n";
 inline constexpr std::string_view kRunFromBbsDirectory =
     "  This program must be run from the main BBS directory.\n";
+// On standard error after Config.dat's reason: the folder it was looked for
+// in, quoted as reason lines quote names, and what to do.
+inline std::string config_looked_for_in(std::string_view folder) {
+  return std::string(kProgramName) + ": looked for Config.dat in " +
+         shell_quoted(folder) +
+         "; run in the board's main folder, or name it with -C DIR\n";
+}
 
 // -C DIR that cannot be entered.
 inline std::string directory_error(std::string_view name) {
@@ -88,8 +96,25 @@ inline constexpr std::string_view kNoReportNamed =
     "VAVUveve: no output file named (usage: VAVUveve [OPTION]... "
     "<output-filename>)\n";
 
-inline std::string unknown_option(std::string_view argument) {
-  return "unknown option " + std::string(argument);
+// `nearest`: the option's spelling nearest to it, if one is near.
+inline std::string unknown_option(std::string_view argument,
+                                  std::string_view nearest = {}) {
+  std::string problem = "unknown option " + std::string(argument);
+  if (!nearest.empty()) {
+    problem += " (did you mean " + std::string(nearest) + "?)";
+  }
+  return problem;
+}
+
+// On standard error, naming the arguments after the report's name, which
+// the run ignores; each quoted as reason lines quote names.
+inline std::string ignored_arguments_line(
+    const std::vector<std::string>& arguments) {
+  std::string line = std::string(kProgramName) + ": ignored:";
+  for (const std::string& argument : arguments) {
+    line += " " + shell_quoted(argument);
+  }
+  return line + "\n";
 }
 
 inline std::string option_needs_a_value(std::string_view option) {
@@ -180,10 +205,26 @@ inline std::string drive_variable_note(std::string_view host_path,
 // The note after a reason when the drive was looked for only in the run's
 // folders, up to a board's drive (see platform::host_path): the nearest and
 // the farthest place tried.
+// `variable`: the drive's, which would place it instead.
 inline std::string run_folders_note(std::string_view nearest,
-                                    std::string_view farthest) {
+                                    std::string_view farthest,
+                                    std::string_view variable) {
   return " (tried " + shell_quoted(nearest) + " through " +
-         shell_quoted(farthest) + ")";
+         shell_quoted(farthest) + "; or set " + std::string(variable) +
+         " to the host folder that stands for the drive)";
+}
+
+// The note after a reason when nothing placed the name's drive letter, and
+// the host has no such drive: the variable (VAVUVEVE_DRIVE_C) that would.
+inline std::string unplaced_drive_note(std::string_view variable) {
+  const char letter = variable.empty() ? '?' : variable.back();
+#ifdef _WIN32
+  return std::string(" (there is no drive ") + letter + ":; set " +
+         std::string(variable) + " to the folder that stands for it)";
+#else
+  return std::string(" (no folder stands for drive ") + letter + ":; set " +
+         std::string(variable) + " to the host folder that does)";
+#endif
 }
 
 // The reason beside the history's name when some of its lines are not a
@@ -194,10 +235,13 @@ inline std::string damaged_history_lines(std::int64_t count, std::int64_t first,
   const std::string where =
       std::to_string(first) + (from_end ? " from the end" : "");
   if (count == 1) {
-    return "skipped line " + where + ", which is damaged (not a run's line)";
+    return "skipped line " + where +
+           ", which is damaged (not a run's line); remove or mend that line, "
+           "the history's other lines are kept";
   }
   return "skipped " + std::to_string(count) +
-         " damaged lines (not a run's lines), the first line " + where;
+         " damaged lines (not a run's lines), the first line " + where +
+         "; remove or mend those lines, the history's other lines are kept";
 }
 
 // On standard error after the banner, when the platform could not read TZ

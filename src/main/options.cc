@@ -224,6 +224,43 @@ const OptionRow* option_named(std::string_view name) {
   return nullptr;
 }
 
+// The edit distance (Levenshtein) between two names.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The spelling nearest to an unknown option's name: within two edits, and
+// fewer than half the spelling's length, so that "-x" is not taken for
+// "-q"; the table's first on a tie. Empty when none is near.
+std::string_view nearest_spelling(std::string_view name) {
+  std::string_view nearest;
+  std::size_t best = 3;
+  for (const OptionRow& row : kOptions) {
+    for (const std::string_view spelling : spellings_of(row)) {
+      const std::size_t distance = edit_distance(name, spelling);
+      if (distance < best && 2 * distance < spelling.size()) {
+        best = distance;
+        nearest = spelling;
+      }
+    }
+  }
+  return nearest;
+}
+
 // A switch as DOS programs take them: "/?", or "/" and ASCII letters only.
 // Such a name would be a file at the root of the drive; a report named so is
 // given after "--".
@@ -254,6 +291,8 @@ class Parser {
         options_ended = take_option(argument);
       } else if (!options_.report_name) {
         options_.report_name = argument;
+      } else {
+        options_.ignored.push_back(argument);
       }
     }
     if (options_.action == Action::kView && options_.form != nullptr &&
@@ -317,7 +356,7 @@ class Parser {
       return true;
     }
     if (row == nullptr || row->take == nullptr) {
-      refuse(unknown_option(argument));
+      refuse(unknown_option(argument, nearest_spelling(name)));
     } else if (row->value_name.empty()) {
       take(*row, {});
     } else if (std::optional<std::string> value = value_of(argument, equals)) {

@@ -53,6 +53,9 @@ struct Options {
   // -C: the folder the run goes on in, a name of the system's own.
   std::optional<std::string> directory;
   std::string problem;
+  // The arguments after the report's name that are not options: ignored,
+  // with a warning.
+  std::vector<std::string> ignored;
 };
 
 // The first of --help, --version and a faulty option decides the action

@@ -59,9 +59,9 @@ PastRuns told_past_runs(platform::HistoryFile& file, const std::string& name,
   const bool read_whole = file.error().empty();
   tell_reason(consoles, name, file.error());
   if (damaged.count > 0) {
-    tell_reason(
-        consoles, name,
-        damaged_history_lines(damaged.count, damaged.first, damaged.from_end));
+    warn(consoles,
+         reason_line(name, damaged_history_lines(damaged.count, damaged.first,
+                                                 damaged.from_end)));
   }
   return {entries, ends_with_line_end(file), read_whole, {}};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main/check.h"
+#include "main/journal_lines.h"
 #include "main/messages.h"
 #include "main/options.h"
 #include "main/past_runs.h"
@@ -28,7 +29,7 @@ namespace {
 void warn_of_unreadable_time_zone(const platform::Platform& platform,
                                   Consoles& consoles) {
   if (const std::optional<std::string> tz = platform.unreadable_time_zone()) {
-    tell(consoles, unreadable_time_zone_line(*tz));
+    warn(consoles, unreadable_time_zone_line(*tz));
   }
 }
 
@@ -197,6 +198,9 @@ void show_banner(const Options& options, Consoles& consoles) {
 int write_report(const Options& options, platform::Platform& platform,
                  TimeSources time, Consoles& consoles) {
   show_banner(options, consoles);
+  if (!options.ignored.empty()) {
+    warn(consoles, ignored_arguments_line(options.ignored));
+  }
   if (!enter_directory(options, platform, consoles)) {
     return status(ExitStatus::kFailure);
   }
@@ -280,10 +284,11 @@ int act(const Options& options, platform::Platform& platform, TimeSources time,
   return write_report(options, platform, time, consoles);
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& arguments, platform::Platform& platform,
-        TimeSources time, Consoles consoles) {
+// The run with its consoles; `aside` takes the console's text when standard
+// output carries a report or a view.
+int run_with(const std::vector<std::string>& arguments,
+             platform::Platform& platform, TimeSources time, Consoles consoles,
+             platform::Console& aside) {
   // Where the run's console text goes, for the message should memory run out.
   platform::Console* console = &consoles.out;
   try {
@@ -291,15 +296,31 @@ int run(const std::vector<std::string>& arguments, platform::Platform& platform,
     if (takes_standard_output(options)) {
       // Standard output carries the report or the viewed file: every other
       // byte goes aside, so that a pipe reads nothing but the data.
-      console = &consoles.errors;
-      Consoles aside{consoles.errors, consoles.errors, true};
-      return act(options, platform, time, aside);
+      console = &aside;
+      Consoles sent_aside{aside, consoles.errors, true, consoles.warnings};
+      return act(options, platform, time, sent_aside);
     }
     return act(options, platform, time, consoles);
   } catch (const std::bad_alloc&) {
     // Everything the run held is freed by now.
     return tell_out_of_memory({*console, consoles.errors});
   }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, platform::Platform& platform,
+        TimeSources time, Consoles consoles) {
+  if (!platform.standard_error_is_journal()) {
+    return run_with(arguments, platform, time, consoles, consoles.errors);
+  }
+  // Each line on standard error starts with its priority.
+  JournalLines journal(consoles.errors);
+  JournalConsole failures(journal, Priority::kFailure);
+  JournalConsole warnings(journal, Priority::kWarning);
+  JournalConsole text(journal, Priority::kText);
+  return run_with(arguments, platform, time,
+                  {consoles.out, failures, false, &warnings}, text);
 }
 
 int tell_out_of_memory(Consoles consoles) {

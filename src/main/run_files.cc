@@ -18,6 +18,7 @@ std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
     consoles.out.write(kConfigNotFound);
     consoles.out.write(kRunFromBbsDirectory);
     tell_reason(consoles, kConfigFileName, opened.error, opened.host);
+    tell(consoles, config_looked_for_in(platform.current_folder()));
     return std::nullopt;
   }
   bbsfiles::ConfigRecord config = bbsfiles::read_config_record(*opened.file);
@@ -52,6 +53,7 @@ platform::Opened<platform::ReportFile> open_report(
     return {nullptr, std::string(kNamesAFolder)};
   }
   platform::ReportOpening how;
+  how.tell_wait = !options.quiet;
   if (options.held_report_wait) {
     how.held_report_wait = *options.held_report_wait;
   }
@@ -155,6 +157,9 @@ void write_output(Output& output, const std::string& bytes) {
 }
 
 bool close_output(Output& output, const Options& options, Consoles& consoles) {
+  // Closing may wait for a bulletin another program holds, and tell the
+  // console so after the progress line.
+  consoles.out.flush();
   if (output.file->close()) {
     return true;
   }

@@ -11,7 +11,11 @@ std::string placement_note(const platform::HostPath& host) {
     return drive_variable_note(host.path, host.variable, host.value);
   }
   if (!host.farthest_tried.empty()) {
-    return run_folders_note(host.path, host.farthest_tried);
+    return run_folders_note(host.path, host.farthest_tried,
+                            host.unset_variable);
+  }
+  if (!host.unset_variable.empty()) {
+    return unplaced_drive_note(host.unset_variable);
   }
   return {};
 }
@@ -26,6 +30,15 @@ void tell(Consoles& consoles, const std::string& line) {
   consoles.out.flush();
   consoles.errors.write(line);
   consoles.errors.flush();
+}
+
+// A warning on standard error: the run goes on.
+void warn(Consoles& consoles, const std::string& line) {
+  consoles.out.flush();
+  platform::Console& warnings =
+      consoles.warnings != nullptr ? *consoles.warnings : consoles.errors;
+  warnings.write(line);
+  warnings.flush();
 }
 
 void tell_reason(Consoles& consoles, std::string_view name,

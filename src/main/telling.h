@@ -17,6 +17,9 @@ int status(ExitStatus s);
 // A line on standard error, after what the console already holds.
 void tell(Consoles& consoles, const std::string& line);
 
+// A warning on standard error: the run goes on.
+void warn(Consoles& consoles, const std::string& line);
+
 // The reason line for a file, with the note on where it was looked for; no
 // line when `reason` is empty.
 void tell_reason(Consoles& consoles, std::string_view name,

@@ -24,6 +24,26 @@ inline constexpr const char* kReportHeldOpen =
     "held open by another program (it lets the report be neither replaced "
     "nor written)";
 
+// A file the run would write that it leaves as it is: on Windows an old
+// report or the history with the read-only attribute; on POSIX an old report
+// whose mode or owner keeps this run from writing it (`reason`: the
+// system's words).
+inline constexpr const char* kReadOnlyAttribute =
+    "the file is read-only (attrib -r clears the attribute)";
+inline std::string report_not_writable(std::string_view reason) {
+  return "the report is read-only for this run (" + std::string(reason) +
+         "; chmod u+w, or run as a user who may write it)";
+}
+
+// On a Windows console while a report that another program holds open is
+// waited for; it follows the progress line, which it ends, and the line
+// end after it is the run's.
+inline std::string held_report_wait_line(std::string_view name,
+                                         long long seconds) {
+  return "\n  Waiting up to " + std::to_string(seconds) + " s for " +
+         std::string(name) + ", which another program holds open...";
+}
+
 // Why a name that exists is not taken as an input or a report.
 inline constexpr const char* kNotARegularFile = "not a regular file";
 inline constexpr const char* kNotAFileOnADisk = "not a file on a disk";

@@ -158,6 +158,13 @@ std::optional<HostPath> place_in_run_folders(const std::string& rest,
   return HostPath{tried.front(), {}, {}, {}, tried.back()};
 }
 
+// The variable of a drive that nothing placed, if the host has no drive
+// of that letter either.
+std::string unset_variable(char letter, const std::string& variable,
+                           const HostNames& host) {
+  return host.has_drive(upper_case(letter)) ? std::string() : variable;
+}
+
 // The board's own folders come first; the path as written only when none
 // holds the name and no folder of the run is named as the name's first
 // folder. A report directly at the drive's root fits every folder, so none
@@ -173,6 +180,9 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
   if (needs != Needs::kFolder || !at_root) {
     if (std::optional<HostPath> placed =
             place_in_run_folders(rest, needs, host)) {
+      if (!placed->farthest_tried.empty()) {
+        placed->unset_variable = variable;
+      }
       return *placed;
     }
   }
@@ -183,7 +193,8 @@ HostPath place_on_drive(std::string_view dos_name, Needs needs,
             {},
             messages::no_folder_for_drive(upper_case(dos_name[0]), variable)};
   }
-  return {as_written};
+  return {as_written, {}, {},
+          {},         {}, unset_variable(dos_name[0], variable, host)};
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ class HostNames {
                         std::string_view part) const = 0;
   virtual bool is_file(const std::string& host_path) const = 0;
   virtual bool is_folder(const std::string& host_path) const = 0;
+  // True when the host has drive `letter` (A-Z) of its own: Windows.
+  virtual bool has_drive(char letter) const = 0;
   // The current folder, absolute; empty when it cannot be told.
   virtual std::string current_folder() const = 0;
   // An environment variable's value; nothing when it is unset or empty.

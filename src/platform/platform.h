@@ -126,6 +126,10 @@ struct HostPath {
   // held the name: the farthest place tried, `path` being the nearest; else
   // empty.
   std::string farthest_tried = {};
+  // When the name's drive letter was placed by nothing the sysop set (not
+  // its variable; only the run's folders, or the path as written where the
+  // host has no such drive): the drive's variable, which would place it.
+  std::string unset_variable = {};
 };
 
 // What entering a folder gives: why it could not be entered, if it could not,
@@ -153,6 +157,9 @@ struct ReportOpening {
   // Windows board showing the bulletin to a caller). Where no program can
   // hold a file so (POSIX), there is nothing to wait for.
   std::chrono::milliseconds held_report_wait = kDefaultHeldReportWait;
+  // Whether that wait is told on the console, when standard output is a
+  // console (Windows): a line saying what is waited for and how long.
+  bool tell_wait = false;
 };
 
 // What a report on standard output holds, so that a console can show it as
@@ -233,7 +240,19 @@ class Platform {
   // it is unset or empty.
   virtual std::optional<std::string> environment(
       const std::string& name) const = 0;
+  // True when standard error is the journal: systemd's JOURNAL_STREAM
+  // names its device and inode ("DEVICE:INODE"), so that its lines may carry
+  // their priorities. Never on Windows.
+  virtual bool standard_error_is_journal() const = 0;
+  // The current folder's name on the host; empty when the system cannot
+  // tell it.
+  virtual std::string current_folder() const = 0;
 };
+
+// Whether JOURNAL_STREAM's value names the file of device `device` and inode
+// `inode`, in decimal as systemd writes it.
+bool journal_stream_names(std::string_view value, std::uint64_t device,
+                          std::uint64_t inode);
 
 // Reads until `size` bytes are in or the file yields no more; returns the
 // count read.

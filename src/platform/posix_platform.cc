@@ -860,6 +860,15 @@ std::string PosixNames::current_folder() const {
   return buffer.data();
 }
 
+bool PosixPlatform::standard_error_is_journal() const {
+  const std::optional<std::string> stream = environment("JOURNAL_STREAM");
+  struct stat status {};
+  return stream && fstat(STDERR_FILENO, &status) == 0 &&
+         journal_stream_names(*stream,
+                              static_cast<std::uint64_t>(status.st_dev),
+                              static_cast<std::uint64_t>(status.st_ino));
+}
+
 std::optional<std::string> PosixNames::environment(
     const std::string& name) const {
   const char* value = std::getenv(name.c_str());
@@ -974,6 +983,9 @@ Opened<ReportFile> PosixPlatform::open_report_in(const std::string& target,
   // it would have stayed before the report was replaced whole.
   if (old != nullptr &&
       faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno == EACCES) {
+      return {nullptr, messages::report_not_writable(system_reason())};
+    }
     return {nullptr, system_reason()};
   }
   return open_replacing(target, old, faults_);

@@ -48,6 +48,8 @@ class PosixNames : public HostNames {
   bool finds_as(std::string_view entry, std::string_view part) const override;
   bool is_file(const std::string& host_path) const override;
   bool is_folder(const std::string& host_path) const override;
+  // POSIX has no drives.
+  bool has_drive(char) const override { return false; }
   std::string current_folder() const override;
   std::optional<std::string> environment(
       const std::string& name) const override;
@@ -118,6 +120,11 @@ class PosixPlatform : public Platform {
   std::optional<std::string> environment(
       const std::string& name) const override {
     return names_.environment(name);
+  }
+  // By fstat(2) of standard error, against JOURNAL_STREAM.
+  bool standard_error_is_journal() const override;
+  std::string current_folder() const override {
+    return names_.current_folder();
   }
 
  private:

@@ -381,14 +381,25 @@ std::optional<std::string> copy_file_bytes(HANDLE from, HANDLE to) {
 // How often a report held open is tried while it is waited for.
 constexpr DWORD kHeldReportRetryMilliseconds = 250;
 
+// How long a report that another program holds open is waited for, and
+// whether the console is told.
+struct HeldWait {
+  std::chrono::milliseconds wait;
+  bool tell;
+};
+
+void tell_held_report_wait(const std::wstring& target,
+                           std::chrono::milliseconds wait);
+
 // The old report, opened to be written over, once the program that holds it
-// lets it be written. A sharing violation is tried again until `wait` is
+// lets it be written. A sharing violation is tried again until the wait is
 // over, or a stop comes; then the reason says who holds it. Called without
 // stop_lock, so that a stop ends the wait at once.
-HANDLE open_held_report(const std::wstring& target,
-                        std::chrono::milliseconds wait, std::string& reason) {
+HANDLE open_held_report(const std::wstring& target, const HeldWait& held,
+                        std::string& reason) {
   const ULONGLONG deadline =
-      GetTickCount64() + static_cast<ULONGLONG>(wait.count());
+      GetTickCount64() + static_cast<ULONGLONG>(held.wait.count());
+  bool told = !held.tell || held.wait.count() == 0;
   for (;;) {
     const HANDLE old =
         CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -403,6 +414,10 @@ HANDLE open_held_report(const std::wstring& target,
                    : system_reason(code);
       return INVALID_HANDLE_VALUE;
     }
+    if (!told) {
+      tell_held_report_wait(target, held.wait);
+      told = true;
+    }
     if (WaitForSingleObject(stop_event(), kHeldReportRetryMilliseconds) ==
         WAIT_OBJECT_0) {
       reason = system_reason(ERROR_OPERATION_ABORTED);
@@ -416,11 +431,11 @@ HANDLE open_held_report(const std::wstring& target,
 // ends where they end, as every report was written before reports were
 // replaced whole. A board that lets it be neither replaced nor written is
 // waited for (see open_held_report).
-std::optional<std::string> write_over_held_report(
-    const std::wstring& target, HANDLE new_file,
-    std::chrono::milliseconds wait) {
+std::optional<std::string> write_over_held_report(const std::wstring& target,
+                                                  HANDLE new_file,
+                                                  const HeldWait& held_wait) {
   std::string reason;
-  const HANDLE old = open_held_report(target, wait, reason);
+  const HANDLE old = open_held_report(target, held_wait, reason);
   if (old == INVALID_HANDLE_VALUE) {
     return reason;
   }
@@ -469,8 +484,7 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
   // holds it is waited for.
   WindowsReplacingReportFile(HANDLE new_file, std::wstring new_path,
                              std::wstring target, bool old_exists,
-                             HANDLE old_lock,
-                             std::chrono::milliseconds held_wait,
+                             HANDLE old_lock, HeldWait held_wait,
                              Faults* faults)
       : new_file_(new_file),
         new_path_(std::move(new_path)),
@@ -588,7 +602,7 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
   std::wstring target_;
   bool old_exists_;
   HANDLE old_lock_;
-  std::chrono::milliseconds held_wait_;
+  HeldWait held_wait_;
   Faults* faults_;
   std::string fault_path_;  // the new file's path, as the faults see it
 };
@@ -694,6 +708,29 @@ std::optional<std::string> write_to_console(HANDLE console,
     wide += c;
   }
   return write_wide_to_console(console, wide);
+}
+
+// Says on the console, when standard output is one, which report is waited
+// for and for how long; its control characters shown as '?'. Nowhere else:
+// a log or a pipe reads the failure, if it comes, and not the wait. A
+// console that cannot take the line fails the run's own text as well.
+void tell_held_report_wait(const std::wstring& target,
+                           std::chrono::milliseconds wait) {
+  const HANDLE console = console_output(StandardStream::kOutput);
+  if (console == nullptr) {
+    return;
+  }
+  const std::size_t slash = target.find_last_of(L"\\/");
+  std::wstring name =
+      slash == std::wstring::npos ? target : target.substr(slash + 1);
+  for (wchar_t& c : name) {
+    if (c < L' ' || c == 0x7F) {
+      c = L'?';
+    }
+  }
+  const long long seconds = (wait.count() + 999) / 1000;
+  write_to_console(
+      console, messages::held_report_wait_line(to_utf8(name.c_str()), seconds));
 }
 
 // Through the runtime's text mode, which turns each "\n" into CR LF.
@@ -806,6 +843,13 @@ bool WindowsNames::is_folder(const std::string& host_path) const {
   const DWORD attributes = GetFileAttributesW(to_wide(host_path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool WindowsNames::has_drive(char letter) const {
+  if (letter < 'A' || letter > 'Z') {
+    return false;
+  }
+  return (GetLogicalDrives() >> (letter - 'A') & 1) != 0;
 }
 
 std::string WindowsNames::current_folder() const {
@@ -1000,7 +1044,7 @@ struct Replacing {
   bool old_exists;
   HANDLE old_lock;  // the old report's handle, locked, or
                     // INVALID_HANDLE_VALUE
-  std::chrono::milliseconds held_wait;
+  HeldWait held_wait;
   Faults* faults;
 };
 
@@ -1067,7 +1111,7 @@ std::optional<std::string> check_file_to_write(HANDLE file,
     return last_reason();
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return system_reason(ERROR_ACCESS_DENIED);
+    return std::string(messages::kReadOnlyAttribute);
   }
   return std::nullopt;
 }
@@ -1096,7 +1140,8 @@ Opened<ReportFile> open_over_old_report(const std::wstring& path, HANDLE old,
     CloseHandle(old);
     old_lock = INVALID_HANDLE_VALUE;
   }
-  return open_replacing({target, true, old_lock, how.held_report_wait, faults});
+  return open_replacing(
+      {target, true, old_lock, {how.held_report_wait, how.tell_wait}, faults});
 }
 
 // The history, open for reading and appending; its sharing keeps every
@@ -1306,8 +1351,12 @@ Opened<ReportFile> WindowsPlatform::open_report_at(const std::wstring& path,
     if (std::optional<std::string> earlier = written_.named_before(*place)) {
       return {nullptr, {}, {}, *earlier};
     }
-    Opened<ReportFile> opened = open_replacing(
-        {path, false, INVALID_HANDLE_VALUE, how.held_report_wait, faults_});
+    Opened<ReportFile> opened =
+        open_replacing({path,
+                        false,
+                        INVALID_HANDLE_VALUE,
+                        {how.held_report_wait, how.tell_wait},
+                        faults_});
     if (opened.file) {
       written_.add(name, *place);
     }

@@ -37,6 +37,7 @@ class WindowsNames : public HostNames {
   bool finds_as(std::string_view entry, std::string_view part) const override;
   bool is_file(const std::string& host_path) const override;
   bool is_folder(const std::string& host_path) const override;
+  bool has_drive(char letter) const override;
   std::string current_folder() const override;
   std::optional<std::string> environment(
       const std::string& name) const override;
@@ -107,6 +108,11 @@ class WindowsPlatform : public Platform {
   }
   std::optional<std::string> unreadable_time_zone() const override {
     return unreadable_time_zone_;
+  }
+  // The journal is systemd's.
+  bool standard_error_is_journal() const override { return false; }
+  std::string current_folder() const override {
+    return names_.current_folder();
   }
 
  private:

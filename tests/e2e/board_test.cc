@@ -187,15 +187,22 @@ std::string shown_path(const std::string& path) {
   return app_is_windows() ? "'" + path + "'" : path;
 }
 
-// " (tried NEAREST through FARTHEST)": the note of a name whose drive was
-// looked for only up to the board's drive, `nearest` and `farthest` below
-// the test's folder, each with the rest of the name.
+// The end of the note of a name on drive C: whose drive was looked for only
+// up to the board's drive: the variable that would place it.
+const std::string kOrSetDriveC =
+    "; or set VAVUVEVE_DRIVE_C to the host folder that stands for the drive)";
+
+// " (tried NEAREST through FARTHEST; or set ...)": the note of a name on
+// drive C: whose drive was looked for only up to the board's drive,
+// `nearest` and `farthest` below the test's folder, each with the rest of
+// the name.
 std::string tried_note(const TempDir& dir, const std::string& nearest,
                        const std::string& farthest, const std::string& rest) {
   return " (tried " +
          shown_path(current_folder_of_app(dir / nearest) + "/" + rest) +
          " through " +
-         shown_path(current_folder_of_app(dir / farthest) + "/" + rest) + ")";
+         shown_path(current_folder_of_app(dir / farthest) + "/" + rest) +
+         kOrSetDriveC;
 }
 
 TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
@@ -422,12 +429,13 @@ TEST(Cp437Names, AFolderNamedAsTheFirstInItsCharactersEndsTheSearch) {
             result.console);
   // On POSIX the part that matched nothing keeps its CP437 byte; Windows
   // has the whole name in UTF-8.
-  const std::string note =
-      app_is_windows() ? tried_note(dir, "EMU/C/M\u00DCLL", "EMU/C",
-                                    "M\u00DCLL/DATA/USER.LST")
-                       : " (tried '" + dir / "EMU/C/M\u00DCLL/M" +
-                             "'$'\\232''LL/DATA/USER.LST' through " +
-                             dir / "EMU/C/M\u00DCLL/DATA/USER.LST" + ")";
+  const std::string note = app_is_windows()
+                               ? tried_note(dir, "EMU/C/M\u00DCLL", "EMU/C",
+                                            "M\u00DCLL/DATA/USER.LST")
+                               : " (tried '" + dir / "EMU/C/M\u00DCLL/M" +
+                                     "'$'\\232''LL/DATA/USER.LST' through " +
+                                     dir / "EMU/C/M\u00DCLL/DATA/USER.LST" +
+                                     kOrSetDriveC;
   expect_missing_file_line(
       result.errors, "VAVUveve: 'C:\\M'$'\\232''LL\\DATA\\USER.LST': ", note);
   EXPECT_EQ(before, dir.snapshot());
@@ -699,8 +707,10 @@ TEST(CommandLine, UnknownOptionsAreRefusedAndDashNamesNeedDashDash) {
   const auto before = dir.snapshot();
   const RunResult unknown = run_app(dir.path(), {"--colour", "STATS.ANS"});
   EXPECT_EQ(1, unknown.exit_status);
-  EXPECT_EQ(console_text(kBanner + "  Error: unknown option --colour.\n" +
-                         "  Usage: VAVUveve <output-filename>\n"),
+  EXPECT_EQ(console_text(
+                kBanner +
+                "  Error: unknown option --colour (did you mean --colors?).\n" +
+                "  Usage: VAVUveve <output-filename>\n"),
             unknown.console);
   EXPECT_EQ(before, dir.snapshot());
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -106,6 +107,18 @@ void set_environment(const RunOptions& options) {
   }
   // Not taken from the shell the tests run in: a test that wants it sets it.
   unsetenv("NO_COLOR");
+  unsetenv("JOURNAL_STREAM");
+  if (options.journal != RunOptions::Journal::kUnset) {
+    struct stat status {};
+    fstat(options.journal == RunOptions::Journal::kStandardError
+              ? STDERR_FILENO
+              : STDOUT_FILENO,
+          &status);
+    const std::string value =
+        std::to_string(static_cast<unsigned long long>(status.st_dev)) + ":" +
+        std::to_string(static_cast<unsigned long long>(status.st_ino));
+    setenv("JOURNAL_STREAM", value.c_str(), 1);
+  }
   for (const auto& [name, value] : options.environment) {
     setenv(name.c_str(), value.c_str(), 1);
   }

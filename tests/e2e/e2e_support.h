@@ -52,6 +52,11 @@ struct RunOptions {
   // The child's address space (ulimit -v, RLIMIT_AS), in bytes; 0: no limit.
   // When set, a crash of the child leaves no core file either.
   long address_space_limit = 0;
+  // JOURNAL_STREAM in the child: unset (kUnset), the device and inode of its
+  // standard error (kStandardError, as systemd sets it for a service whose
+  // standard error is the journal), or of its standard output (kOtherFile).
+  enum class Journal { kUnset, kStandardError, kOtherFile };
+  Journal journal = Journal::kUnset;
   // Runs the program this suite was built with, even where VAVUVEVE_APP
   // names another.
   bool this_build = false;

@@ -92,10 +92,18 @@ TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
     EXPECT_EQ(console_text(kBanner + c.expected_message), result.console);
     const std::string start = "VAVUveve: " + c.reason_name + ": ";
     ASSERT_EQ(0u, result.errors.find(start)) << result.errors;
+    // Without Config.dat a second line says where it was looked for.
+    const bool no_config = c.reason_name == "Config.dat";
+    const std::string looked =
+        no_config ? "VAVUveve: looked for Config.dat in " + dir.path() +
+                        "; run in the board's main folder, or name it with "
+                        "-C DIR\n"
+                  : "";
     if (!app_is_windows()) {
-      EXPECT_EQ(start + c.posix_reason + "\n", result.errors);
+      EXPECT_EQ(start + c.posix_reason + "\n" + looked, result.errors);
     }
-    EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n'))
+    EXPECT_EQ(no_config ? 2 : 1,
+              std::count(result.errors.begin(), result.errors.end(), '\n'))
         << result.errors;
     EXPECT_EQ(before, dir.snapshot());
   }

@@ -146,7 +146,8 @@ TEST_F(Forms, ChartsAndTheHistoryAreTheSameFromEitherBuild) {
                    errors.end());
       EXPECT_EQ(
           "VAVUveve: HIST.JSN: skipped line 2, which is damaged (not a run's "
-          "line)\n",
+          "line); remove or mend that line, the history's other lines are "
+          "kept\n",
           errors);
       history[build] = dir_.read("HIST.JSN");
       report[build] = without_clock_figures(dir_.read("REPORT"));

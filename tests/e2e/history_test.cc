@@ -78,9 +78,12 @@ TEST(History, DamagedLinesAreSkippedWithOneWarning) {
       {"-q", "STATS.ANS", "--history=HIST.JSN", "-o", "html:STATS.HTM"});
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ("", result.console);
-  EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped 2 damaged lines (not a "
-                         "run's lines), the first line 2\n"),
-            result.errors);
+  EXPECT_EQ(
+      console_text(
+          "VAVUveve: HIST.JSN: skipped 2 damaged lines (not a "
+          "run's lines), the first line 2; remove or mend those lines, the "
+          "history's other lines are kept\n"),
+      result.errors);
   const std::string history = dir.read("HIST.JSN");
   ASSERT_EQ(0u, history.find(damaged + "\n"));
   const std::vector<std::string> lines = lines_of(history);
@@ -225,7 +228,8 @@ TEST(History, ALongHistoryIsReadFromItsEnd) {
       dir.path(), {"-q", "--format=html", "STATS.HTM", "--history=HIST.JSN"});
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped line 4 from the end, "
-                         "which is damaged (not a run's line)\n"),
+                         "which is damaged (not a run's line); remove or mend "
+                         "that line, the history's other lines are kept\n"),
             result.errors);
   EXPECT_NE(std::string::npos,
             dir.read("STATS.HTM")
@@ -249,7 +253,8 @@ TEST(History, TheCsvFormHasARowPerRunAndThisRunsLast) {
       dir.path(), {"-q", "--format=csv", "HIST.CSV", "--history=HIST.JSN"});
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped line 2, which is "
-                         "damaged (not a run's line)\n"),
+                         "damaged (not a run's line); remove or mend that "
+                         "line, the history's other lines are kept\n"),
             result.errors);
   const std::string csv = dir.read("HIST.CSV");
   const std::string header_start =

@@ -263,7 +263,7 @@ TEST(EveryFailureInTheLog, EachUsageErrorPutsItsReasonOnStandardError) {
   };
   const Case cases[] = {
       {{"-q", "--histroy=H.JSN", "STATS.ANS"},
-       "VAVUveve: unknown option --histroy=H.JSN\n"},
+       "VAVUveve: unknown option --histroy=H.JSN (did you mean --history?)\n"},
       {{"-q", "-o", "pdf:X", "STATS.ANS"},
        "VAVUveve: bad output pdf:X (FORMAT:FILE, FORMAT one of bbs, ansi, "
        "html, text, ans, json, prom or csv)\n"},

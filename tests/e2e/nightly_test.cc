@@ -24,15 +24,19 @@ void write_board(const TempDir& dir, const std::string& board = ".") {
 }
 
 // Standard error holds one reason line: `start`, then the system's words,
-// which only POSIX spells as the test does.
+// which only POSIX spells as the test does; then the lines `then`, if any
+// (POSIX: as they are; Windows: their count).
 void expect_reason_line(const std::string& errors, const std::string& start,
-                        const std::string& posix_reason) {
+                        const std::string& posix_reason,
+                        const std::string& then = {}) {
   if (!app_is_windows()) {
-    EXPECT_EQ(start + posix_reason + "\n", errors);
+    EXPECT_EQ(start + posix_reason + "\n" + then, errors);
     return;
   }
   EXPECT_EQ(0u, errors.find(start)) << errors;
-  EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+  EXPECT_EQ(1 + std::count(then.begin(), then.end(), '\n'),
+            std::count(errors.begin(), errors.end(), '\n'))
+      << errors;
 }
 
 TEST(Quiet, ARunThatSucceedsPrintsNothing) {
@@ -100,7 +104,13 @@ TEST(Quiet, EachFailureStillShowsItsMessageAndItsReason) {
     if (c.reason_start.empty()) {
       EXPECT_EQ("", result.errors);
     } else {
-      expect_reason_line(result.errors, c.reason_start, c.posix_reason);
+      // Without a board a second line says where Config.dat was looked for.
+      const std::string looked =
+          c.board ? ""
+                  : "VAVUveve: looked for Config.dat in " + dir.path() +
+                        "; run in the board's main folder, or name it with "
+                        "-C DIR\n";
+      expect_reason_line(result.errors, c.reason_start, c.posix_reason, looked);
     }
     EXPECT_EQ(before, dir.snapshot());
   }

@@ -547,6 +547,31 @@ TEST(HeldOpen, ABulletinHeldOpenIsWaitedForAndThenLeftAsItWas) {
     EXPECT_NE(std::string::npos,
               refused.errors.find("held open by another program"))
         << refused.errors;
+    // Standard output is a pipe: the wait is not told there.
+    EXPECT_EQ(std::string::npos, refused.console.find("Waiting"))
+        << refused.console;
+    EXPECT_EQ(before, dir.snapshot());
+  }
+  {
+    // On a console the wait is told, in one line after the progress line;
+    // -q leaves it out.
+    BulletinHolder held(holder, dir, 8000);
+    ASSERT_TRUE(held.held());
+    RunOptions on_terminal;
+    on_terminal.stdout_mode = Stdout::kTerminal;
+    on_terminal.environment = {{"LANG", "C.UTF-8"}};
+    const RunResult told =
+        run_app(dir.path(), {"--wait=1", "STATS.ANS"}, on_terminal);
+    EXPECT_EQ(255, told.exit_status);
+    EXPECT_NE(std::string::npos,
+              told.console.find("  Waiting up to 1 s for STATS.ANS, which "
+                                "another program holds open..."))
+        << told.console;
+    const RunResult quiet =
+        run_app(dir.path(), {"-q", "--wait=1", "STATS.ANS"}, on_terminal);
+    EXPECT_EQ(255, quiet.exit_status);
+    EXPECT_EQ(std::string::npos, quiet.console.find("Waiting"))
+        << quiet.console;
     EXPECT_EQ(before, dir.snapshot());
   }
   {

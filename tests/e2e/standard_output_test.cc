@@ -43,8 +43,10 @@ TEST(DataChannel, EveryConsoleByteGoesToStandardErrorWithDashOrView) {
            "\n"},
       {{"--colour", "--format", "text", "-"},
        1,
-       kBanner + "  Error: unknown option --colour.\n" + kUsageLine +
-           "VAVUveve: unknown option --colour\n"},
+       kBanner +
+           "  Error: unknown option --colour (did you mean --colors?).\n" +
+           kUsageLine +
+           "VAVUveve: unknown option --colour (did you mean --colors?)\n"},
       {{"--view", "BULLETIN.ANS", "--bad"},
        1,
        kBanner + "  Error: unknown option --bad.\n" + kUsageLine +

@@ -36,6 +36,56 @@ void expect_parsed(const Case (&cases)[N]) {
   }
 }
 
+TEST(ParseOptions, AnUnknownOptionNamesTheNearestWithinTwoEdits) {
+  const Case cases[] = {
+      {{"--fromat=html", "R"},
+       Action::kBadUsage,
+       "R",
+       "unknown option --fromat=html (did you mean --format?)"},
+      {{"--formt", "html", "R"},
+       Action::kBadUsage,
+       "html",
+       "unknown option --formt (did you mean --format?)"},
+      {{"--veiw", "F"},
+       Action::kBadUsage,
+       "F",
+       "unknown option --veiw (did you mean --view?)"},
+      {{"--quite", "R"},
+       Action::kBadUsage,
+       "R",
+       "unknown option --quite (did you mean --quiet?)"},
+      {{"--no-sause", "R"},
+       Action::kBadUsage,
+       "R",
+       "unknown option --no-sause (did you mean --no-sauce?)"},
+      {{"--chart", "R"},
+       Action::kBadUsage,
+       "R",
+       "unknown option --chart (did you mean --charts?)"},
+      {{"--directroy=D", "R"},
+       Action::kBadUsage,
+       "R",
+       "unknown option --directroy=D (did you mean --directory?)"},
+      {{"/hepl"},
+       Action::kBadUsage,
+       std::nullopt,
+       "unknown option /hepl (did you mean /help?)"},
+      // Three edits, or a short option: no guess.
+      {{"--fmt", "R"}, Action::kBadUsage, "R", "unknown option --fmt"},
+      {{"-x", "R"}, Action::kBadUsage, "R", "unknown option -x"},
+      {{"--zzz", "R"}, Action::kBadUsage, "R", "unknown option --zzz"},
+  };
+  expect_parsed(cases);
+}
+
+TEST(ParseOptions, ArgumentsAfterTheReportsNameAreNotedAsIgnored) {
+  EXPECT_EQ((std::vector<std::string>{"B.ANS", "C D"}),
+            parse_options({"A.ANS", "B.ANS", "-q", "C D"}).ignored);
+  EXPECT_EQ((std::vector<std::string>{"-x"}),
+            parse_options({"A.ANS", "--", "-x"}).ignored);
+  EXPECT_TRUE(parse_options({"-q", "A.ANS", "--charts"}).ignored.empty());
+}
+
 TEST(ParseOptions, TakesValuesAfterAnEqualsSignOrAsTheNextArgument) {
   const Options joined = parse_options({"--format=html", "--colors=1:4", "-"});
   const Options apart =
@@ -73,7 +123,7 @@ TEST(ParseOptions, FindsTheActionAndTheReportName) {
       {{"--colour"},
        Action::kBadUsage,
        std::nullopt,
-       "unknown option --colour"},
+       "unknown option --colour (did you mean --colors?)"},
       {{"STATS.ANS", "-x"},
        Action::kBadUsage,
        "STATS.ANS",

@@ -91,7 +91,9 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
        "  Error: Config.dat not found.\n"
        "  This program must be run from the main BBS directory.\n",
        {"open-input Config.dat"},
-       "VAVUveve: Config.dat: No such file or directory\n"},
+       "VAVUveve: Config.dat: No such file or directory\n"
+       "VAVUveve: looked for Config.dat in /bbs; run in the board's main "
+       "folder, or name it with -C DIR\n"},
       {"no user list",
        true,
        false,
@@ -247,7 +249,9 @@ TEST(Run, QuietShowsOnlyFailures) {
        1,
        "  Error: Config.dat not found.\n"
        "  This program must be run from the main BBS directory.\n",
-       "VAVUveve: Config.dat: No such file or directory\n",
+       "VAVUveve: Config.dat: No such file or directory\n"
+       "VAVUveve: looked for Config.dat in /bbs; run in the board's main "
+       "folder, or name it with -C DIR\n",
        false,
        false},
       {"a report that cannot be opened",

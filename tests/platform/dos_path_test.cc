@@ -43,6 +43,11 @@ class MadeUpNames : public HostNames {
     asked.push_back(path);
     return folders.count(path) > 0;
   }
+  // The host's own drives (upper case).
+  std::set<char> drives;
+  bool has_drive(char letter) const override {
+    return drives.count(letter) > 0;
+  }
   std::string current_folder() const override { return current; }
   std::optional<std::string> environment(
       const std::string& name) const override {
@@ -460,6 +465,42 @@ TEST(HostPath, AReportAtAnUnplacedDrivesRootIsRefusedNamingTheVariable) {
   names.variables.clear();
   names.folders.insert("/srv/dos/c/BBS/GFILES");
   EXPECT_EQ("", host_path("D:\\GFILES\\X.ANS", Needs::kFolder, names).problem);
+}
+
+// What nothing the sysop set placed carries the drive's variable, for the
+// reason line to name: the path as written where the host has no such drive,
+// and a search that ended at a board's drive; not a drive the host has, nor
+// a name the variable or the run's folders placed.
+TEST(HostPath, ADriveNothingPlacedNamesItsVariable) {
+  MadeUpNames names;
+  names.folders = {"/srv/dos/c/BBS", "/srv/dos/c/BBS/DATA"};
+  struct Case {
+    const char* name;
+    Needs needs;
+    std::set<char> drives;
+    std::string unset_variable;
+  };
+  const Case cases[] = {
+      {"Q:\\NONE\\H.JSN", Needs::kFolder, {}, "VAVUVEVE_DRIVE_Q"},
+      {"q:\\NONE\\H.JSN", Needs::kFolder, {}, "VAVUVEVE_DRIVE_Q"},
+      {"C:\\SYSOP", Needs::kFolderItself, {}, "VAVUVEVE_DRIVE_C"},
+      {"Q:\\NONE\\H.JSN", Needs::kFolder, {'Q'}, ""},
+      {"C:\\SYSOP", Needs::kFolderItself, {'C'}, ""},
+      {"C:\\BBS\\NONE\\X", Needs::kFile, {}, "VAVUVEVE_DRIVE_C"},
+      {"C:\\BBS\\NONE\\X", Needs::kFile, {'C'}, "VAVUVEVE_DRIVE_C"},
+      {"C:\\BBS\\DATA\\X", Needs::kFolder, {}, ""},
+      {"C:\\DATA\\X", Needs::kFolder, {}, ""},
+      {"DATA\\X", Needs::kFolder, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    names.drives = c.drives;
+    EXPECT_EQ(c.unset_variable,
+              host_path(c.name, c.needs, names).unset_variable);
+  }
+  names.variables = {{"VAVUVEVE_DRIVE_Q", "/mnt/q"}};
+  EXPECT_EQ("",
+            host_path("Q:\\NONE\\H.JSN", Needs::kFolder, names).unset_variable);
 }
 
 TEST(HostPath, TheNearestParentWins) {

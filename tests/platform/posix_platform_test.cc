@@ -210,8 +210,12 @@ TEST_F(PosixPlatformTest, AnOldReportThisProcessMayNotWriteIsKept) {
     PosixPlatform platform;
     const Opened<ReportFile> refused =
         platform.open_report_file("STATS.ANS", {});
-    _exit(refused.file == nullptr && refused.error == "Permission denied" ? 0
-                                                                          : 1);
+    _exit(refused.file == nullptr &&
+                  refused.error ==
+                      "the report is read-only for this run (Permission "
+                      "denied; chmod u+w, or run as a user who may write it)"
+              ? 0
+              : 1);
   }
   int status = -1;
   ASSERT_EQ(child, waitpid(child, &status, 0));

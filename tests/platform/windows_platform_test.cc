@@ -310,6 +310,25 @@ TEST(WindowsPlatform, TheHistoryAndTheInputsAreKeptOffEachOther) {
   EXPECT_EQ("{}\n", folder.read("HISTORY.JSONL"));
 }
 
+// A read-only bulletin stays as it is, and the reason says why and how to
+// let the run write it.
+TEST(WindowsPlatform, AReadOnlyReportIsKeptAndSaysSo) {
+  TempDir folder;
+  folder.write("STATS.ANS", std::string("old"));
+  ASSERT_TRUE(SetFileAttributesW(wide(folder, L"STATS.ANS").c_str(),
+                                 FILE_ATTRIBUTE_READONLY));
+  {
+    WindowsPlatform host;
+    const Opened<ReportFile> refused =
+        host.open_report_file(folder / "STATS.ANS", {});
+    EXPECT_FALSE(refused.file);
+    EXPECT_EQ("the file is read-only (attrib -r clears the attribute)",
+              refused.error);
+  }
+  EXPECT_EQ("old", folder.read("STATS.ANS"));
+  SetFileAttributesW(wide(folder, L"STATS.ANS").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(WindowsPlatform, AHistoryMustBeAFileOnADiskThisProcessMayWrite) {
   TempDir folder;
   folder.make_dir("DATA");

@@ -209,7 +209,7 @@ check_systemd() {
     readme_block "/etc/systemd/system/$unit" >"$scratch/$unit"
     grep -q '^\[Unit\]$' "$scratch/$unit" || fail "README.md has no unit $unit"
   done
-  grep -qx "ExecStart=$installed_program GFILES\\\\\\\\STATS.ANS" "$scratch/vavuveve.service" ||
+  grep -qx "ExecStart=$installed_program -q -C /srv/bbs GFILES\\\\\\\\STATS.ANS -o html:GFILES\\\\\\\\STATS.HTM -o json:GFILES\\\\\\\\STATS.JSN --history=HISTORY.JSN" "$scratch/vavuveve.service" ||
     fail "the service does not run $installed_program: $(grep ExecStart "$scratch/vavuveve.service")"
   local report
   report=$(cd "$scratch" && SYSTEMD_LOG_LEVEL=notice systemd-analyze verify \

@@ -97,6 +97,12 @@ class FakePlatform : public platform::Platform {
   std::map<std::string, std::string> variables;
   std::optional<std::string> environment(
       const std::string& name) const override;
+  // What standard_error_is_journal() says.
+  bool errors_are_journal = false;
+  bool standard_error_is_journal() const override { return errors_are_journal; }
+  // What current_folder() says.
+  std::string folder = "/bbs";
+  std::string current_folder() const override { return folder; }
 
  private:
   // The inputs opened, by name.
