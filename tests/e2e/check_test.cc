@@ -105,7 +105,7 @@ TEST(Check, ListsThePlantedRecordsByTheirSlotsAndEndsWithStatus3) {
   EXPECT_EQ(kPlantedText, result.console);
   // Ten records: the progress line counts slots 0 to 9 of 9.
   EXPECT_EQ(console_text(kBanner) + progress_lines(0, 9, 9) +
-                "VAVUveve: 3 user records cannot be right\n",
+                console_text("VAVUveve: 3 user records cannot be right\n"),
             result.errors);
   EXPECT_EQ(before, dir.snapshot());  // no file written
 }
@@ -116,7 +116,8 @@ TEST(Check, QuietLeavesTheCountOfOddRecordsOnStandardError) {
   const RunResult result = run_app(dir.path(), {"-q", "--check"});
   EXPECT_EQ(3, result.exit_status);
   EXPECT_EQ(kPlantedText, result.console);
-  EXPECT_EQ("VAVUveve: 3 user records cannot be right\n", result.errors);
+  EXPECT_EQ(console_text("VAVUveve: 3 user records cannot be right\n"),
+            result.errors);
 }
 
 TEST(Check, ACleanBoardEndsWithStatus0) {
@@ -174,7 +175,8 @@ TEST(Check, TheJsonHoldsToItsSchemaAndAgreesWithTheText) {
       run_app(dir.path(), {"-q", "--check", "--format=json"});
   EXPECT_EQ(3, json.exit_status);
   EXPECT_EQ(kPlantedJson, json.console);
-  EXPECT_EQ("VAVUveve: 3 user records cannot be right\n", json.errors);
+  EXPECT_EQ(console_text("VAVUveve: 3 user records cannot be right\n"),
+            json.errors);
   const RunResult text = run_app(dir.path(), {"-q", "--check"});
   dir.write("check.json", json.console);
   dir.write("check.txt", text.console);
@@ -229,7 +231,8 @@ TEST(Check, MoreThanAHundredOddRecordsShowAHundredLinesAndTheRest) {
       "kept out: 0 records with status flags, 0 records at 38400 bits/s, 0 "
       "records at 57600 bits/s\n";
   EXPECT_EQ(expected, result.console);
-  EXPECT_EQ("VAVUveve: 130 user records cannot be right\n", result.errors);
+  EXPECT_EQ(console_text("VAVUveve: 130 user records cannot be right\n"),
+            result.errors);
   const RunResult json =
       run_app(dir.path(), {"-q", "--check", "--format=json"});
   EXPECT_NE(std::string::npos, json.console.find("\"slot\": 131,"));
