@@ -159,7 +159,7 @@ int write_reports(RunFiles& files, const Scanned& scanned,
     found.history_csv_rows = std::move(past->csv_rows);
   }
   const report::ReportForms reports(
-      found, {options.charts, options.sauce, options.palette});
+      found, {options.chart_forms, options.sauce, options.palette});
   // Every report on the disk before any takes its place, and each folder
   // synced once after.
   for (Output& output : files.outputs) {
