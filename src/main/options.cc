@@ -289,6 +289,7 @@ std::string ascii_lower(std::string_view text) {
 // The form's name nearest to an unknown one, in any letter case.
 std::string_view nearest_form_name(std::string_view name) {
   std::vector<std::string_view> names;
+  names.reserve(kForms.size());
   for (const FormRow& form : kForms) {
     names.push_back(form.name);
   }
