@@ -192,7 +192,7 @@ int write_reports(RunFiles& files, const Scanned& scanned,
     past = take_in_history(files, scanned, options, found, consoles);
   }
   const report::ReportForms reports(
-      found, {options.charts, options.sauce, options.palette});
+      found, {options.chart_forms, options.sauce, options.palette});
   const bool history_read = !past || past->read_whole;
   bool all_written =
       write_outputs(files, reports, options, platform, consoles) &&
