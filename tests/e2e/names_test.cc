@@ -22,11 +22,15 @@ const std::string kHostileList = kHostileFolder + "USER.LST";
 const std::string kListQuoted =
     "'A'$'\\033'']0;title'$'\\a''B'$'\\033''[2JC'$'\\r\\n''D'$'\\233''1mE\\"
     "USER.LST'";
+// For cmd: each control and the 0x9B as '?', in quotes for the ';' and '['.
+const std::string kListQuotedForCmd = "\"A?]0;title?B?[2JC??D?1mE\\USER.LST\"";
 const std::string kListShown = "A?]0;title?B?[2JC??D?1mE\\USER.LST";
 
 // A report in a missing folder whose name sets a colour and ends a line.
 const std::string kHostileReport = "r\x1b[31m\n/x.ans";
 const std::string kReportQuoted = "'r'$'\\033''[31m'$'\\n''/x.ans'";
+// For cmd, with the one separator.
+const std::string kReportQuotedForCmd = "\"r?[31m?\\x.ans\"";
 const std::string kReportShown = "r?[31m?/x.ans";
 
 std::string list_error(const std::string& path) {
@@ -64,18 +68,22 @@ TEST(HostileNames, StayOnOneQuotedLineAndOffTheTerminal) {
   const Case cases[] = {
       {"a data folder, on a pipe: the console's bytes as they are",
        kHostileFolder, "STATS.ANS", Stdout::kCaptured, list_error(kHostileList),
-       "VAVUveve: " + kListQuoted + ": "},
+       "VAVUveve: " + posix_or_windows(kListQuoted, kListQuotedForCmd) + ": "},
       {"a data folder, on a terminal", kHostileFolder, "STATS.ANS",
        Stdout::kTerminal, list_error(kListShown),
-       "VAVUveve: " + kListQuoted + ": "},
+       "VAVUveve: " + posix_or_windows(kListQuoted, kListQuotedForCmd) + ": "},
       {"a report name, on a pipe", "DATA\\", kHostileReport, Stdout::kCaptured,
-       report_error(kHostileReport), "VAVUveve: " + kReportQuoted + ": "},
+       report_error(kHostileReport),
+       "VAVUveve: " + posix_or_windows(kReportQuoted, kReportQuotedForCmd) +
+           ": "},
       {"a report name, on a terminal", "DATA\\", kHostileReport,
        Stdout::kTerminal, report_error(kReportShown),
-       "VAVUveve: " + kReportQuoted + ": "},
+       "VAVUveve: " + posix_or_windows(kReportQuoted, kReportQuotedForCmd) +
+           ": "},
       {"the report to standard output: the console on standard error",
        kHostileFolder, "-", Stdout::kCaptured, "",
-       kBanner + list_error(kListShown) + "VAVUveve: " + kListQuoted + ": "},
+       kBanner + list_error(kListShown) + "VAVUveve: " +
+           posix_or_windows(kListQuoted, kListQuotedForCmd) + ": "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -117,9 +125,13 @@ TEST(QuotedNames, ViewNamesItsFileAndStandardOutputAsGnuToolsDo) {
   };
   const Case cases[] = {
       {"a missing file with a space", "MY FILE.ANS", Stdout::kCaptured, 1,
-       "VAVUveve: 'MY FILE.ANS': ", "No such file or directory\n"},
+       "VAVUveve: " + posix_or_windows("'MY FILE.ANS'", "\"MY FILE.ANS\"") +
+           ": ",
+       "No such file or directory\n"},
       {"standard output full", "STATS.ANS", Stdout::kFull, 255,
-       "VAVUveve: 'standard output': ", "No space left on device\n"},
+       "VAVUveve: " +
+           posix_or_windows("'standard output'", "\"standard output\"") + ": ",
+       "No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
