@@ -143,13 +143,16 @@ std::string shell_quoted(std::string_view name) {
 std::string cmd_quoted(std::string_view name) {
   // As a console shows the name (see controls_as_question_marks), so that a
   // log or a terminal reading standard error obeys nothing in it.
-  const std::string shown = controls_as_question_marks(name);
+  std::string shown = controls_as_question_marks(name);
   if (!needs_cmd_quotes(shown)) {
     return shown;
   }
   std::string quoted = "\"";
   for (const char c : shown) {
-    quoted += c == '"' ? "\"\"" : std::string(1, c);
+    if (c == '"') {
+      quoted += '"';  // a quote within quotes is written twice
+    }
+    quoted += c;
   }
   return quoted + "\"";
 }
