@@ -49,7 +49,7 @@ inline constexpr std::string_view kRunFromBbsDirectory =
 // in, quoted as reason lines quote names, and what to do.
 inline std::string config_looked_for_in(std::string_view folder) {
   return std::string(kProgramName) + ": looked for Config.dat in " +
-         shell_quoted(folder) +
+         quoted_name(folder) +
          "; run in the board's main folder, or name it with -C DIR\n";
 }
 
@@ -107,12 +107,12 @@ inline std::string unknown_option(std::string_view argument,
 }
 
 // On standard error, naming the arguments after the report's name, which
-// the run ignores; each quoted as reason lines quote names.
+// the run ignores; each as it was typed, quoted as reason lines quote names.
 inline std::string ignored_arguments_line(
     const std::vector<std::string>& arguments) {
   std::string line = std::string(kProgramName) + ": ignored:";
   for (const std::string& argument : arguments) {
-    line += " " + shell_quoted(argument);
+    line += " " + quoted_word(argument);
   }
   return line + "\n";
 }
@@ -200,7 +200,7 @@ inline std::string odd_records_line(std::int64_t count) {
 // A report, or the history, named twice over: `other` is the name the run
 // already writes the file under, quoted as reason lines quote names.
 inline std::string same_file_reason(std::string_view other) {
-  return "it is the same file as " + shell_quoted(other) +
+  return "it is the same file as " + quoted_name(other) +
          ", which this run writes too";
 }
 
@@ -210,11 +210,12 @@ inline std::string view_needs_text(std::string_view form) {
 }
 
 // On standard error, beside a file's message: why, in the system's words,
-// and `note`. The name is quoted as a shell word when it needs to be, so that
-// the line stays one line and can be pasted into a shell.
+// and `note`. The name is quoted as a word of the platform's shell (cmd on
+// Windows) when it needs to be, so that the line stays one line and can be
+// pasted into that shell.
 inline std::string reason_line(std::string_view name, std::string_view reason,
                                std::string_view note = {}) {
-  return std::string(kProgramName) + ": " + shell_quoted(name) + ": " +
+  return std::string(kProgramName) + ": " + quoted_name(name) + ": " +
          one_line(reason) + std::string(note) + "\n";
 }
 
@@ -223,8 +224,8 @@ inline std::string reason_line(std::string_view name, std::string_view reason,
 inline std::string drive_variable_note(std::string_view host_path,
                                        std::string_view variable,
                                        std::string_view value) {
-  return " (tried " + shell_quoted(host_path) + "; " + std::string(variable) +
-         "=" + shell_quoted(value) + ")";
+  return " (tried " + quoted_name(host_path) + "; " + std::string(variable) +
+         "=" + quoted_name(value) + ")";
 }
 
 // The note after a reason when the drive was looked for only in the run's
@@ -234,8 +235,8 @@ inline std::string drive_variable_note(std::string_view host_path,
 inline std::string run_folders_note(std::string_view nearest,
                                     std::string_view farthest,
                                     std::string_view variable) {
-  return " (tried " + shell_quoted(nearest) + " through " +
-         shell_quoted(farthest) + "; or set " + std::string(variable) +
+  return " (tried " + quoted_name(nearest) + " through " +
+         quoted_name(farthest) + "; or set " + std::string(variable) +
          " to the host folder that stands for the drive)";
 }
 
@@ -271,9 +272,10 @@ inline std::string damaged_history_lines(std::int64_t count, std::int64_t first,
 
 // On standard error after the banner, when the platform could not read TZ
 // and set it aside (see Platform::unreadable_time_zone). The setting is
-// quoted as a drive variable's is, so that the line stays one line.
+// quoted as reason lines quote names, so that the line stays one line, but
+// as it was set: it names no file.
 inline std::string unreadable_time_zone_line(std::string_view tz) {
-  return std::string(kProgramName) + ": TZ=" + shell_quoted(tz) +
+  return std::string(kProgramName) + ": TZ=" + quoted_word(tz) +
          ": not a time zone this system can read; using the Windows time "
          "zone\n";
 }

@@ -87,6 +87,26 @@ std::string escaped(unsigned char byte) {
   }
 }
 
+// Whether cmd reads the printable character `c` as syntax, or as the end
+// of a word: its operators and the characters `cmd /?` lists as needing
+// quotes in a file name.
+bool is_cmd_special(char c) {
+  return std::string_view(" &()[]{}^=;!'+,`~|<>%\"").find(c) !=
+         std::string_view::npos;
+}
+
+bool needs_cmd_quotes(std::string_view name) {
+  if (name.empty()) {
+    return true;
+  }
+  for (const char c : name) {
+    if (is_cmd_special(c)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string shell_quoted(std::string_view name) {
@@ -118,6 +138,49 @@ std::string shell_quoted(std::string_view name) {
     name.remove_prefix(character.length);
   }
   return quoted + "'";
+}
+
+std::string cmd_quoted(std::string_view name) {
+  // As a console shows the name (see controls_as_question_marks), so that a
+  // log or a terminal reading standard error obeys nothing in it.
+  std::string shown = controls_as_question_marks(name);
+  if (!needs_cmd_quotes(shown)) {
+    return shown;
+  }
+  std::string quoted = "\"";
+  for (const char c : shown) {
+    if (c == '"') {
+      quoted += '"';  // a quote within quotes is written twice
+    }
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string with_backslashes(std::string_view name) {
+  std::string turned(name);
+  for (char& c : turned) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  return turned;
+}
+
+std::string quoted_name(std::string_view name) {
+#ifdef _WIN32
+  return cmd_quoted(with_backslashes(name));
+#else
+  return shell_quoted(name);
+#endif
+}
+
+std::string quoted_word(std::string_view text) {
+#ifdef _WIN32
+  return cmd_quoted(text);
+#else
+  return shell_quoted(text);
+#endif
 }
 
 std::string controls_as_question_marks(std::string_view text) {

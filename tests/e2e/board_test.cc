@@ -151,10 +151,12 @@ TEST(DriveLetters, AReportAtTheRootOfAnUnplacedDriveIsRefused) {
       console_text(kBanner +
                    "  Error: could not open output file Q:\\DRIVEQ.ANS.\n"),
       refused.console);
-  EXPECT_EQ(console_text("VAVUveve: 'Q:\\DRIVEQ.ANS': no folder stands for "
-                         "drive Q: (set VAVUVEVE_DRIVE_Q to the host folder "
-                         "that does)\n"),
-            refused.errors);
+  EXPECT_EQ(
+      console_text("VAVUveve: " +
+                   posix_or_windows("'Q:\\DRIVEQ.ANS'", "Q:\\DRIVEQ.ANS") +
+                   ": no folder stands for drive Q: (set "
+                   "VAVUVEVE_DRIVE_Q to the host folder that does)\n"),
+      refused.errors);
   EXPECT_EQ(before, dir.snapshot());
 
   RunOptions placed;
@@ -180,11 +182,23 @@ void expect_missing_file_line(const std::string& errors,
   EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
 }
 
-// A path in a reason line as the program shows it: the Windows program's
-// hold a colon and backslashes, and so are quoted; this suite's own folders
-// need no quotes.
+// A path in a reason line as the program shows it, when it holds nothing
+// that a shell takes for syntax but, on Windows, a drive's colon and
+// backslashes: as it is on POSIX, with every separator a backslash on
+// Windows, whose cmd needs no quotes for it.
 std::string shown_path(const std::string& path) {
-  return app_is_windows() ? "'" + path + "'" : path;
+  if (!app_is_windows()) {
+    return path;
+  }
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
+}
+
+// A DOS name in a reason line: quoted for a POSIX shell, which takes its
+// backslashes for escapes; as it is for cmd.
+std::string shown_dos_name(const std::string& name) {
+  return posix_or_windows("'" + name + "'", name);
 }
 
 // The end of the note of a name on drive C: whose drive was looked for only
@@ -213,10 +227,11 @@ TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
   const std::string drive = dir / "srv/c/BBS/DATA";
   RunOptions options;
   options.environment = {{"VAVUVEVE_DRIVE_C", drive}};
-  // The part below the drive's root is joined by slashes on every host.
+  // The part below the drive's root is joined by slashes on every host,
+  // and shown with backslashes on Windows, as the variable's folder is.
   const std::string tried = drive + "/BBS/NODATA/USER.LST";
-  const std::string note =
-      " (tried " + tried + "; VAVUVEVE_DRIVE_C=" + drive + ")";
+  const std::string note = " (tried " + shown_path(tried) +
+                           "; VAVUVEVE_DRIVE_C=" + shown_path(drive) + ")";
   struct Case {
     const char* how;
     RunOptions options;
@@ -236,8 +251,10 @@ TEST(DriveLetters, NotFoundShowsThePathAsFormedAndWhy) {
     EXPECT_EQ(console_text(kBanner + "  Error: could not open user list "
                                      "C:\\BBS\\NODATA\\USER.LST.\n"),
               result.console);
-    expect_missing_file_line(result.errors,
-                             "VAVUveve: 'C:\\BBS\\NODATA\\USER.LST': ", c.note);
+    expect_missing_file_line(
+        result.errors,
+        "VAVUveve: " + shown_dos_name("C:\\BBS\\NODATA\\USER.LST") + ": ",
+        c.note);
     EXPECT_FALSE(dir.exists("srv/c/BBS/STATS.ANS"));
   }
 }
@@ -255,10 +272,15 @@ TEST(DriveLetters, AReportThatCannotBeOpenedTellsWhereTheVariableLed) {
   EXPECT_EQ(console_text(kBanner + "  Error: could not open output file "
                                    "C:\\NOWHERE\\STATS.ANS.\n"),
             result.console);
+  // The folder's space asks for quotes: a shell's, or cmd's.
   const std::string tried = drive + "/NOWHERE/STATS.ANS";
   expect_missing_file_line(
-      result.errors, "VAVUveve: 'C:\\NOWHERE\\STATS.ANS': ",
-      " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')");
+      result.errors,
+      "VAVUveve: " + shown_dos_name("C:\\NOWHERE\\STATS.ANS") + ": ",
+      posix_or_windows(
+          " (tried '" + tried + "'; VAVUVEVE_DRIVE_C='" + drive + "')",
+          " (tried \"" + shown_path(tried) + "\"; VAVUVEVE_DRIVE_C=\"" +
+              shown_path(drive) + "\")"));
 }
 
 // An emulator's board (EMU/C/VVn, its Config.dat naming C:\VVn\DATA\) whose
@@ -295,7 +317,9 @@ TEST(DriveLetters, AnEmulatorsBoardWithoutItsDataReadsNoBoardAbove) {
                          "USER.LST.\n"),
             missing.console);
   expect_missing_file_line(
-      missing.errors, "VAVUveve: 'C:\\" + unique + "\\DATA\\USER.LST': ",
+      missing.errors,
+      "VAVUveve: " + shown_dos_name("C:\\" + unique + "\\DATA\\USER.LST") +
+          ": ",
       tried_note(dir, board, "EMU/C", unique + "/DATA/USER.LST"));
   EXPECT_EQ(before, after);  // no report anywhere
 
@@ -337,7 +361,8 @@ TEST(DriveLetters, AReportsFolderAndTheFolderToEnterStopAtTheEmulatorsDrive) {
     const RunResult result = run_app(dir / "EMU/C/BBS", c.arguments);
     EXPECT_EQ(1, result.exit_status);
     EXPECT_EQ(console_text(c.console), result.console);
-    expect_missing_file_line(result.errors, "VAVUveve: '" + c.name + "': ",
+    expect_missing_file_line(result.errors,
+                             "VAVUveve: " + shown_dos_name(c.name) + ": ",
                              tried_note(dir, "EMU/C/BBS", "EMU/C", c.rest));
     EXPECT_EQ(before, dir.snapshot());
   }
@@ -436,8 +461,15 @@ TEST(Cp437Names, AFolderNamedAsTheFirstInItsCharactersEndsTheSearch) {
                                      "'$'\\232''LL/DATA/USER.LST' through " +
                                      dir / "EMU/C/M\u00DCLL/DATA/USER.LST" +
                                      kOrSetDriveC;
+  // The name's CP437 byte 0x9A, outside UTF-8 and where the C1 controls
+  // lie, shows as '?' for cmd, as on a console.
   expect_missing_file_line(
-      result.errors, "VAVUveve: 'C:\\M'$'\\232''LL\\DATA\\USER.LST': ", note);
+      result.errors,
+      "VAVUveve: " +
+          posix_or_windows("'C:\\M'$'\\232''LL\\DATA\\USER.LST'",
+                           "C:\\M?LL\\DATA\\USER.LST") +
+          ": ",
+      note);
   EXPECT_EQ(before, dir.snapshot());
 }
 
@@ -448,7 +480,8 @@ TEST(Cp437Names, NotFoundTheDataFolderShowsAsConfigDatHoldsIt) {
   dir.write("DATEN/MUELL/USER.LST", three_users());
   expect_no_user_list(run_app(dir.path(), {"STATS.ANS"}),
                       "DATEN\\M\x9ALL\\USER.LST",
-                      "'DATEN\\M'$'\\232''LL\\USER.LST'");
+                      posix_or_windows("'DATEN\\M'$'\\232''LL\\USER.LST'",
+                                       "DATEN\\M?LL\\USER.LST"));
   EXPECT_FALSE(dir.exists("STATS.ANS"));
 }
 
@@ -555,7 +588,7 @@ TEST(ReportNames, AnInputUnderAnyNameIsRefusedAndNothingIsWritten) {
     std::string config_name;
     std::string user_list;
     std::string report;
-    std::string quoted_report;  // as the reason line names it
+    std::string quoted_report;  // as the POSIX reason line names it
     // The input's name differs from the report's only in letter case: on
     // Windows the file system itself finds it.
     bool other_case;
@@ -589,7 +622,7 @@ TEST(ReportNames, AnInputUnderAnyNameIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(console_text(kBanner + "  Error: could not open output file " +
                            c.report + ".\n"),
               result.console);
-    EXPECT_EQ(console_text("VAVUveve: " + c.quoted_report +
+    EXPECT_EQ(console_text("VAVUveve: " + shown_path(c.quoted_report) +
                            ": it is one of the files this run reads\n"),
               result.errors);
     EXPECT_EQ(before, dir.snapshot());

@@ -276,6 +276,11 @@ bool app_is_windows() {
   return windows != nullptr && *windows != '\0';
 }
 
+std::string posix_or_windows(const std::string& posix,
+                             const std::string& windows) {
+  return app_is_windows() ? windows : posix;
+}
+
 std::string current_folder_of_app(const std::string& dir) {
   if (!app_is_windows()) {
     return dir;

@@ -110,6 +110,12 @@ class StartedApp {
 // arise there.
 bool app_is_windows();
 
+// `posix` for the POSIX program, `windows` for the Windows one: for a text
+// the two show differently, such as a name in a reason line, quoted for a
+// POSIX shell or for cmd.
+std::string posix_or_windows(const std::string& posix,
+                             const std::string& windows);
+
 // The folder `dir` (absolute) as the program under test tells it when run
 // there: itself, or for the Windows program under Wine its name on drive Z:,
 // which Wine gives the host's "/" (Z:\tmp\x for /tmp/x).

@@ -34,7 +34,8 @@ TEST(Failures, NoArgumentPrintsUsageAndOpensNothing) {
 }
 
 // Each failure's message, and one reason line on standard error: the name as
-// `reason_name` and the system's words (known only on POSIX).
+// `reason_name` (`windows_reason_name` for the Windows program, quoted for
+// cmd with its one separator) and the system's words (known only on POSIX).
 TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
   struct Case {
     const char* name;
@@ -43,6 +44,7 @@ TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
     std::string report;          // the argument
     std::string expected_message;
     std::string reason_name;
+    std::string windows_reason_name;
     std::string posix_reason;
     bool user_list_is_folder = false;
   };
@@ -52,23 +54,23 @@ TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
       {"no Config.dat", "", "DATA\\", "report.ans",
        "  Error: Config.dat not found.\n"
        "  This program must be run from the main BBS directory.\n",
-       "Config.dat", kMissing},
+       "Config.dat", "Config.dat", kMissing},
       {"Config.dat is a folder", "Config.dat/", "DATA\\", "report.ans",
        "  Error: Config.dat not found.\n"
        "  This program must be run from the main BBS directory.\n",
-       "Config.dat", kFolder},
+       "Config.dat", "Config.dat", kFolder},
       {"no user list", "Config.dat", "MISSING\\", "report.ans",
        "  Error: could not open user list MISSING\\USER.LST.\n",
-       "'MISSING\\USER.LST'", kMissing},
+       "'MISSING\\USER.LST'", "MISSING\\USER.LST", kMissing},
       {"user list is a folder", "Config.dat", "DATA\\", "report.ans",
        "  Error: could not open user list DATA\\USER.LST.\n",
-       "'DATA\\USER.LST'", kFolder, true},
+       "'DATA\\USER.LST'", "DATA\\USER.LST", kFolder, true},
       {"report in a missing folder", "Config.dat", "DATA\\",
        "nowhere/report.ans",
        "  Error: could not open output file nowhere/report.ans.\n",
-       "nowhere/report.ans", kMissing},
+       "nowhere/report.ans", "nowhere\\report.ans", kMissing},
       {"report is a folder", "Config.dat", "DATA\\", "DATA",
-       "  Error: could not open output file DATA.\n", "DATA", kFolder},
+       "  Error: could not open output file DATA.\n", "DATA", "DATA", kFolder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +92,9 @@ TEST(Failures, EachFailureHasItsMessageAndLeavesAnOldReportAlone) {
     const RunResult result = run_app(dir.path(), {c.report});
     EXPECT_EQ(1, result.exit_status);
     EXPECT_EQ(console_text(kBanner + c.expected_message), result.console);
-    const std::string start = "VAVUveve: " + c.reason_name + ": ";
+    const std::string start =
+        "VAVUveve: " + posix_or_windows(c.reason_name, c.windows_reason_name) +
+        ": ";
     ASSERT_EQ(0u, result.errors.find(start)) << result.errors;
     // Without Config.dat a second line says where it was looked for.
     const bool no_config = c.reason_name == "Config.dat";

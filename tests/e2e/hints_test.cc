@@ -16,7 +16,7 @@ TEST(Hints, ADriveNothingPlacesNamesItsVariable) {
   struct Case {
     std::vector<std::string> arguments;
     std::string console;
-    std::string reason_start;
+    std::string reason_start;  // the name quoted for a shell, or for cmd
     // POSIX's words, then the note; Windows has its own words and says
     // instead that the host has no such drive.
     std::string posix_line_end;
@@ -25,20 +25,23 @@ TEST(Hints, ADriveNothingPlacesNamesItsVariable) {
   const Case cases[] = {
       {{"-q", "-C", "C:\\SYSOP", "STATS.ANS"},
        "  Error: could not enter directory C:\\SYSOP.\n",
-       "VAVUveve: 'C:\\SYSOP': ",
+       "VAVUveve: " + posix_or_windows("'C:\\SYSOP'", "C:\\SYSOP") + ": ",
        "No such file or directory (no folder stands for drive C:; set "
        "VAVUVEVE_DRIVE_C to the host folder that does)\n",
        ""},
       {{"-q", "Q:\\NONE\\STATS.ANS"},
        "  Error: could not open output file Q:\\NONE\\STATS.ANS.\n",
-       "VAVUveve: 'Q:\\NONE\\STATS.ANS': ",
+       "VAVUveve: " +
+           posix_or_windows("'Q:\\NONE\\STATS.ANS'", "Q:\\NONE\\STATS.ANS") +
+           ": ",
        "No such file or directory (no folder stands for drive Q:; set "
        "VAVUVEVE_DRIVE_Q to the host folder that does)\n",
        " (there is no drive Q:; set VAVUVEVE_DRIVE_Q to the folder that stands "
        "for it)"},
       {{"-q", "--history=q:\\NONE\\H.JSN", "STATS.ANS"},
        "  Error: could not open output file q:\\NONE\\H.JSN.\n",
-       "VAVUveve: 'q:\\NONE\\H.JSN': ",
+       "VAVUveve: " + posix_or_windows("'q:\\NONE\\H.JSN'", "q:\\NONE\\H.JSN") +
+           ": ",
        "No such file or directory (no folder stands for drive Q:; set "
        "VAVUVEVE_DRIVE_Q to the host folder that does)\n",
        " (there is no drive Q:; set VAVUVEVE_DRIVE_Q to the folder that stands "

@@ -114,7 +114,8 @@ TEST(History, OneThatMayNotBeThisRunsStopsTheRunBeforeTheScan) {
       {"the user list",
        {"STATS.ANS", "--history=DATA\\USER.LST"},
        "  Error: could not open output file DATA\\USER.LST.\n",
-       "VAVUveve: 'DATA\\USER.LST': "},
+       "VAVUveve: " + posix_or_windows("'DATA\\USER.LST'", "DATA\\USER.LST") +
+           ": "},
       {"a folder",
        {"STATS.ANS", "--history=DATA"},
        "  Error: could not open output file DATA.\n",

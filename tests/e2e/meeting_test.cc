@@ -36,7 +36,8 @@ TEST(OneFileOneOutput, ASecondNameForAFileTheRunWritesIsRefused) {
   struct Case {
     const char* how;
     std::vector<std::string> arguments;
-    // Shown as the output-file message and the reason line show them.
+    // Shown as the output-file message and the reason line show them (the
+    // Windows program's with backslashes, quoted for cmd).
     std::string second;
     std::string second_quoted;
     std::string first_quoted;
@@ -77,17 +78,21 @@ TEST(OneFileOneOutput, ASecondNameForAFileTheRunWritesIsRefused) {
        "X.TXT",
        "X.TXT",
        "x.txt"},
-      {"./a", {"a", "-o", "text:./a"}, "./a", "./a", "a"},
+      {"./a",
+       {"a", "-o", "text:./a"},
+       "./a",
+       posix_or_windows("./a", ".\\a"),
+       "a"},
       {"sub/../a",
        {"a", "-o", "text:sub/../a"},
        "sub/../a",
-       "sub/../a",
+       posix_or_windows("sub/../a", "sub\\..\\a"),
        "a",
        sub_folder},
       {"sub\\..\\a over an old report",
        {"a", "-o", "text:sub\\..\\a"},
        "sub\\..\\a",
-       "'sub\\..\\a'",
+       posix_or_windows("'sub\\..\\a'", "sub\\..\\a"),
        "a",
        [](const TempDir& dir) {
          fs::create_directory(dir / "sub");
@@ -167,7 +172,10 @@ TEST(OneFileOneOutput, ARunRefusedBeforeItsScanLeavesNoHistoryItMade) {
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(console_text("  Error: could not open output file nodir/x.\n"),
             result.console);
-  EXPECT_EQ(0u, result.errors.find("VAVUveve: nodir/x: ")) << result.errors;
+  EXPECT_EQ(0u,
+            result.errors.find(
+                "VAVUveve: " + posix_or_windows("nodir/x", "nodir\\x") + ": "))
+      << result.errors;
   EXPECT_EQ(before, dir.snapshot());
   EXPECT_FALSE(fs::exists(dir / "h.jsn"));
 }
@@ -182,7 +190,9 @@ TEST(TheNewFile, TheEmptyNameIsRefusedAndALongNameIsWritten) {
   EXPECT_EQ(1, empty.exit_status);
   EXPECT_EQ(console_text(kBanner + "  Error: could not open output file .\n"),
             empty.console);
-  EXPECT_EQ(0u, empty.errors.find("VAVUveve: '': ")) << empty.errors;
+  EXPECT_EQ(0u, empty.errors.find(
+                    "VAVUveve: " + posix_or_windows("''", "\"\"") + ": "))
+      << empty.errors;
   if (!app_is_windows()) {
     EXPECT_EQ("VAVUveve: '': No such file or directory\n", empty.errors);
   }

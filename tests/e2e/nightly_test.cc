@@ -73,7 +73,8 @@ TEST(Quiet, EachFailureStillShowsItsMessageAndItsReason) {
        {"--quiet", "none/STATS.ANS"},
        1,
        "  Error: could not open output file none/STATS.ANS.\n",
-       "VAVUveve: none/STATS.ANS: ",
+       "VAVUveve: " + posix_or_windows("none/STATS.ANS", "none\\STATS.ANS") +
+           ": ",
        "No such file or directory"},
       {"no report name",
        true,
@@ -194,7 +195,7 @@ TEST(Directory, AFolderThatCannotBeEnteredEndsTheRun) {
       {"a drive letter, placed by the variable",
        {"-C", "C:\\NOWHERE", "STATS.ANS"},
        kBanner + "  Error: could not enter directory C:\\NOWHERE.\n",
-       "VAVUveve: 'C:\\NOWHERE': ",
+       "VAVUveve: " + posix_or_windows("'C:\\NOWHERE'", "C:\\NOWHERE") + ": ",
        "No such file or directory (tried {dir}/NOWHERE; "
        "VAVUVEVE_DRIVE_C={dir})",
        true},

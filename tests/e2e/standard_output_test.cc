@@ -116,7 +116,9 @@ TEST(DataChannel, StandardOutputOnABoardFileIsRefused) {
        Stdout::kAppend,
        "BULLETIN.ANS",
        "",
-       "VAVUveve: 'standard output': " + refused},
+       "VAVUveve: " +
+           posix_or_windows("'standard output'", "\"standard output\"") + ": " +
+           refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);

@@ -55,6 +55,75 @@ TEST(ShellQuoted, QuotesAsTheGnuToolsNameFilesInTheirDiagnostics) {
   }
 }
 
+TEST(CmdQuoted, QuotesAsCmdReadsAWord) {
+  struct Case {
+    const char* how;
+    std::string name;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"plain", "USER.LST", "USER.LST"},
+      {"a drive and backslashes", "C:\\BBS\\DATA\\USER.LST",
+       "C:\\BBS\\DATA\\USER.LST"},
+      {"punctuation cmd takes as it is", "A-B_C.D@E#F$G*H?I/J\\K:L",
+       "A-B_C.D@E#F$G*H?I/J\\K:L"},
+      {"UTF-8 text", "M\xC3\x9CLL-\xE2\x89\xA1.ANS",
+       "M\xC3\x9CLL-\xE2\x89\xA1.ANS"},
+      {"stray bytes 0x80-0x9F, as a console shows them",
+       "DATEN\\\x8ERGER\\M\x9ALL", "DATEN\\?RGER\\M?LL"},
+      {"other stray bytes kept", "M\xFChle\xA0", "M\xFChle\xA0"},
+      {"empty", "", "\"\""},
+      {"a space", "C:\\MY BBS\\USER.LST", "\"C:\\MY BBS\\USER.LST\""},
+      {"&", "A&B", "\"A&B\""},
+      {"|", "A|B", "\"A|B\""},
+      {"<", "A<B", "\"A<B\""},
+      {">", "A>B", "\"A>B\""},
+      {"^", "A^B", "\"A^B\""},
+      {"( and )", "(A)", "\"(A)\""},
+      {"%", "100%.ANS", "\"100%.ANS\""},
+      {"!", "HI!", "\"HI!\""},
+      {"[ ] { }", "[A]{B}", "\"[A]{B}\""},
+      {"= ; ,", "A=B;C,D", "\"A=B;C,D\""},
+      {"' + ` ~", "IT'S+`~", "\"IT'S+`~\""},
+      {"a quote, doubled", "A\"B", "\"A\"\"B\""},
+      {"only a quote", "\"", "\"\"\"\""},
+      {"ESC in a CSI", "A\x1b[2J", "\"A?[2J\""},
+      {"a line end, bare", "A\nB", "A?B"},
+      {"a tab, one mark", "A\tB", "A?B"},
+      {"NUL", std::string("A\0B", 3), "A?B"},
+      {"DEL", "\x7F", "?"},
+      {"a C1 character in UTF-8, one mark",
+       "A\xC2\x9B"
+       "B",
+       "A?B"},
+      {"a control and a space", "A\x07 B", "\"A? B\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    EXPECT_EQ(c.quoted, cmd_quoted(c.name));
+  }
+}
+
+TEST(WithBackslashes, TurnsEverySlash) {
+  EXPECT_EQ("Z:\\TMP\\EMU\\C\\BBS\\GFILES",
+            with_backslashes("Z:\\TMP\\EMU/C\\BBS/GFILES"));
+  EXPECT_EQ("\\\\", with_backslashes("//"));
+  EXPECT_EQ("USER.LST", with_backslashes("USER.LST"));
+}
+
+// The platform's choice: names and words as its shell reads them.
+TEST(QuotedName, QuotesForThePlatformsShell) {
+  const std::string name = "EMU/C\\MY BBS";
+  const std::string word = "-x/y z";
+#ifdef _WIN32
+  EXPECT_EQ("\"EMU\\C\\MY BBS\"", quoted_name(name));
+  EXPECT_EQ("\"-x/y z\"", quoted_word(word));
+#else
+  EXPECT_EQ("'EMU/C\\MY BBS'", quoted_name(name));
+  EXPECT_EQ("'-x/y z'", quoted_word(word));
+#endif
+}
+
 TEST(ControlsAsQuestionMarks, HidesWhatATerminalWouldObey) {
   struct Case {
     const char* how;

@@ -27,6 +27,24 @@ using testing_support::StringConsole;
 
 const std::string kBanner = "\nVAVUveve program\n";
 
+// `posix` in the POSIX build, `windows` in the Windows one: a reason line
+// whose name is quoted for a POSIX shell or for cmd.
+std::string posix_or_windows([[maybe_unused]] const std::string& posix,
+                             [[maybe_unused]] const std::string& windows) {
+#ifdef _WIN32
+  return windows;
+#else
+  return posix;
+#endif
+}
+
+// The line after Config.dat's reason when it is missing from the fake's
+// folder, /bbs, which Windows shows with its separator.
+const std::string kLookedForConfigInBbs =
+    posix_or_windows("VAVUveve: looked for Config.dat in /bbs",
+                     "VAVUveve: looked for Config.dat in \\bbs") +
+    "; run in the board's main folder, or name it with -C DIR\n";
+
 // 2026-12-22 06:00:00 UTC.
 constexpr std::int64_t kNow =
     dates::days_from_civil(2026, 12, 22) * 86400 + 6 * 3600;
@@ -91,16 +109,17 @@ TEST(Run, StopsAtTheFirstFailureWithoutOpeningMore) {
        "  Error: Config.dat not found.\n"
        "  This program must be run from the main BBS directory.\n",
        {"open-input Config.dat"},
-       "VAVUveve: Config.dat: No such file or directory\n"
-       "VAVUveve: looked for Config.dat in /bbs; run in the board's main "
-       "folder, or name it with -C DIR\n"},
+       "VAVUveve: Config.dat: No such file or directory\n" +
+           kLookedForConfigInBbs},
       {"no user list",
        true,
        false,
        true,
        "  Error: could not open user list DATA\\USER.LST.\n",
        {"open-input Config.dat", "open-input DATA\\USER.LST"},
-       "VAVUveve: 'DATA\\USER.LST': No such file or directory\n"},
+       posix_or_windows("VAVUveve: 'DATA\\USER.LST': ",
+                        "VAVUveve: DATA\\USER.LST: ") +
+           "No such file or directory\n"},
       {"no report",
        true,
        true,
@@ -194,7 +213,10 @@ TEST(Run, AListThatCannotBeReadToItsEndIsToldAndCountsWhatWasRead) {
   StringConsole console;
   StringConsole errors;
   EXPECT_EQ(0, run({"out.ans"}, fake, kTime, {console, errors}));
-  EXPECT_EQ("VAVUveve: 'DATA\\USER.LST': Input/output error\n", errors.text());
+  EXPECT_EQ(posix_or_windows("VAVUveve: 'DATA\\USER.LST': ",
+                             "VAVUveve: DATA\\USER.LST: ") +
+                "Input/output error\n",
+            errors.text());
   EXPECT_NE(std::string::npos, fake.reports["out.ans"].find(
                                    report_bytes("Number of Users: ^51^0")));
 }
@@ -249,9 +271,8 @@ TEST(Run, QuietShowsOnlyFailures) {
        1,
        "  Error: Config.dat not found.\n"
        "  This program must be run from the main BBS directory.\n",
-       "VAVUveve: Config.dat: No such file or directory\n"
-       "VAVUveve: looked for Config.dat in /bbs; run in the board's main "
-       "folder, or name it with -C DIR\n",
+       "VAVUveve: Config.dat: No such file or directory\n" +
+           kLookedForConfigInBbs,
        false,
        false},
       {"a report that cannot be opened",
@@ -390,9 +411,11 @@ TEST(Run, ADashSendsTheReportToStandardOutputAndTheConsoleAside) {
 }
 
 TEST(Run, AnUnreadableTimeZoneIsToldOnceAfterTheBannerOfAReportRun) {
+  // For cmd the controls are '?', and the ';' asks for quotes.
   const std::string warning =
-      "VAVUveve: TZ='Europe/Berlin'$'\\033'']0;x'$'\\a\\n': not a time zone "
-      "this system can read; using the Windows time zone\n";
+      posix_or_windows("VAVUveve: TZ='Europe/Berlin'$'\\033'']0;x'$'\\a\\n': ",
+                       "VAVUveve: TZ=\"Europe/Berlin?]0;x??\": ") +
+      "not a time zone this system can read; using the Windows time zone\n";
   const std::string progress =
       "\r  Processing user #0 of 2...\r  Processing user #1 of 2...\r  "
       "Processing user #2 of 2...";
@@ -588,7 +611,9 @@ TEST(Run, ViewThatCannotBeWrittenEndsWith255) {
   StringConsole errors;
   EXPECT_EQ(255, run({"--view", "LONG.ANS"}, fake, kTime, {console, errors}));
   EXPECT_EQ("", console.text());
-  EXPECT_EQ("VAVUveve: 'standard output': No space left on device\n",
+  EXPECT_EQ(posix_or_windows("VAVUveve: 'standard output': ",
+                             "VAVUveve: \"standard output\": ") +
+                "No space left on device\n",
             errors.text());
 }
 
