@@ -125,6 +125,53 @@ void write_bands(std::ostream& out, std::string_view name,
   }
 }
 
+// One sample for each window of the last days, labelled within_days="D".
+void write_recent(
+    std::ostream& out, std::string_view name, std::string_view help,
+    const std::array<std::int64_t, stats::kRecentDays.size()>& users) {
+  write_family_head(out, name, help);
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    write_sample(out, name, "within_days",
+                 std::to_string(stats::kRecentDays[i]),
+                 static_cast<double>(users[i]));
+  }
+}
+
+// The new users and callers of the last days, and when the callers last
+// called, by the hour and weekday of the run's zone.
+void write_callers(std::ostream& out, const stats::Glance& glance) {
+  write_recent(out, "new_users", "Users whose first logon was within the days",
+               glance.new_users);
+  write_recent(out, "callers", "Users whose last call was within the days",
+               glance.callers);
+  write_family_head(out, "users_by_last_call_hour",
+                    "Users by the local hour of their last call");
+  for (std::size_t hour = 0; hour < glance.last_call_hours.size(); ++hour) {
+    write_sample(out, "users_by_last_call_hour", "hour", std::to_string(hour),
+                 static_cast<double>(glance.last_call_hours[hour]));
+  }
+  write_family_head(out, "users_by_last_call_weekday",
+                    "Users by the local weekday of their last call");
+  for (std::size_t day = 0; day < stats::kWeekdays.size(); ++day) {
+    write_sample(out, "users_by_last_call_weekday", "weekday",
+                 stats::kWeekdays[day].name,
+                 static_cast<double>(glance.last_call_weekdays[day]));
+  }
+}
+
+// With the history, what changed since the run before; nothing on a first
+// run.
+void write_since_previous(std::ostream& out, const JsonReport& report) {
+  if (!report.since_previous) {
+    return;
+  }
+  write_gauge(out, "users_added_since_previous_run",
+              "Users added since the run before (negative when removed)",
+              static_cast<double>(report.since_previous->users_added));
+  write_gauge(out, "calls_since_previous_run", "Calls since the run before",
+              static_cast<double>(report.since_previous->calls));
+}
+
 void write_glance(std::ostream& out, const stats::Glance& glance) {
   const std::vector<stats::YearUsers> years = stats::years_with_users(glance);
   if (!years.empty()) {
@@ -138,6 +185,9 @@ void write_glance(std::ostream& out, const stats::Glance& glance) {
   write_gauge(out, "users_first_logon_unknown",
               "Users whose first-logon text names no date",
               static_cast<double>(glance.first_logon_unknown));
+  write_gauge(out, "users_first_logon_out_of_range",
+              "Users whose first-logon year is after the run's or before 1978",
+              static_cast<double>(glance.first_logon_out_of_range));
   write_family_head(out, "users_by_last_call",
                     "Users by the time since their last call");
   write_bands(out, "users_by_last_call", stats::kLastCallBands,
@@ -183,6 +233,8 @@ void write_prom_report(std::ostream& out, const JsonReport& report,
     write_quantities(out, report);
   }
   write_glance(out, report.glance);
+  write_callers(out, report.glance);
+  write_since_previous(out, report);
 }
 
 }  // namespace report

@@ -21,7 +21,9 @@ std::string prom_label_value(std::string_view text);
 // the program's version and the board's name (UTF-8) as info gauges, the
 // user count, each quantity's min, avg and max as one family with a stat
 // label (left out when no user counts, as the JSON report has them null),
-// and the board at a glance's buckets by their labels. Lines end with LF;
+// the board at a glance's buckets by their labels, the new users and
+// callers of the last days and the callers' hours and weekdays, and with the
+// history what changed since the run before. Lines end with LF;
 // no sample has a timestamp.
 void write_prom_report(std::ostream& out, const JsonReport& report,
                        std::int64_t last_run);

@@ -207,6 +207,23 @@ def expected_samples(document):
         for band in glance[key]:
             expected[("vavuveve_" + family, "band",
                       band["band"])] = band["users"]
+    expected[("vavuveve_users_first_logon_out_of_range",)] = glance[
+        "first_logon_out_of_range"]
+    for key in ("new_users", "callers"):
+        for window in glance[key]:
+            expected[("vavuveve_" + key, "within_days",
+                      str(window["within_days"]))] = window["users"]
+    for hour in glance["last_call_hours"]:
+        expected[("vavuveve_users_by_last_call_hour", "hour",
+                  str(hour["hour"]))] = hour["users"]
+    for day in glance["last_call_weekdays"]:
+        expected[("vavuveve_users_by_last_call_weekday", "weekday",
+                  day["weekday"])] = day["users"]
+    since = glance.get("since_previous_run")
+    if since is not None:
+        expected[("vavuveve_users_added_since_previous_run",)] = since[
+            "users_added"]
+        expected[("vavuveve_calls_since_previous_run",)] = since["calls"]
     return expected
 
 
@@ -214,7 +231,7 @@ def same_figure(served, expected):
     return math.isclose(served, expected, rel_tol=1e-12, abs_tol=1e-9)
 
 
-def check_served(boards, folder, scratch, what, prom_first):
+def check_served(boards, folder, scratch, what, prom_first, *more):
     metrics = os.path.join(scratch, "metrics-%d" % boards.count)
     os.makedirs(metrics)
     prom = os.path.join(metrics, "board.prom")
@@ -222,9 +239,11 @@ def check_served(boards, folder, scratch, what, prom_first):
     # One run writes both, so that they hold the same figures: the prom form
     # as the report or as an -o output.
     if prom_first:
-        boards.run(folder, "--format=prom", prom, "-o", "json:" + json_path)
+        boards.run(folder, "--format=prom", prom, "-o", "json:" + json_path,
+                   *more)
     else:
-        boards.run(folder, "--format=json", json_path, "-o", "prom:" + prom)
+        boards.run(folder, "--format=json", json_path, "-o", "prom:" + prom,
+                   *more)
     with open(os.path.join(scratch, "board.json"), encoding="utf-8") as f:
         document = json.load(f)
     port = free_port()
@@ -259,6 +278,11 @@ def check_node_exporter(boards, scratch):
     check_served(boards, boards.sample(), scratch, "the sample board", True)
     check_served(boards, boards.named(EVERY_BYTE), scratch,
                  "the every-byte name", False)
+    # With the history, what changed since the run before is served too.
+    folder = boards.sample()
+    boards.run(folder, "--history=RUNS.JSN", "FIRST.ANS")
+    check_served(boards, folder, scratch, "a run after another", True,
+                 "--history=RUNS.JSN")
 
 
 def main():

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -60,6 +61,12 @@ class PromOfKnownBoard : public testing::Test {
     glance_.last_call = {2, 0, 1, 0, 0};
     glance_.never_called = 1;
     glance_.speeds = {1, 0, 0, 3, 0, 0};
+    glance_.first_logon_out_of_range = 2;
+    glance_.new_users = {1, 2, 3};
+    glance_.callers = {2, 2, 3};
+    glance_.last_call_hours[0] = 1;
+    glance_.last_call_hours[23] = 2;
+    glance_.last_call_weekdays[0] = 3;
     text_ = prom_text("Board", 4, statistics_, glance_);
   }
 
@@ -136,8 +143,10 @@ TEST_F(PromOfKnownBoard, GivesTheRunTheBoardAndTheGlanceByTheirLabels) {
       "# TYPE vavuveve_users gauge\n"
       "vavuveve_users 4\n",
       text_.substr(0, text_.find("# HELP vavuveve_age_years ")));
-  const std::string glance =
-      text_.substr(text_.find("# HELP vavuveve_users_by_first_logon_year "));
+  const std::size_t glance_at =
+      text_.find("# HELP vavuveve_users_by_first_logon_year ");
+  const std::string glance = text_.substr(
+      glance_at, text_.find("# HELP vavuveve_new_users ") - glance_at);
   EXPECT_EQ(
       "# HELP vavuveve_users_by_first_logon_year Users by the year of their "
       "first logon.\n"
@@ -149,6 +158,10 @@ TEST_F(PromOfKnownBoard, GivesTheRunTheBoardAndTheGlanceByTheirLabels) {
       "names no date.\n"
       "# TYPE vavuveve_users_first_logon_unknown gauge\n"
       "vavuveve_users_first_logon_unknown 0\n"
+      "# HELP vavuveve_users_first_logon_out_of_range Users whose first-logon "
+      "year is after the run's or before 1978.\n"
+      "# TYPE vavuveve_users_first_logon_out_of_range gauge\n"
+      "vavuveve_users_first_logon_out_of_range 2\n"
       "# HELP vavuveve_users_by_last_call Users by the time since their last "
       "call.\n"
       "# TYPE vavuveve_users_by_last_call gauge\n"
@@ -168,6 +181,63 @@ TEST_F(PromOfKnownBoard, GivesTheRunTheBoardAndTheGlanceByTheirLabels) {
       "vavuveve_users_by_modem_speed{band=\"33600\"} 0\n"
       "vavuveve_users_by_modem_speed{band=\"faster\"} 0\n",
       glance);
+}
+
+// The news of the last days, the callers' hours and weekdays by their
+// labels, and with the history what changed since the run before.
+TEST_F(PromOfKnownBoard, GivesTheNewUsersAndCallersAndWhenTheyCalled) {
+  EXPECT_EQ(
+      "# HELP vavuveve_new_users Users whose first logon was within the "
+      "days.\n"
+      "# TYPE vavuveve_new_users gauge\n"
+      "vavuveve_new_users{within_days=\"1\"} 1\n"
+      "vavuveve_new_users{within_days=\"7\"} 2\n"
+      "vavuveve_new_users{within_days=\"30\"} 3\n",
+      family(text_, "vavuveve_new_users"));
+  EXPECT_EQ(
+      "# HELP vavuveve_callers Users whose last call was within the days.\n"
+      "# TYPE vavuveve_callers gauge\n"
+      "vavuveve_callers{within_days=\"1\"} 2\n"
+      "vavuveve_callers{within_days=\"7\"} 2\n"
+      "vavuveve_callers{within_days=\"30\"} 3\n",
+      family(text_, "vavuveve_callers"));
+  const std::string hours = family(text_, "vavuveve_users_by_last_call_hour");
+  EXPECT_EQ(2 + 24, std::count(hours.begin(), hours.end(), '\n'));
+  EXPECT_NE(std::string::npos,
+            hours.find("\nvavuveve_users_by_last_call_hour{hour=\"0\"} 1\n"
+                       "vavuveve_users_by_last_call_hour{hour=\"1\"} 0\n"));
+  EXPECT_NE(std::string::npos,
+            hours.find("\nvavuveve_users_by_last_call_hour{hour=\"23\"} 2\n"));
+  const std::string days = family(text_, "vavuveve_users_by_last_call_weekday");
+  EXPECT_EQ(
+      "# HELP vavuveve_users_by_last_call_weekday Users by the local weekday "
+      "of their last call.\n"
+      "# TYPE vavuveve_users_by_last_call_weekday gauge\n"
+      "vavuveve_users_by_last_call_weekday{weekday=\"Monday\"} 3\n"
+      "vavuveve_users_by_last_call_weekday{weekday=\"Tuesday\"} 0\n"
+      "vavuveve_users_by_last_call_weekday{weekday=\"Wednesday\"} 0\n"
+      "vavuveve_users_by_last_call_weekday{weekday=\"Thursday\"} 0\n"
+      "vavuveve_users_by_last_call_weekday{weekday=\"Friday\"} 0\n"
+      "vavuveve_users_by_last_call_weekday{weekday=\"Saturday\"} 0\n"
+      "vavuveve_users_by_last_call_weekday{weekday=\"Sunday\"} 0\n",
+      days);
+  // A first run, and a run without the history, have nothing since.
+  EXPECT_EQ(std::string::npos, text_.find("since_previous_run"));
+  std::ostringstream out;
+  JsonReport run{"Board", "", 4, statistics_, glance_};
+  run.with_history = true;
+  run.since_previous = SincePrevious{-2, 140, "2026-12-29T00:00:00Z"};
+  write_prom_report(out, run, kLastRun);
+  EXPECT_EQ(
+      "# HELP vavuveve_users_added_since_previous_run Users added since the "
+      "run before (negative when removed).\n"
+      "# TYPE vavuveve_users_added_since_previous_run gauge\n"
+      "vavuveve_users_added_since_previous_run -2\n"
+      "# HELP vavuveve_calls_since_previous_run Calls since the run before.\n"
+      "# TYPE vavuveve_calls_since_previous_run gauge\n"
+      "vavuveve_calls_since_previous_run 140\n",
+      out.str().substr(
+          out.str().find("# HELP vavuveve_users_added_since_previous_run ")));
 }
 
 TEST(PromLabelValue, EscapesBackslashQuoteAndLineFeedAlone) {
