@@ -147,9 +147,12 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   bool all_written = true;
   std::optional<PastRuns> past;
   if (files.history) {
+    const std::int64_t first_day = report::first_day_shown(found.generated_at);
     past = takes_whole_history(files)
-               ? read_whole_history(*files.history, *options.history, consoles)
-               : read_past_runs(*files.history, *options.history, consoles);
+               ? read_whole_history(*files.history, *options.history, first_day,
+                                    consoles)
+               : read_past_runs(*files.history, *options.history, first_day,
+                                consoles);
     all_written &= past->read_whole;
     past->entries.push_back({found.generated_at, scanned.user_count,
                              scanned.statistics[stats::Quantity::kLogons].sum});
