@@ -284,29 +284,29 @@ LabelPlan label_plan(const Chart& chart, const Layout& layout) {
   return {1, static_cast<std::size_t>((room + layout.slot - 1) / layout.slot)};
 }
 
-constexpr int kRowHeight = 12;
+constexpr int kRowHeight = 14;
 
 int height_of(const LabelPlan& plan) {
   return kHeight + kRowHeight * static_cast<int>(plan.rows - 1);
 }
 
-// Every count over its bar where they fit, and the labels under their
-// points as `plan` has them.
-void append_point_labels(std::string& out, const Chart& chart,
-                         const Layout& layout, bool counts_over_bars,
-                         const LabelPlan& plan) {
+// Every bar's count over it.
+void append_counts(std::string& out, const Chart& chart, const Layout& layout) {
   for (std::size_t i = 0; i < chart.points.size(); ++i) {
     const ChartPoint& point = chart.points[i];
-    const int middle = middle_of(span_of(chart, layout, i));
-    if (counts_over_bars) {
-      append_text(out, middle, kBase - bar_height(point.value, layout.most) - 4,
-                  "middle", number(point.value));
-    }
-    if (i % plan.step == 0) {
-      const int row = static_cast<int>(i % plan.rows);
-      append_text(out, middle, kBase + 14 + kRowHeight * row, "middle",
-                  point.label);
-    }
+    append_text(out, middle_of(span_of(chart, layout, i)),
+                kBase - bar_height(point.value, layout.most) - 4, "middle",
+                number(point.value));
+  }
+}
+
+// The labels under their points as `plan` has them.
+void append_point_labels(std::string& out, const Chart& chart,
+                         const Layout& layout, const LabelPlan& plan) {
+  for (std::size_t i = 0; i < chart.points.size(); i += plan.step) {
+    const int row = static_cast<int>(i % plan.rows);
+    append_text(out, middle_of(span_of(chart, layout, i)),
+                kBase + 14 + kRowHeight * row, "middle", chart.points[i].label);
   }
 }
 
@@ -380,8 +380,11 @@ void append_svg_chart(std::string& out, const Chart& chart) {
     append_bars(out, chart, layout);
   }
   const bool counts_over_bars = counts_fit(chart, layout);
+  if (counts_over_bars) {
+    append_counts(out, chart, layout);
+  }
   if (chart.timeline_days == 0) {
-    append_point_labels(out, chart, layout, counts_over_bars, plan);
+    append_point_labels(out, chart, layout, plan);
   } else {
     append_ticks(out, chart, layout);
   }

@@ -128,13 +128,13 @@ TEST(SvgChart, KeepsWithinAPhonesWidthWithFewerLabels) {
   std::string svg = svg_of(hours);
   // 8 + 7 + 6 to the axis, 24 slots of 14 (345 pixels left of 374), 8:
   // 365 wide. "10" and "11" would touch on one row: the odd hours go on a
-  // second, 12 pixels lower, and the chart is as much taller.
-  EXPECT_NE(std::string::npos, svg.find("width=\"365\" height=\"170\""));
+  // second, 14 pixels lower, and the chart is as much taller.
+  EXPECT_NE(std::string::npos, svg.find("width=\"365\" height=\"172\""));
   EXPECT_NE(std::string::npos,
             svg.find("<text x=\"168\" y=\"152\" text-anchor=\"middle\">10<"))
       << svg;
   EXPECT_NE(std::string::npos,
-            svg.find("<text x=\"182\" y=\"164\" text-anchor=\"middle\">11<"));
+            svg.find("<text x=\"182\" y=\"166\" text-anchor=\"middle\">11<"));
   EXPECT_EQ(1u + 24u + 24u, count_of(svg, "<text "));
   EXPECT_EQ(std::string::npos, svg.find("<table>"));
 
