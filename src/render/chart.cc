@@ -329,8 +329,15 @@ void append_ticks(std::string& out, const Chart& chart, const Layout& layout) {
 
 // Each point's label and count, for counts too wide to go over their bars
 // or labels left out.
+// The table's rows are laid out side by side, as many as the chart's width
+// holds (the page's style): each as wide as the longest label and count.
 void append_count_table(std::string& out, const Chart& chart) {
-  out += "<table>\n";
+  std::size_t widest = 0;
+  for (const ChartPoint& point : chart.points) {
+    widest = std::max(widest, charset::safe_utf8(point.label).size() +
+                                  number(point.value).size());
+  }
+  out += "<table style=\"--entry: " + std::to_string(widest + 2) + "ch\">\n";
   for (const ChartPoint& point : chart.points) {
     out += "<tr><td>";
     append_html_escaped(out, charset::safe_utf8(point.label));

@@ -68,7 +68,10 @@ constexpr std::string_view kHtmlChartStyle =
     "figure { display: inline-block; vertical-align: top;"
     " margin: 0 8px 8px; }\n"
     "figcaption { font-size: 12px; line-height: 16px; padding-bottom: 4px; }\n"
-    "figure table { font-size: 11px; }\n";
+    "figure table { display: block; max-width: 374px; font-size: 11px; }\n"
+    "figure tbody { display: grid; column-gap: 12px;\n"
+    "  grid-template-columns: repeat(auto-fill, minmax(var(--entry), 1fr)); }\n"
+    "figure tr { display: flex; justify-content: space-between; gap: 1ch; }\n";
 constexpr std::string_view kHtmlBodyStart =
     "</style>\n"
     "</head>\n"

@@ -52,7 +52,7 @@ TEST(SvgChart, GivesEveryBarATitleAndWritesItsCountOverIt) {
             svg.find("y=\"134\" text-anchor=\"middle\">0</text>"));
   EXPECT_NE(std::string::npos,
             svg.find("y=\"14\" text-anchor=\"middle\">10</text>"));
-  EXPECT_EQ(std::string::npos, svg.find("<table>"));
+  EXPECT_EQ(std::string::npos, svg.find("<table"));
 }
 
 // Counts wider than their slot would run into each other: they are listed
@@ -61,7 +61,8 @@ TEST(SvgChart, ListsCountsTooWideForTheirBarsInATableUnderTheChart) {
   const std::string svg =
       svg_of({"Hours", {{"0", 123456}, {"1", 7}, {"2", 0}}});
   const std::size_t table = svg.find(
-      "</svg>\n<table>\n<tr><td>0</td><td>123456</td></tr>\n"
+      "</svg>\n<table style=\"--entry: 9ch\">\n"
+      "<tr><td>0</td><td>123456</td></tr>\n"
       "<tr><td>1</td><td>7</td></tr>\n<tr><td>2</td><td>0</td></tr>\n"
       "</table>\n</figure>\n");
   EXPECT_NE(std::string::npos, table) << svg;
@@ -74,9 +75,9 @@ TEST(SvgChart, ListsCountsTooWideForTheirBarsInATableUnderTheChart) {
 TEST(SvgChart, KeepsANarrowCountOverItsBar) {
   // 4 digits of 7 pixels fit a slot of 32; 5 do not.
   EXPECT_EQ(std::string::npos,
-            svg_of({"Hours", {{"0", 9999}, {"1", 1}}}).find("<table>"));
+            svg_of({"Hours", {{"0", 9999}, {"1", 1}}}).find("<table"));
   EXPECT_NE(std::string::npos,
-            svg_of({"Hours", {{"0", 10000}, {"1", 1}}}).find("<table>"));
+            svg_of({"Hours", {{"0", 10000}, {"1", 1}}}).find("<table"));
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ TEST(SvgChart, KeepsWithinAPhonesWidthWithFewerLabels) {
   EXPECT_NE(std::string::npos,
             svg.find("<text x=\"182\" y=\"166\" text-anchor=\"middle\">11<"));
   EXPECT_EQ(1u + 24u + 24u, count_of(svg, "<text "));
-  EXPECT_EQ(std::string::npos, svg.find("<table>"));
+  EXPECT_EQ(std::string::npos, svg.find("<table"));
 
   render::Chart years{"Years", {}};
   for (int year = 1980; year < 2020; ++year) {
