@@ -7,8 +7,10 @@ CHECK is one of:
   ans    the sample report in the ans form (render_tool), in ansilove, with
          the default palette and another
   charts a board whose buckets are known: the page's charts in Chromium
-         (each bar's height read off a screenshot), the JSON's buckets and
-         the text form's block bars with --charts
+         (each bar's height read off a screenshot; at 1000 and 390 pixels
+         nothing cut nor scrolled, no label touching, the maxima seen, a
+         missed night's gap measured), the JSON's buckets and the text
+         form's block bars with --charts
   ansi   the sample report as ansi on standard output, on pyte's screen
   art    --view of ANSI art (colours, backgrounds, blink, reverse, the cursor
          moving on, other sequences, a wide line, a SAUCE record), from the

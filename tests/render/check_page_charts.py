@@ -250,6 +250,15 @@ def check_layout(found, expected, width):
             faults.append("%d: %r ends at %.1f" % (width, title,
                                                     chart["box"][2]))
         texts = chart["texts"]
+        # Read off the document as Chromium has it: the scale first, and a
+        # bar for every point.
+        most = str(max(count for _, count in points))
+        if not texts or texts[0][4] != most:
+            faults.append("%d: %r shows %s first, not its scale %s"
+                          % (width, title, texts[:1], most))
+        if kind != "line" and len(chart["bars"]) != len(points):
+            faults.append("%d: %r shows %d bars, not %d"
+                          % (width, title, len(chart["bars"]), len(points)))
         for i, a in enumerate(texts):
             if a[3] - a[1] < 10:
                 faults.append("%d: %r writes %r %.1f pixels tall"
@@ -342,13 +351,14 @@ def main():
         print("check_page_charts: %s:\n  %s" % (sys.argv[1],
                                                  "\n  ".join(faults)))
         return 1
-    print("check_page_charts: %s: %d charts, every count and label written "
-          "and every bar as tall as its count; at %s pixels nothing cut nor "
-          "scrolled, no text touching; %d maxima seen at 390; a missed "
-          "night's gap %s times a night's" % (
+    gaps = ", ".join("%.2f (at %d)" % (r, w) for w, r in GAPS)
+    print("check_page_charts: %s: %d charts, each with its scale, every count "
+          "written over its bar or in its table, every bar as tall as its "
+          "count; at %s pixels nothing cut nor scrolled, no text touching; "
+          "%d maxima seen at 390%s" % (
               sys.argv[1], len(expected), " and ".join(map(str, WIDTHS)),
-              maxima, ", ".join("%.2f (at %d)" % (r, w) for w, r in GAPS)
-              or "not"))
+              maxima, "; a missed night's gap " + gaps + " times a night's"
+              if gaps else ""))
     return 0
 
 
