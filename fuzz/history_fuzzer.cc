@@ -147,10 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           "the end is told as it is");
   require((whole.damaged == 0) == (whole.first_damaged == 0),
           "a first damaged line only with damaged lines");
+  // This run last, as the run adds it.
+  std::deque<report::HistoryEntry> drawn = whole.entries;
+  drawn.push_back({"2026-04-01T04:30:00+00:00", 1, 1});
   std::string page;
-  for (const render::Chart& chart : report::history_charts(whole.entries)) {
+  for (const render::Chart& chart : report::history_charts(drawn)) {
     render::append_svg_chart(page, chart);
   }
-  require(whole.entries.empty() || !page.empty(), "runs draw a chart");
+  require(!page.empty(), "runs draw a chart");
   return 0;
 }

@@ -283,11 +283,14 @@ std::optional<HistoryEntry> history_entry_of(const nlohmann::json& run) {
 
 std::vector<render::Chart> history_charts(
     const std::deque<HistoryEntry>& entries) {
-  if (entries.empty()) {
+  // The last is this run, whose date is the program's own; a history read
+  // alone may end with one that cannot be read, and then draws nothing.
+  const std::optional<std::int64_t> this_day =
+      entries.empty() ? std::nullopt : run_day(entries.back().generated_at);
+  if (!this_day) {
     return {};
   }
-  const std::int64_t last_day =
-      run_day(entries.back().generated_at).value_or(kEveryDay);
+  const std::int64_t last_day = *this_day;
   const std::int64_t first_day = last_day - (kHistoryDays - 1);
   // The runs drawn, by their days, oldest first.
   std::vector<std::pair<std::size_t, std::int64_t>> shown;

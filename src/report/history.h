@@ -159,7 +159,8 @@ std::optional<HistoryEntry> history_entry_of(const nlohmann::json& run);
 // run is a gap; the runs of one day share it, side by side in their order.
 // The axis is marked at weeks (the first day and each Monday, "21 Dec")
 // for up to kWeeksMarkedUpTo days, else at months (each month's first day,
-// "Dec 2026"). Without runs, no chart; with one run, no calls.
+// "Dec 2026"). Without runs, or when the last run's date cannot be read, no
+// chart; with one run, no calls.
 inline constexpr std::int64_t kWeeksMarkedUpTo = 42;
 std::vector<render::Chart> history_charts(
     const std::deque<HistoryEntry>& entries);

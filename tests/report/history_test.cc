@@ -422,6 +422,11 @@ TEST(SincePreviousRun, GivesTheUsersAddedAndTheCallsSinceTheRunBefore) {
 TEST(HistoryCharts, DrawTheLastRunsAndTheCallsBetweenThem) {
   std::deque<HistoryEntry> entries;
   EXPECT_TRUE(history_charts(entries).empty());
+  // A last run whose date cannot be read has no days to draw.
+  entries.push_back({"2026-01-01T04:30:00Z", 10, 100});
+  entries.push_back({"the night of the 2nd", 10, 110});
+  EXPECT_TRUE(history_charts(entries).empty());
+  entries.clear();
   entries.push_back({"2026-01-01T04:30:00Z", 10, 100});
   std::vector<render::Chart> charts = history_charts(entries);
   ASSERT_EQ(1u, charts.size());  // one run: no calls yet
