@@ -90,7 +90,8 @@ bbsfiles::ConfigRecord check_decoding(const Bytes& bytes) {
   fake.files["Config.dat"] = bytes;
   fake.read_chunk = kShortRead;
   const bbsfiles::ConfigRecord read =
-      bbsfiles::read_config_record(*fake.open_input_file("Config.dat").file);
+      bbsfiles::read_config_record(*fake.open_input_file("Config.dat").file)
+          .record;
   require(read.data_directory == config.data_directory &&
               read.system_name == config.system_name,
           "reading in short pieces decodes the same texts");

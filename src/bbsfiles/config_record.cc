@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "bbsfiles/text_field.h"
 
@@ -18,11 +19,12 @@ ConfigRecord decode_config_record(const unsigned char* bytes,
   return config;
 }
 
-ConfigRecord read_config_record(platform::InputFile& file) {
+ReadConfig read_config_record(platform::InputFile& file) {
   std::array<unsigned char, kConfigRecordSize> record{};
-  const std::size_t size =
+  platform::Count read =
       platform::read_fully(file, record.data(), record.size());
-  return decode_config_record(record.data(), size);
+  return {decode_config_record(record.data(), read.count),
+          std::move(read.error)};
 }
 
 }  // namespace bbsfiles

@@ -22,7 +22,14 @@ struct ConfigRecord {
 // Decodes a record; bytes past `size` (a short file) count as zeros.
 ConfigRecord decode_config_record(const unsigned char* bytes, std::size_t size);
 
+// What reading Config.dat gives: the record as read, the bytes that could
+// not be read counting as zeros, and why a read failed, if one did.
+struct ReadConfig {
+  ConfigRecord record;
+  std::string error;
+};
+
 // Reads the record from the start of an open Config.dat.
-ConfigRecord read_config_record(platform::InputFile& file);
+ReadConfig read_config_record(platform::InputFile& file);
 
 }  // namespace bbsfiles

@@ -50,17 +50,16 @@ class Checker : public ScanHook {
 
 }  // namespace
 
-report::CheckFindings check_user_list(platform::InputFile& user_list,
-                                      std::int64_t slot_count, std::int64_t now,
-                                      const dates::LocalTime& local_time,
-                                      ProgressLine& progress) {
+Checked check_user_list(platform::InputFile& user_list, std::int64_t slot_count,
+                        std::int64_t now, const dates::LocalTime& local_time,
+                        ProgressLine& progress) {
   Checker checker(now);
   // The figures are worked out as for a report, and go unused.
   stats::UserStatistics statistics{};
   stats::Glance glance;
-  scan_user_list(user_list, slot_count, now, local_time, statistics, glance,
-                 progress, &checker);
-  return std::move(checker.found);
+  ScanCount scanned = scan_user_list(user_list, slot_count, now, local_time,
+                                     statistics, glance, progress, &checker);
+  return {std::move(checker.found), std::move(scanned.read_error)};
 }
 
 int show_check(const report::CheckFindings& found, bool as_json,
@@ -73,10 +72,11 @@ int show_check(const report::CheckFindings& found, bool as_json,
   }
   out.file->write(as_json ? report::check_json(found)
                           : report::check_text(found));
-  if (!out.file->close()) {
+  const platform::Done closed = out.file->close();
+  if (!closed.ok()) {
     // A pipe's reader that took what it wanted (`| head`) is told nothing.
-    if (!out.file->reader_left()) {
-      tell_reason(consoles, kStandardOutputName, out.file->error());
+    if (!closed.reader_left) {
+      tell_reason(consoles, kStandardOutputName, closed.error);
     }
     return status(ExitStatus::kReportNotWritten);
   }

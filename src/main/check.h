@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dates/local_time.h"
 #include "main/consoles.h"
@@ -13,12 +14,18 @@
 
 namespace vavuveve {
 
+// What the check's pass over the list gives: its findings, and why the list
+// could not be read to its end, if a read failed.
+struct Checked {
+  report::CheckFindings found;
+  std::string read_error;
+};
+
 // Scans the list (see scan_user_list) and looks at each record admitted (see
 // stats::record_problems, at `now`); counts those the selection keeps out.
-report::CheckFindings check_user_list(platform::InputFile& user_list,
-                                      std::int64_t slot_count, std::int64_t now,
-                                      const dates::LocalTime& local_time,
-                                      ProgressLine& progress);
+Checked check_user_list(platform::InputFile& user_list, std::int64_t slot_count,
+                        std::int64_t now, const dates::LocalTime& local_time,
+                        ProgressLine& progress);
 
 // Writes `found` on standard output, as JSON or as text, and tells how many
 // records are odd on standard error; returns the exit status: kOddRecords

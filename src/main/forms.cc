@@ -1,6 +1,8 @@
 #include "main/forms.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/dos_path.h"
 
@@ -22,17 +24,33 @@ static_assert(index_of_form(kDefaultReportForm) < kForms.size());
 static_assert(index_of_form(kDefaultViewForm) < kForms.size());
 static_assert(index_of_form(kPlainViewForm) < kForms.size());
 
-// The items joined as a sentence lists them: "a, b or c".
-template <typename Item>
-std::string listed(Item item) {
-  std::string list;
-  for (std::size_t i = 0; i < kForms.size(); ++i) {
-    if (i > 0) {
-      list += i + 1 == kForms.size() ? " or " : ", ";
+// The items of the forms `keep` keeps, joined as a sentence lists them:
+// "a, b or c".
+template <typename Item, typename Keep>
+std::string listed(Item item, Keep keep) {
+  std::vector<std::string> items;
+  for (const FormRow& form : kForms) {
+    if (keep(form)) {
+      items.push_back(item(form));
     }
-    list += item(kForms[i]);
+  }
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      list += i + 1 == items.size() ? " or " : ", ";
+    }
+    list += items[i];
   }
   return list;
+}
+
+template <typename Item>
+std::string listed(Item item) {
+  return listed(item, [](const FormRow&) { return true; });
+}
+
+std::string name_of(const FormRow& form) {
+  return std::string(form.name);
 }
 
 }  // namespace
@@ -56,7 +74,16 @@ const FormRow& default_view_form(bool colours_wanted) {
 }
 
 std::string form_names() {
-  return listed([](const FormRow& form) { return std::string(form.name); });
+  return listed(name_of);
+}
+
+bool takes_block_charts(const FormRow& form) {
+  const render::Form* coded = std::get_if<render::Form>(&form.writer);
+  return coded != nullptr && *coded != render::Form::kHtml;
+}
+
+std::string chart_form_names() {
+  return listed(name_of, takes_block_charts);
 }
 
 std::string form_help() {

@@ -56,6 +56,15 @@ const FormRow& default_view_form(bool colours_wanted);
 // "bbs, ansi, html, text, ans, json or prom".
 std::string form_names();
 
+// Whether --charts can end the form with the board at a glance as block
+// bars: a colour-coded form, but not the page, which draws its charts
+// always.
+bool takes_block_charts(const FormRow& form);
+
+// The forms that can take block bars, as form_names() lists them: "bbs,
+// ansi, text or ans".
+std::string chart_form_names();
+
 // The help's list: "bbs (the board's colour codes, the default), ansi (...)
 // ... or prom (the figures for Prometheus's node exporter)".
 std::string form_help();

@@ -38,9 +38,8 @@ class JournalConsole : public platform::Console {
   JournalConsole(JournalLines& lines, Priority priority)
       : lines_(lines), priority_(priority) {}
   void write(std::string_view text) override { lines_.write(text, priority_); }
-  void flush() override { lines_.errors().flush(); }
+  platform::Done flush() override { return lines_.errors().flush(); }
   bool is_terminal() const override { return lines_.errors().is_terminal(); }
-  std::string error() const override { return lines_.errors().error(); }
 
  private:
   JournalLines& lines_;

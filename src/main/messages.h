@@ -133,6 +133,31 @@ inline std::string bad_output(std::string_view value, std::string_view names) {
          std::string(names) + ")";
 }
 
+// A name in --charts=FORMS that names no form; `nearest`: the form's name
+// nearest to it, if one is near, else `names`: the forms --charts takes.
+inline std::string unknown_chart_form(std::string_view name,
+                                      std::string_view nearest,
+                                      std::string_view names) {
+  return "unknown form " + std::string(name) + " in --charts (" +
+         (nearest.empty() ? std::string(names)
+                          : "did you mean " + std::string(nearest) + "?") +
+         ")";
+}
+
+// A form --charts cannot end with block bars (html, json, ...).
+inline std::string form_takes_no_charts(std::string_view form,
+                                        std::string_view names) {
+  return "form " + std::string(form) + " takes no --charts (only " +
+         std::string(names) + ")";
+}
+
+// --charts= with an empty name in its list ("", "bbs,", "bbs,,ans").
+inline std::string chart_form_missing(std::string_view value,
+                                      std::string_view names) {
+  return "an empty form name in --charts=" + std::string(value) + " (" +
+         std::string(names) + ", with commas between)";
+}
+
 inline std::string bad_colours(std::string_view value) {
   return "bad colours " + std::string(value) +
          " (DIGIT:COLOUR pairs, e.g. 0:7,1:11)";

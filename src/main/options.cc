@@ -35,6 +35,9 @@ struct OptionRow {
   // stands for the list of the forms (form_help).
   std::string_view usage;
   std::string_view help;
+  // For an option whose value may be left out, and then comes only after
+  // "=": the value it stands for without one. Empty for the others.
+  std::string_view value_left_out = {};
 };
 
 constexpr int kLongestWaitSeconds = 3600;
@@ -50,6 +53,10 @@ std::optional<std::chrono::seconds> seconds_named(std::string_view text) {
   }
   return std::chrono::seconds(seconds);
 }
+
+// --charts=FORMS: each form of the comma list, added once to those the
+// options have already.
+Problem take_chart_forms(Options& options, const std::string& value);
 
 // In the help's order. The lines of -h and -- end where they do so that the
 // help keeps the lines it has always had.
@@ -143,13 +150,10 @@ constexpr OptionRow kOptions[] = {
        return std::nullopt;
      },
      "--no-sauce", "write the ans form without its SAUCE record"},
-    {"--charts", "",
-     [](Options& o, const std::string&) -> Problem {
-       o.charts = true;
-       return std::nullopt;
-     },
-     "--charts",
-     "end the ansi, ans and text forms with the board at a glance as bars"},
+    {"--charts", "FORMS", take_chart_forms, "--charts[=FORMS]",
+     "end the ansi, ans and text forms, or those FORMS names (of bbs, ansi, "
+     "text and ans, with commas between), with the board at a glance as bars",
+     "ansi,ans,text"},
     {"-C --directory", "DIR",
      [](Options& o, const std::string& value) -> Problem {
        o.directory = value;
@@ -243,22 +247,89 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-// The spelling nearest to an unknown option's name: within two edits, and
-// fewer than half the spelling's length, so that "-x" is not taken for
-// "-q"; the table's first on a tie. Empty when none is near.
-std::string_view nearest_spelling(std::string_view name) {
+// The name of `names` nearest to an unknown one: within two edits, and
+// fewer than half the name's length, so that "-x" is not taken for "-q";
+// the first on a tie. Empty when none is near.
+std::string_view nearest_name(std::string_view name,
+                              const std::vector<std::string_view>& names) {
   std::string_view nearest;
   std::size_t best = 3;
-  for (const OptionRow& row : kOptions) {
-    for (const std::string_view spelling : spellings_of(row)) {
-      const std::size_t distance = edit_distance(name, spelling);
-      if (distance < best && 2 * distance < spelling.size()) {
-        best = distance;
-        nearest = spelling;
-      }
+  for (const std::string_view known : names) {
+    const std::size_t distance = edit_distance(name, known);
+    if (distance < best && 2 * distance < known.size()) {
+      best = distance;
+      nearest = known;
     }
   }
   return nearest;
+}
+
+// The spelling nearest to an unknown option's name, as nearest_name finds
+// it among the table's spellings.
+std::string_view nearest_spelling(std::string_view name) {
+  std::vector<std::string_view> spellings;
+  for (const OptionRow& row : kOptions) {
+    for (const std::string_view spelling : spellings_of(row)) {
+      spellings.push_back(spelling);
+    }
+  }
+  return nearest_name(name, spellings);
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
+// The form's name nearest to an unknown one, in any letter case.
+std::string_view nearest_form_name(std::string_view name) {
+  std::vector<std::string_view> names;
+  names.reserve(kForms.size());
+  for (const FormRow& form : kForms) {
+    names.push_back(form.name);
+  }
+  return nearest_name(ascii_lower(name), names);
+}
+
+// What is wrong with a name of --charts=FORMS, if anything.
+Problem chart_form_problem(std::string_view name, const std::string& value) {
+  const FormRow* form = form_named(name);
+  if (name.empty()) {
+    return chart_form_missing(value, chart_form_names());
+  }
+  if (form == nullptr) {
+    return unknown_chart_form(name, nearest_form_name(name),
+                              chart_form_names());
+  }
+  if (!takes_block_charts(*form)) {
+    return form_takes_no_charts(form->name, chart_form_names());
+  }
+  return std::nullopt;
+}
+
+Problem take_chart_forms(Options& options, const std::string& value) {
+  std::string_view rest = value;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (Problem problem = chart_form_problem(name, value)) {
+      return problem;
+    }
+    const render::Form form = std::get<render::Form>(form_named(name)->writer);
+    std::vector<render::Form>& forms = options.chart_forms;
+    if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(form);
+    }
+    if (comma == std::string_view::npos) {
+      return std::nullopt;
+    }
+    rest.remove_prefix(comma + 1);
+  }
 }
 
 // A switch as DOS programs take them: "/?", or "/" and ASCII letters only.
@@ -359,6 +430,8 @@ class Parser {
       refuse(unknown_option(argument, nearest_spelling(name)));
     } else if (row->value_name.empty()) {
       take(*row, {});
+    } else if (!row->value_left_out.empty() && equals == std::string::npos) {
+      take(*row, std::string(row->value_left_out));
     } else if (std::optional<std::string> value = value_of(argument, equals)) {
       take(*row, *value);
     } else {

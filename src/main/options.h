@@ -40,8 +40,9 @@ struct Options {
   bool quiet = false;
   // --no-sauce: the ans form without its SAUCE record.
   bool sauce = true;
-  // --charts: the board at a glance under the report in ansi, ans and text.
-  bool charts = false;
+  // --charts[=FORMS]: the forms that end with the board at a glance as
+  // block bars, each once; --charts alone names ansi, ans and text.
+  std::vector<render::Form> chart_forms;
   // --output=FORMAT:FILE, in their order: further reports of the same run.
   struct Output {
     const FormRow* form;

@@ -24,23 +24,25 @@ bool ends_with_line_end(platform::HistoryFile& file) {
     return true;
   }
   unsigned char last = 0;
-  return file.read_at(file.size() - 1, &last, 1) == 1 && last == '\n';
+  return file.read_at(file.size() - 1, &last, 1).count == 1 && last == '\n';
 }
 
-// Reads `size` bytes from `offset` on, however many reads that takes; false
+// Reads `size` bytes from `offset` on, however many reads that takes; fewer
 // when the history ends or a read fails first.
-bool read_piece(platform::HistoryFile& file, std::int64_t offset,
-                unsigned char* buffer, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const std::size_t read = file.read_at(
-        offset + static_cast<std::int64_t>(got), buffer + got, size - got);
-    if (read == 0) {
-      return false;
+platform::Count read_piece(platform::HistoryFile& file, std::int64_t offset,
+                           unsigned char* buffer, std::size_t size) {
+  platform::Count got;
+  while (got.count < size) {
+    platform::Count read =
+        file.read_at(offset + static_cast<std::int64_t>(got.count),
+                     buffer + got.count, size - got.count);
+    if (read.count == 0) {
+      got.error = std::move(read.error);
+      break;
     }
-    got += read;
+    got.count += read.count;
   }
-  return true;
+  return got;
 }
 
 // The damaged lines a reader found: how many, the first, and whether it is
@@ -51,13 +53,14 @@ struct Damaged {
   bool from_end;
 };
 
-// The runs a reader found, with its damaged lines and a failed read told.
+// The runs a reader found, with its damaged lines and a failed read (its
+// reason `read_error`) told.
 PastRuns told_past_runs(platform::HistoryFile& file, const std::string& name,
                         Consoles& consoles,
                         const std::deque<report::HistoryEntry>& entries,
-                        const Damaged& damaged) {
-  const bool read_whole = file.error().empty();
-  tell_reason(consoles, name, file.error());
+                        const Damaged& damaged, const std::string& read_error) {
+  const bool read_whole = read_error.empty();
+  tell_reason(consoles, name, read_error);
   if (damaged.count > 0) {
     warn(consoles,
          reason_line(name, damaged_history_lines(damaged.count, damaged.first,
@@ -76,11 +79,14 @@ PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
   report::HistoryTailReader reader(first_day);
   std::vector<unsigned char> piece(static_cast<std::size_t>(kHistoryPieceSize));
   std::int64_t start = file.size();
+  std::string read_error;
   while (start > 0 && !reader.done()) {
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(start, kHistoryPieceSize));
     start -= static_cast<std::int64_t>(want);
-    if (!read_piece(file, start, piece.data(), want)) {
+    platform::Count got = read_piece(file, start, piece.data(), want);
+    if (got.count != want) {
+      read_error = std::move(got.error);
       break;
     }
     reader.write_before(
@@ -91,7 +97,8 @@ PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
   }
   return told_past_runs(file, name, consoles, reader.entries(),
                         {reader.damaged_lines(), reader.first_damaged_line(),
-                         reader.counted_from_end()});
+                         reader.counted_from_end()},
+                        read_error);
 }
 
 PastRuns read_whole_history(platform::HistoryFile& file,
@@ -103,16 +110,16 @@ PastRuns read_whole_history(platform::HistoryFile& file,
   });
   std::vector<unsigned char> piece(static_cast<std::size_t>(kHistoryPieceSize));
   std::int64_t offset = 0;
-  while (const std::size_t got =
-             file.read_at(offset, piece.data(), piece.size())) {
-    reader.write(
-        std::string_view(reinterpret_cast<const char*>(piece.data()), got));
-    offset += static_cast<std::int64_t>(got);
+  platform::Count got;
+  while ((got = file.read_at(offset, piece.data(), piece.size())).count > 0) {
+    reader.write(std::string_view(reinterpret_cast<const char*>(piece.data()),
+                                  got.count));
+    offset += static_cast<std::int64_t>(got.count);
   }
   reader.finish();
   PastRuns past = told_past_runs(
       file, name, consoles, reader.entries(),
-      {reader.damaged_lines(), reader.first_damaged_line(), false});
+      {reader.damaged_lines(), reader.first_damaged_line(), false}, got.error);
   past.csv_rows = std::move(csv_rows);
   return past;
 }
@@ -127,11 +134,11 @@ bool add_history_line(platform::HistoryFile& file, const PastRuns& past,
     line << '\n';  // after a line a crash cut short
   }
   report::write_history_line(line, run);
-  if (file.append(line.str())) {
-    return true;
+  const platform::Done added = file.append(line.str());
+  if (!added.ok()) {
+    tell_write_failure(name, added.error, options, consoles);
   }
-  tell_write_failure(name, file.error(), options, consoles);
-  return false;
+  return added.ok();
 }
 
 }  // namespace vavuveve

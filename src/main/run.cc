@@ -55,9 +55,8 @@ bool takes_standard_output(const Options& options) {
 class SilentConsole : public platform::Console {
  public:
   void write(std::string_view) override {}
-  void flush() override {}
+  platform::Done flush() override { return {}; }
   bool is_terminal() const override { return false; }
-  std::string error() const override { return {}; }
 };
 
 // Ends the progress line on a terminal, so that what follows starts a line
@@ -90,10 +89,11 @@ struct Progress {
   ProgressLine line;
 };
 
-// After a pass over the user list: why it could not be read to its end, if
-// it could not; it is closed.
-void close_user_list(RunFiles& files, Consoles& consoles) {
-  tell_reason(consoles, files.user_list_path, files.user_list->error());
+// After a pass over the user list: why it could not be read to its end
+// (`read_error`), if it could not; it is closed.
+void close_user_list(RunFiles& files, const std::string& read_error,
+                     Consoles& consoles) {
+  tell_reason(consoles, files.user_list_path, read_error);
   files.user_list.reset();
 }
 
@@ -109,10 +109,11 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
           scanned.now, time.local_time.utc_offset_at(scanned.now).value_or(0))
           .year);
   Progress progress(options, time.clock, consoles);
-  scanned.user_count =
+  const ScanCount count =
       scan_user_list(*files.user_list, slot_count, scanned.now, time.local_time,
                      scanned.statistics, scanned.glance, progress.line);
-  close_user_list(files, consoles);
+  scanned.user_count = count.users;
+  close_user_list(files, count.read_error, consoles);
   return scanned;
 }
 
@@ -127,9 +128,58 @@ bool takes_whole_history(const RunFiles& files) {
       });
 }
 
+// What the scan found, as the report tells it.
+report::Findings findings_of(const RunFiles& files, const Scanned& scanned,
+                             TimeSources time) {
+  return {files.config.system_name,
+          scanned.statistics,
+          scanned.glance,
+          scanned.user_count,
+          report::generated_at(scanned.now, time.local_time),
+          scanned.now};
+}
+
+// With --history: the runs it holds, as many as the reports take, and this
+// run after them, taken into `found`.
+PastRuns take_in_history(RunFiles& files, const Scanned& scanned,
+                         const Options& options, report::Findings& found,
+                         Consoles& consoles) {
+  const std::int64_t first_day = report::first_day_shown(found.generated_at);
+  PastRuns past = takes_whole_history(files)
+                      ? read_whole_history(*files.history, *options.history,
+                                           first_day, consoles)
+                      : read_past_runs(*files.history, *options.history,
+                                       first_day, consoles);
+  past.entries.push_back({found.generated_at, scanned.user_count,
+                          scanned.statistics[stats::Quantity::kLogons].sum});
+  found.history_charts = report::history_charts(past.entries);
+  found.with_history = true;
+  found.since_previous = report::since_previous_run(past.entries);
+  found.history_csv_rows = std::move(past.csv_rows);
+  return past;
+}
+
+// Every report on the disk before any takes its place, and each folder
+// synced once after; false when one could not be written, which does not
+// keep the others from being written.
+bool write_outputs(RunFiles& files, const report::ReportForms& reports,
+                   const Options& options, platform::Platform& platform,
+                   Consoles& consoles) {
+  for (Output& output : files.outputs) {
+    write_output(output, reports.bytes(output.form->writer));
+  }
+  bool all_written = true;
+  std::vector<std::string> folders;
+  for (Output& output : files.outputs) {
+    all_written &= close_output(output, options, consoles);
+    folders.push_back(output.file->placed_in());
+  }
+  platform.sync_folders(folders);
+  return all_written;
+}
+
 // Puts the report together from the scan (and the history, with
-// --history), writes every report, then adds the run's line to the history;
-// a report that fails does not keep the others from being written.
+// --history), writes every report, then adds the run's line to the history.
 int write_reports(RunFiles& files, const Scanned& scanned,
                   const Options& options, platform::Platform& platform,
                   TimeSources time, Consoles& consoles) {
@@ -138,42 +188,17 @@ int write_reports(RunFiles& files, const Scanned& scanned,
   if (shares_terminal) {
     end_progress_line(options, consoles);
   }
-  report::Findings found{files.config.system_name,
-                         scanned.statistics,
-                         scanned.glance,
-                         scanned.user_count,
-                         report::generated_at(scanned.now, time.local_time),
-                         scanned.now};
-  bool all_written = true;
+  report::Findings found = findings_of(files, scanned, time);
   std::optional<PastRuns> past;
   if (files.history) {
-    const std::int64_t first_day = report::first_day_shown(found.generated_at);
-    past = takes_whole_history(files)
-               ? read_whole_history(*files.history, *options.history, first_day,
-                                    consoles)
-               : read_past_runs(*files.history, *options.history, first_day,
-                                consoles);
-    all_written &= past->read_whole;
-    past->entries.push_back({found.generated_at, scanned.user_count,
-                             scanned.statistics[stats::Quantity::kLogons].sum});
-    found.history_charts = report::history_charts(past->entries);
-    found.with_history = true;
-    found.since_previous = report::since_previous_run(past->entries);
-    found.history_csv_rows = std::move(past->csv_rows);
+    past = take_in_history(files, scanned, options, found, consoles);
   }
   const report::ReportForms reports(
-      found, {options.charts, options.sauce, options.palette});
-  // Every report on the disk before any takes its place, and each folder
-  // synced once after.
-  for (Output& output : files.outputs) {
-    write_output(output, reports.bytes(output.form->writer));
-  }
-  std::vector<std::string> folders;
-  for (Output& output : files.outputs) {
-    all_written &= close_output(output, options, consoles);
-    folders.push_back(output.file->placed_in());
-  }
-  platform.sync_folders(folders);
+      found, {options.chart_forms, options.sauce, options.palette});
+  const bool history_read = !past || past->read_whole;
+  bool all_written =
+      write_outputs(files, reports, options, platform, consoles) &&
+      history_read;
   // The history has the run's line once its reports are written, or not.
   if (files.history) {
     all_written &=
@@ -237,29 +262,28 @@ int check_board(const Options& options, platform::Platform& platform,
   const std::int64_t slot_count =
       slot_count_for_length(files.user_list->length());
   const std::int64_t now = time.clock.now();
-  report::CheckFindings found;
+  Checked checked;
   {
     Progress progress(options, time.clock, consoles);
-    found = check_user_list(*files.user_list, slot_count, now, time.local_time,
-                            progress.line);
+    checked = check_user_list(*files.user_list, slot_count, now,
+                              time.local_time, progress.line);
   }
-  close_user_list(files, consoles);
+  close_user_list(files, checked.read_error, consoles);
   end_progress_line(options, consoles);
   // The parser lets --check take text or json alone.
   const bool as_json = options.form != nullptr && options.form->name == "json";
-  return show_check(found, as_json, platform, consoles);
+  return show_check(checked.found, as_json, platform, consoles);
 }
 
 // Help or the version: what standard output is asked for, so a text that
 // cannot be written there fails the run.
 int show(std::string_view text, Consoles& consoles) {
   consoles.out.write(text);
-  consoles.out.flush();
-  const std::string failure = consoles.out.error();
-  if (failure.empty()) {
+  const platform::Done shown = consoles.out.flush();
+  if (shown.ok()) {
     return status(ExitStatus::kSuccess);
   }
-  consoles.errors.write(reason_line(kStandardOutputName, failure));
+  consoles.errors.write(reason_line(kStandardOutputName, shown.error));
   consoles.errors.flush();
   return status(ExitStatus::kFailure);
 }

@@ -21,10 +21,10 @@ std::optional<bbsfiles::ConfigRecord> load_config(platform::Platform& platform,
     tell(consoles, config_looked_for_in(platform.current_folder()));
     return std::nullopt;
   }
-  bbsfiles::ConfigRecord config = bbsfiles::read_config_record(*opened.file);
+  bbsfiles::ReadConfig read = bbsfiles::read_config_record(*opened.file);
   // Used as read: the bytes that could not be read count as zeros.
-  tell_reason(consoles, kConfigFileName, opened.file->error());
-  return config;
+  tell_reason(consoles, kConfigFileName, read.error);
+  return std::move(read.record);
 }
 
 // The reports the command line asks for: the argument's first.
@@ -160,14 +160,12 @@ bool close_output(Output& output, const Options& options, Consoles& consoles) {
   // Closing may wait for a bulletin another program holds, and tell the
   // console so after the progress line.
   consoles.out.flush();
-  if (output.file->close()) {
-    return true;
-  }
+  const platform::Done closed = output.file->close();
   // A pipe's reader that took what it wanted (`| head`) is told nothing.
-  if (!output.file->reader_left()) {
-    tell_write_failure(output.name, output.file->error(), options, consoles);
+  if (!closed.ok() && !closed.reader_left) {
+    tell_write_failure(output.name, closed.error, options, consoles);
   }
-  return false;
+  return closed.ok();
 }
 
 }  // namespace vavuveve

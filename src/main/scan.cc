@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "dates/first_logon.h"
@@ -46,6 +47,9 @@ class RecordReader {
       : file_(file),
         bytes_wanted_(std::max<std::int64_t>(slot_count, 0) * kRecordSize) {}
 
+  // Why the list could not be read to its end, if a read failed.
+  const std::string& read_error() const { return read_error_; }
+
   // The next record's kUserRecordSize bytes, or null when no whole record is
   // left.
   const unsigned char* next() {
@@ -69,12 +73,13 @@ class RecordReader {
     while (!at_end_ && filled_ < buffer_.size() && bytes_wanted_ > 0) {
       const std::size_t room = std::min(
           buffer_.size() - filled_, static_cast<std::size_t>(bytes_wanted_));
-      const std::size_t got = file_.read(buffer_.data() + filled_, room);
-      if (got == 0) {
+      platform::Count got = file_.read(buffer_.data() + filled_, room);
+      if (got.count == 0) {
         at_end_ = true;
+        read_error_ = std::move(got.error);
       }
-      filled_ += got;
-      bytes_wanted_ -= static_cast<std::int64_t>(got);
+      filled_ += got.count;
+      bytes_wanted_ -= static_cast<std::int64_t>(got.count);
     }
   }
 
@@ -84,6 +89,7 @@ class RecordReader {
   std::size_t used_ = 0;
   std::int64_t bytes_wanted_;
   bool at_end_ = false;
+  std::string read_error_;
 };
 
 // The local clock's offset at the user's last call, for its hour and
@@ -128,12 +134,12 @@ bool is_admitted(std::int64_t slot, const bbsfiles::UserRecord& user) {
          user.modem_speed != kExcludedSpeed2;
 }
 
-std::int64_t scan_user_list(platform::InputFile& user_list,
-                            std::int64_t slot_count, std::int64_t now,
-                            const dates::LocalTime& local_time,
-                            stats::UserStatistics& statistics,
-                            stats::Glance& glance, ProgressLine& progress,
-                            ScanHook* hook) {
+ScanCount scan_user_list(platform::InputFile& user_list,
+                         std::int64_t slot_count, std::int64_t now,
+                         const dates::LocalTime& local_time,
+                         stats::UserStatistics& statistics,
+                         stats::Glance& glance, ProgressLine& progress,
+                         ScanHook* hook) {
   RecordReader reader(user_list, slot_count);
   dates::FirstLogonTimes first_logons(local_time);
   std::int64_t user_count = 0;
@@ -164,7 +170,7 @@ std::int64_t scan_user_list(platform::InputFile& user_list,
     }
   }
   progress.finish();
-  return user_count;
+  return {user_count, reader.read_error()};
 }
 
 }  // namespace vavuveve

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "bbsfiles/user_record.h"
 #include "dates/first_logon.h"
@@ -48,8 +49,15 @@ class ScanHook {
   virtual void kept_out(Selection selection) = 0;
 };
 
+// What a pass over the list gives: the records admitted, and why the list
+// could not be read to its end, if a read failed.
+struct ScanCount {
+  std::int64_t users = 0;
+  std::string read_error = {};
+};
+
 // Reads the list sequentially from its current position, one slot at a time,
-// and returns the number of records admitted. A slot that cannot be read
+// and counts the records admitted. A slot that cannot be read
 // whole is skipped, and ends the reading: only whole records at their true
 // offsets are ever taken in, even if the file grows meanwhile. Days are
 // counted to `now` from each first-logon date's local midnight by
@@ -57,11 +65,11 @@ class ScanHook {
 // into `statistics` and counted into `glance`, its last call's hour and
 // weekday as `local_time` shows that instant, and `hook`, if any, is told
 // of every record.
-std::int64_t scan_user_list(platform::InputFile& user_list,
-                            std::int64_t slot_count, std::int64_t now,
-                            const dates::LocalTime& local_time,
-                            stats::UserStatistics& statistics,
-                            stats::Glance& glance, ProgressLine& progress,
-                            ScanHook* hook = nullptr);
+ScanCount scan_user_list(platform::InputFile& user_list,
+                         std::int64_t slot_count, std::int64_t now,
+                         const dates::LocalTime& local_time,
+                         stats::UserStatistics& statistics,
+                         stats::Glance& glance, ProgressLine& progress,
+                         ScanHook* hook = nullptr);
 
 }  // namespace vavuveve

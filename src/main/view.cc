@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,21 +34,25 @@ constexpr std::size_t kViewPieceSize = std::size_t{64} * 1024;
 
 // Puts `file` out on `out` as `writer` writes it into `shown`, a piece at a
 // time. Stops at the end of the file, at a failed read, or once `out` has
-// failed: no one reads what would follow. False when a read failed.
-bool show_piece_by_piece(platform::InputFile& file, render::FormWriter& writer,
-                         std::string& shown, platform::ReportFile& out) {
+// failed: no one reads what would follow. Done unless a read failed.
+platform::Done show_piece_by_piece(platform::InputFile& file,
+                                   render::FormWriter& writer,
+                                   std::string& shown,
+                                   platform::ReportFile& out) {
   std::vector<unsigned char> piece(kViewPieceSize);
-  while (out.error().empty()) {
-    const std::size_t got = file.read(piece.data(), piece.size());
-    if (got == 0) {
-      return file.error().empty();
+  for (;;) {
+    platform::Count got = file.read(piece.data(), piece.size());
+    if (got.count == 0) {
+      return {std::move(got.error)};
     }
-    writer.write(
-        std::string_view(reinterpret_cast<const char*>(piece.data()), got));
-    out.write(shown);
+    writer.write(std::string_view(reinterpret_cast<const char*>(piece.data()),
+                                  got.count));
+    const bool written = out.write(shown).ok();
     shown.clear();
+    if (!written) {
+      return {};
+    }
   }
-  return true;
 }
 
 // The title of the SAUCE record `file` ends with, if it has one and the file
@@ -63,11 +68,13 @@ std::optional<std::string> sauce_title(platform::InputFile& file) {
   std::string end(static_cast<std::size_t>(tail), '\0');
   std::size_t got = 0;
   while (got < end.size()) {
-    const std::size_t more = file.read_at(
-        length - tail + static_cast<std::int64_t>(got),
-        reinterpret_cast<unsigned char*>(end.data()) + got, end.size() - got);
+    const std::size_t more =
+        file.read_at(length - tail + static_cast<std::int64_t>(got),
+                     reinterpret_cast<unsigned char*>(end.data()) + got,
+                     end.size() - got)
+            .count;
     if (more == 0) {
-      break;
+      break;  // a title that cannot be read is no title
     }
     got += more;
   }
@@ -117,21 +124,21 @@ int view_file(const Options& options, platform::Platform& platform,
   std::string shown;
   const std::unique_ptr<render::FormWriter> writer =
       render::form_writer(coded, options.palette, title, shown);
-  const bool read_whole =
+  const platform::Done read =
       show_piece_by_piece(*opened.file, *writer, shown, *out.file);
-  if (read_whole) {
+  if (read.ok()) {
     writer->finish();
     out.file->write(shown);
   }
-  const bool written = out.file->close();
-  if (!read_whole) {
-    tell_reason(consoles, reason_name, opened.file->error());
+  const platform::Done written = out.file->close();
+  if (!read.ok()) {
+    tell_reason(consoles, reason_name, read.error);
     return status(ExitStatus::kFailure);
   }
-  if (!written) {
+  if (!written.ok()) {
     // A pipe's reader that took what it wanted (`| head`) is told nothing.
-    if (!out.file->reader_left()) {
-      tell_reason(consoles, kStandardOutputName, out.file->error());
+    if (!written.reader_left) {
+      tell_reason(consoles, kStandardOutputName, written.error);
     }
     return status(ExitStatus::kReportNotWritten);
   }

@@ -1,5 +1,7 @@
 #include "platform/buffered_console.h"
 
+#include <utility>
+
 namespace platform {
 
 void BufferedConsole::write(std::string_view text) {
@@ -14,17 +16,18 @@ void BufferedConsole::write(std::string_view text) {
   }
 }
 
-void BufferedConsole::flush() {
+Done BufferedConsole::flush() {
   if (used_ > 0) {
     hand_on(std::string_view(buffer_.data(), used_));
     used_ = 0;
   }
+  return failure_;
 }
 
 void BufferedConsole::hand_on(std::string_view text) {
-  std::optional<std::string> failure = deliver(text);
-  if (failure && error_.empty()) {
-    error_ = std::move(*failure);
+  Done delivered = deliver(text);
+  if (failure_.ok()) {
+    failure_ = std::move(delivered);
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,25 +22,24 @@ class BufferedConsole : public Console {
   // beside what is held goes after it, and one larger than the buffer goes
   // whole.
   void write(std::string_view text) final;
-  void flush() final;
+  Done flush() final;
   bool is_terminal() const final { return is_terminal_; }
-  std::string error() const final { return error_; }
 
  protected:
   // Derived consoles call flush() in their destructors: by the time this
   // class's own destructor runs, deliver() is gone.
   ~BufferedConsole() override = default;
 
-  // Hands text to the device; on failure, says why. A console that cannot be
-  // written to is no reason to stop the run: the text is dropped and the
-  // first reason kept for error().
-  virtual std::optional<std::string> deliver(std::string_view text) = 0;
+  // Hands text to the device. A console that cannot be written to is no
+  // reason to stop the run: the text is dropped, and the first failure kept
+  // for flush() to give.
+  virtual Done deliver(std::string_view text) = 0;
 
  private:
   void hand_on(std::string_view text);
 
   bool is_terminal_;
-  std::string error_;
+  Done failure_;
   std::array<char, std::size_t{16} * 1024> buffer_;
   std::size_t used_ = 0;
 };

@@ -1,18 +1,19 @@
 #include "platform/platform.h"
 
 #include <charconv>
+#include <utility>
 
 namespace platform {
 
-std::size_t read_fully(InputFile& file, unsigned char* buffer,
-                       std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const std::size_t got = file.read(buffer + done, size - done);
-    if (got == 0) {
+Count read_fully(InputFile& file, unsigned char* buffer, std::size_t size) {
+  Count done;
+  while (done.count < size) {
+    Count got = file.read(buffer + done.count, size - done.count);
+    if (got.count == 0) {
+      done.error = std::move(got.error);
       break;
     }
-    done += got;
+    done.count += got.count;
   }
   return done;
 }

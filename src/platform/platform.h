@@ -1,6 +1,10 @@
 // The program's view of the operating system's files and console. The real
 // implementations are posix_platform.cc and windows_platform.cc; tests use
 // in-memory fakes. The time comes from clock.h and dates/local_time.h.
+//
+// Each call's contract is written here once, with what differs by system
+// ("POSIX:", "Windows:"); the implementations' headers say only how they
+// keep it.
 #pragma once
 
 #include <chrono>
@@ -16,30 +20,49 @@
 
 namespace platform {
 
+// How a call below that can fail says so: it gives its value and, when it
+// failed, why, in the system's words, in one object (an Opened, a Count, a
+// Done), whose `error` is empty when the call succeeded. No reason is fetched
+// afterwards, and none outlives the value it came with.
+
+// What a read gives.
+struct Count {
+  std::size_t count = 0;   // the bytes read; 0 at the end or after a failure
+  std::string error = {};  // why the read failed; empty when it did not
+};
+
+// What a call gives that has nothing else to give.
+struct Done {
+  std::string error = {};  // why the call failed; empty when it did not
+  // For a report: the failure was a write whose reader had gone, a pipe's
+  // (`| head` read what it wanted), so that no one is left to tell.
+  bool reader_left = false;
+
+  bool ok() const { return error.empty(); }
+};
+
 // An input opened read-only, in binary mode.
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // Reads up to `size` bytes; returns how many were read. 0 means end of file
-  // or a read error: the program treats both alike, and error() tells them
-  // apart.
-  virtual std::size_t read(unsigned char* buffer, std::size_t size) = 0;
+  // Reads up to `size` bytes where reading stands, and moves on past them.
+  // A count of 0 is the end of the file, or a failed read (its error says
+  // which): the program treats both as the end.
+  virtual Count read(unsigned char* buffer, std::size_t size) = 0;
   // The file's length in bytes now, or -1 when it cannot be told.
   virtual std::int64_t length() = 0;
-  // Why the last read failed, in the system's words; empty when none did.
-  virtual std::string error() const = 0;
   // Where reading stands, in bytes from the file's start; -1 where that
   // cannot be told (a pipe).
   virtual std::int64_t position() { return -1; }
   // Reads up to `size` bytes at `offset` from the file's start, leaving
-  // where reading stands as it was; returns how many were read, 0 at the end
-  // or where the file cannot be read so (a pipe).
-  virtual std::size_t read_at(std::int64_t offset, unsigned char* buffer,
-                              std::size_t size) {
+  // where reading stands as it was: 0 bytes at the end, and where the file
+  // cannot be read so (a pipe, whose position() is -1).
+  virtual Count read_at(std::int64_t offset, unsigned char* buffer,
+                        std::size_t size) {
     static_cast<void>(offset);
     static_cast<void>(buffer);
     static_cast<void>(size);
-    return 0;
+    return {};
   }
 };
 
@@ -53,27 +76,24 @@ class InputFile {
 class ReportFile {
  public:
   virtual ~ReportFile() = default;
-  virtual void write(std::string_view bytes) = 0;
+  // The first write that fails ends the writing: later writes are dropped,
+  // and they, flush() and close() give its reason.
+  virtual Done write(std::string_view bytes) = 0;
   // Hands what was written on to the disk, where that is what makes a
   // report last (a report replaced whole), without putting it in place yet,
   // so that a run with several reports syncs them all before it puts any in
-  // place; true when every write and the flush succeeded. close() flushes
+  // place; done when every write and the flush succeeded. close() flushes
   // by itself a report not flushed so.
-  virtual bool flush() = 0;
-  // Makes what was written the report, and closes it; true only when every
+  virtual Done flush() = 0;
+  // Makes what was written the report, and closes it; done only when every
   // write, the flush to the disk and the replacing succeeded. The folder a
-  // report was put in is left to Platform::sync_folders.
-  virtual bool close() = 0;
+  // report was put in is left to Platform::sync_folders. A second close
+  // gives what the first gave.
+  virtual Done close() = 0;
   // The folder the report was put in by close(), whose entries are to be
   // handed on to the disk (see Platform::sync_folders); empty where there is
   // none.
   virtual std::string placed_in() const { return {}; }
-  // Why a write or the close failed, in the system's words; empty when none
-  // did.
-  virtual std::string error() const = 0;
-  // True when a write failed because the reader of a pipe had gone (`| head`
-  // read what it wanted): no one is left to tell.
-  virtual bool reader_left() const { return false; }
 };
 
 // The history of runs, a file of lines the run reads and then adds one to;
@@ -83,33 +103,30 @@ class HistoryFile {
   virtual ~HistoryFile() = default;
   // The file's length when it was opened: what the run reads of it.
   virtual std::int64_t size() const = 0;
-  // Reads up to `size` bytes from `offset` on, within size(); returns how
-  // many were read, 0 at the end or after a failed read (error() tells).
-  virtual std::size_t read_at(std::int64_t offset, unsigned char* buffer,
-                              std::size_t size) = 0;
+  // Reads up to `size` bytes from `offset` on, within size(): 0 bytes at
+  // the end.
+  virtual Count read_at(std::int64_t offset, unsigned char* buffer,
+                        std::size_t size) = 0;
   // Adds `bytes` at the file's end in one write, then flushes them to the
-  // disk (fsync / FlushFileBuffers); true only when all of it was written and
+  // disk (fsync / FlushFileBuffers); done only when all of it was written and
   // flushed. Earlier bytes are never touched, whatever fails, and a failed
   // append takes back what part of `bytes` went in, so that the file is as
   // it was.
-  virtual bool append(std::string_view bytes) = 0;
-  // Why the last read or append failed, in the system's words; empty when
-  // none did.
-  virtual std::string error() const = 0;
+  virtual Done append(std::string_view bytes) = 0;
 };
 
 class Console {
  public:
   virtual ~Console() = default;
+  // A text that cannot be handed on is dropped: a console is no reason to
+  // stop the run.
   virtual void write(std::string_view text) = 0;
-  // Hands buffered text on to the device.
-  virtual void flush() = 0;
+  // Hands buffered text on to the device; the reason of the first text that
+  // could not be handed on, of all written so far. Only what the console
+  // alone carries (help, version) makes that a failure of the run.
+  virtual Done flush() = 0;
   // True when the text goes to a terminal that a person watches.
   virtual bool is_terminal() const = 0;
-  // Why the first text that could not be handed on failed, in the system's
-  // words; empty when all went. Only what the console alone carries (help,
-  // version) makes this a failure of the run.
-  virtual std::string error() const = 0;
 };
 
 // Where a DOS name was placed on the host, and by which drive variable (see
@@ -178,7 +195,9 @@ class Platform {
   // Opens an existing regular file for reading. `path` is a DOS-style path
   // (see dos_path.h): found whatever its letter case, its drive letter placed
   // on the host. Its bytes are a name of the system's own, as typed on the
-  // command line.
+  // command line. Windows: opened with all sharing allowed (others may read,
+  // write, rename or delete the file meanwhile), and only a file on a disk
+  // passes.
   virtual Opened<InputFile> open_input_file(const std::string& path) = 0;
   // As open_input_file, for a path the board's own files give (the user list
   // in Config.dat's data directory), whose bytes are CP437 text. Windows
@@ -198,8 +217,18 @@ class Platform {
   // reached through a symbolic link replaces the link's target. The name is
   // found as the inputs' names are, with its folder standing for the file
   // when placing a drive letter. Opening may wait (a FIFO waits for its
-  // reader). A stop signal (POSIX) or console stop (Windows) from now on
-  // removes the new file before the process ends.
+  // reader). A stop from now on removes the new file before the process
+  // ends.
+  // POSIX: the new file carries an open file description lock, which other
+  // runs' (and this run's other) opens of it are refused by; a stop is
+  // SIGINT, SIGTERM or SIGHUP.
+  // Windows: while the report is open others may do anything with the old
+  // report (callers read it) and read the new file but not write it; a
+  // board that holds the old report open against its replacing gets the
+  // new bytes written over it instead, after a wait of up to
+  // `how.held_report_wait` for one that lets it be neither replaced nor
+  // written; a stop is the console's (Ctrl-C, Ctrl-Break, its window
+  // closed).
   virtual Opened<ReportFile> open_report_file(const std::string& name,
                                               const ReportOpening& how) = 0;
   // Opens the history for reading and appending, creating it (empty) when it
@@ -213,10 +242,14 @@ class Platform {
   // again when the HistoryFile goes without a line added (a run refused
   // before its scan writes nothing). The name is placed as a report's name
   // is, and the Opened carries the HostPath as for reports.
+  // POSIX: held by an open file description lock on the whole file.
+  // Windows: while it is open others may read it but not write it, and
+  // another run's open fails on its sharing.
   virtual Opened<HistoryFile> open_history_file(const std::string& name) = 0;
   // Standard output as a report: the bytes as given, no line end translated,
-  // nothing cut; a Windows console is written the characters `text` says the
-  // bytes stand for, and follows the ANSI colour sequences of
+  // nothing cut. POSIX: a terminal shows the bytes as its own settings say.
+  // Windows: a console is written the characters `text` says the bytes
+  // stand for, and follows the ANSI colour sequences of
   // OutputText::kUtf8WithColours. Refused when it is one of the inputs,
   // however it was opened (`1<>Config.dat`, `>>DATA/USER.LST`), and, as a
   // second name, when the run already writes it (a second "-", or a file
@@ -227,22 +260,26 @@ class Platform {
   // Hands the entries of each folder named (where reports were put in place)
   // on to the disk, each folder once, however many reports it holds. A
   // folder that cannot be synced is left to the system: the reports are in
-  // place by then either way. Windows puts a report in place written through
-  // (MOVEFILE_WRITE_THROUGH, ReplaceFileW) and has nothing to do here.
+  // place by then either way. POSIX: fsync() of each folder. Windows puts a
+  // report in place written through (MOVEFILE_WRITE_THROUGH, ReplaceFileW)
+  // and has nothing to do here.
   virtual void sync_folders(const std::vector<std::string>& folders) {
     static_cast<void>(folders);
   }
   // The TZ this platform's C library could not read and so set aside, local
   // times then following the system's own zone; nothing when TZ was read or
-  // is unset.
+  // is unset. POSIX: always nothing, the C library reading any TZ itself
+  // (a zone file, else a rule). Windows: a TZ the C runtime does not read
+  // (see runtime_reads_time_zone).
   virtual std::optional<std::string> unreadable_time_zone() const = 0;
-  // An environment variable's value, in the system's encoding; nothing when
-  // it is unset or empty.
+  // An environment variable's value, in the system's encoding (Windows:
+  // UTF-8); nothing when it is unset or empty.
   virtual std::optional<std::string> environment(
       const std::string& name) const = 0;
   // True when standard error is the journal: systemd's JOURNAL_STREAM
-  // names its device and inode ("DEVICE:INODE"), so that its lines may carry
-  // their priorities. Never on Windows.
+  // names its device and inode ("DEVICE:INODE", against fstat(2) of
+  // standard error), so that its lines may carry their priorities. Never on
+  // Windows.
   virtual bool standard_error_is_journal() const = 0;
   // The current folder's name on the host; empty when the system cannot
   // tell it.
@@ -254,9 +291,8 @@ class Platform {
 bool journal_stream_names(std::string_view value, std::uint64_t device,
                           std::uint64_t inode);
 
-// Reads until `size` bytes are in or the file yields no more; returns the
-// count read.
-std::size_t read_fully(InputFile& file, unsigned char* buffer,
-                       std::size_t size);
+// Reads until `size` bytes are in or the file yields no more: the count read,
+// and the failure that ended it short, if one did.
+Count read_fully(InputFile& file, unsigned char* buffer, std::size_t size);
 
 }  // namespace platform

@@ -60,19 +60,17 @@ class PosixInputFile : public InputFile {
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
-  std::size_t read(unsigned char* buffer, std::size_t size) override {
+  Count read(unsigned char* buffer, std::size_t size) override {
     if (fails(faults_, SystemCall::kRead, path_)) {
-      error_ = system_reason();
-      return 0;
+      return {0, system_reason()};
     }
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
       if (got >= 0) {
-        return static_cast<std::size_t>(got);
+        return {static_cast<std::size_t>(got)};
       }
       if (errno != EINTR) {
-        error_ = system_reason();
-        return 0;
+        return {0, system_reason()};
       }
     }
   }
@@ -85,18 +83,22 @@ class PosixInputFile : public InputFile {
     return static_cast<std::int64_t>(info.st_size);
   }
 
-  std::string error() const override { return error_; }
-
   std::int64_t position() override {
     return static_cast<std::int64_t>(lseek(fd_, 0, SEEK_CUR));
   }
 
-  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
-                      std::size_t size) override {
+  Count read_at(std::int64_t offset, unsigned char* buffer,
+                std::size_t size) override {
     for (;;) {
       const ssize_t got = pread(fd_, buffer, size, static_cast<off_t>(offset));
-      if (got >= 0 || errno != EINTR) {
-        return got > 0 ? static_cast<std::size_t>(got) : 0;
+      if (got >= 0) {
+        return {static_cast<std::size_t>(got)};
+      }
+      if (errno == ESPIPE) {
+        return {};  // a pipe, read only as it comes
+      }
+      if (errno != EINTR) {
+        return {0, system_reason()};
       }
     }
   }
@@ -105,7 +107,6 @@ class PosixInputFile : public InputFile {
   int fd_;
   Faults* faults_;
   std::string path_;
-  std::string error_;
 };
 
 // Writes all of `bytes`: nothing, or the errno the write failed with.
@@ -124,16 +125,16 @@ std::optional<int> write_to_fd(int fd, std::string_view bytes) {
 }
 
 // Writes all of `bytes` to the file at `path` open as `fd`, unless the
-// test's faults fail the write: nothing, or why not.
-std::optional<std::string> write_file(int fd, std::string_view bytes,
-                                      Faults* faults, const std::string& path) {
+// test's faults fail the write. A write whose reader had gone is told so.
+Done write_file(int fd, std::string_view bytes, Faults* faults,
+                const std::string& path) {
   if (fails(faults, SystemCall::kWrite, path)) {
-    return system_reason();
+    return {system_reason()};
   }
   if (const std::optional<int> code = write_to_fd(fd, bytes)) {
-    return std::string(std::strerror(*code));
+    return {std::string(std::strerror(*code)), *code == EPIPE};
   }
-  return std::nullopt;
+  return {};
 }
 
 // A report written as the bytes come: standard output, a FIFO, a device.
@@ -150,33 +151,22 @@ class InPlaceReportFile : public ReportFileBase {
   InPlaceReportFile(const InPlaceReportFile&) = delete;
   InPlaceReportFile& operator=(const InPlaceReportFile&) = delete;
 
-  bool reader_left() const override { return reader_left_; }
-
  private:
-  std::optional<std::string> write_all(std::string_view bytes) override {
-    if (fails(faults_, SystemCall::kWrite, path_)) {
-      return system_reason();
-    }
-    const std::optional<int> code = write_to_fd(fd_, bytes);
-    if (!code) {
-      return std::nullopt;
-    }
-    reader_left_ = *code == EPIPE;
-    return std::string(std::strerror(*code));
+  Done write_all(std::string_view bytes) override {
+    return write_file(fd_, bytes, faults_, path_);
   }
 
-  std::optional<std::string> finish(bool) override {
+  Done finish(bool) override {
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) {
-      return system_reason();
+      return {system_reason()};
     }
-    return std::nullopt;
+    return {};
   }
 
   int fd_;
   Faults* faults_;
   std::string path_;
-  bool reader_left_ = false;
 };
 
 // The signals that stop a run from outside: Ctrl-C, kill's default, a closed
@@ -301,13 +291,12 @@ void sync_folder(const std::string& path, Faults* faults) {
   }
 }
 
-// Flushes the file at `path` open as `fd` to the disk: nothing, or why not.
-std::optional<std::string> sync_file(int fd, Faults* faults,
-                                     const std::string& path) {
+// Flushes the file at `path` open as `fd` to the disk.
+Done sync_file(int fd, Faults* faults, const std::string& path) {
   if (fails(faults, SystemCall::kSync, path) || fsync(fd) != 0) {
-    return system_reason();
+    return {system_reason()};
   }
-  return std::nullopt;
+  return {};
 }
 
 // The report on a disk, written to its new file (see ReplacingReportFile).
@@ -331,24 +320,20 @@ class PosixReplacingReportFile : public ReplacingReportFile {
   PosixReplacingReportFile& operator=(const PosixReplacingReportFile&) = delete;
 
  private:
-  std::optional<std::string> write_all(std::string_view bytes) override {
+  Done write_all(std::string_view bytes) override {
     return write_file(fd_, bytes, faults_, new_path_);
   }
 
-  std::optional<std::string> flush_new() override {
-    return sync_file(fd_, faults_, new_path_);
-  }
+  Done flush_new() override { return sync_file(fd_, faults_, new_path_); }
 
-  std::optional<std::string> put_in_place() override {
-    {
-      const StopSignalsHeld held;
-      if (fails(faults_, SystemCall::kRename, target_) ||
-          rename(new_path_.c_str(), target_.c_str()) != 0) {
-        return system_reason();
-      }
-      let_go_of(removal_);
+  Done put_in_place() override {
+    const StopSignalsHeld held;
+    if (fails(faults_, SystemCall::kRename, target_) ||
+        rename(new_path_.c_str(), target_.c_str()) != 0) {
+      return {system_reason()};
     }
-    return std::nullopt;
+    let_go_of(removal_);
+    return {};
   }
 
   std::string folder_of_report() const override {
@@ -609,63 +594,58 @@ class PosixHistoryFile : public HistoryFile {
   std::int64_t size() const override { return held_; }
 
   // At the offset asked for, which no append moves.
-  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
-                      std::size_t size) override {
+  Count read_at(std::int64_t offset, unsigned char* buffer,
+                std::size_t size) override {
     if (offset < 0 || offset >= held_) {
-      return 0;
+      return {};
     }
     if (fails(faults_, SystemCall::kRead, path_)) {
-      error_ = system_reason();
-      return 0;
+      return {0, system_reason()};
     }
     const std::size_t left = static_cast<std::size_t>(held_ - offset);
     for (;;) {
       const ssize_t got = pread(fd_, buffer, std::min(size, left), offset);
       if (got >= 0) {
-        return static_cast<std::size_t>(got);
+        return {static_cast<std::size_t>(got)};
       }
       if (errno != EINTR) {
-        error_ = system_reason();
-        return 0;
+        return {0, system_reason()};
       }
     }
   }
 
   // O_APPEND puts every write at the end, whatever the offset.
-  bool append(std::string_view bytes) override {
-    std::optional<std::string> failure = write_line(bytes);
-    if (!failure) {
-      failure = sync_file(fd_, faults_, path_);
+  Done append(std::string_view bytes) override {
+    Done done = write_line(bytes);
+    if (done.ok()) {
+      done = sync_file(fd_, faults_, path_);
     }
-    if (!failure) {
+    if (done.ok()) {
       appended_ = true;
       end_ += static_cast<off_t>(bytes.size());
-      return true;
+      return done;
     }
-    error_ = *failure;
     // What part of the bytes went in goes again: the history is this run's
     // alone, so its end is where the run left it.
     if (ftruncate(fd_, end_) == 0) {
       static_cast<void>(fsync(fd_));
     }
-    return false;
+    return done;
   }
-
-  std::string error() const override { return error_; }
 
  private:
   // A failure the test's faults plant comes after half of the bytes went
   // in, as a disk that fills up mid-write fails.
-  std::optional<std::string> write_line(std::string_view bytes) {
+  Done write_line(std::string_view bytes) {
     if (const std::optional<int> code =
             injected(faults_, SystemCall::kAppend, path_)) {
       static_cast<void>(write_to_fd(fd_, bytes.substr(0, bytes.size() / 2)));
-      return std::string(std::strerror(*code));
+      return {std::string(std::strerror(*code))};
     }
     if (const std::optional<int> code = write_to_fd(fd_, bytes)) {
-      return std::string(std::strerror(*code));
+      return {std::string(std::strerror(*code))};
     }
-    return std::nullopt;
+    return {};
   }
 
   int fd_;
@@ -675,7 +655,6 @@ class PosixHistoryFile : public HistoryFile {
   bool created_;
   Faults* faults_;
   bool appended_ = false;
-  std::string error_;
 };
 
 // Nothing when the history open as `fd` may be this run's, or why not; then
@@ -781,8 +760,8 @@ std::optional<std::vector<unsigned char>> read_small_file(
   }
   // One byte more than the file had, so that a file that grew is refused.
   std::vector<unsigned char> bytes(static_cast<std::size_t>(info.st_size) + 1);
-  if (read_fully(file, bytes.data(), bytes.size()) != bytes.size() - 1 ||
-      !file.error().empty()) {
+  const Count read = read_fully(file, bytes.data(), bytes.size());
+  if (read.count != bytes.size() - 1 || !read.error.empty()) {
     return std::nullopt;
   }
   bytes.pop_back();
@@ -1087,11 +1066,11 @@ PosixConsole::~PosixConsole() {
   flush();
 }
 
-std::optional<std::string> PosixConsole::deliver(std::string_view text) {
+Done PosixConsole::deliver(std::string_view text) {
   if (const std::optional<int> code = write_to_fd(fd_, text)) {
-    return std::string(std::strerror(*code));
+    return {std::string(std::strerror(*code))};
   }
-  return std::nullopt;
+  return {};
 }
 
 void prepare_standard_streams() {

@@ -104,16 +104,10 @@ class PosixPlatform : public Platform {
   Opened<InputFile> open_standard_input() override;
   Opened<ReportFile> open_report_file(const std::string& name,
                                       const ReportOpening& how) override;
-  // Locked for the run as a report's new file is (an fcntl lock on the
-  // whole file).
   Opened<HistoryFile> open_history_file(const std::string& name) override;
-  // A terminal shows the bytes as its own settings say.
   Opened<ReportFile> open_standard_output(OutputText text,
                                           const std::string& name) override;
-  // fsync() of each folder, opened read-only.
   void sync_folders(const std::vector<std::string>& folders) override;
-  // The C library reads TZ itself (a zone file, else a rule); nothing is set
-  // aside here.
   std::optional<std::string> unreadable_time_zone() const override {
     return std::nullopt;
   }
@@ -121,7 +115,6 @@ class PosixPlatform : public Platform {
       const std::string& name) const override {
     return names_.environment(name);
   }
-  // By fstat(2) of standard error, against JOURNAL_STREAM.
   bool standard_error_is_journal() const override;
   std::string current_folder() const override {
     return names_.current_folder();
@@ -158,7 +151,7 @@ class PosixConsole : public BufferedConsole {
 
  private:
   explicit PosixConsole(int fd);
-  std::optional<std::string> deliver(std::string_view text) override;
+  Done deliver(std::string_view text) override;
 
   int fd_;
 };

@@ -1,13 +1,13 @@
 // What the report files of both platforms share: the first failure stops the
-// writing and is kept; a report on a disk is written to a new file beside the
-// old one, which takes the old one's place only once it is complete, and is
-// removed on any failure, so that the old report stays as it was.
+// writing and is kept, given by every flush and close after it; a report on a
+// disk is written to a new file beside the old one, which takes the old one's
+// place only once it is complete, and is removed on any failure, so that the
+// old report stays as it was.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,55 +18,50 @@ namespace platform {
 
 class ReportFileBase : public ReportFile {
  public:
-  void write(std::string_view bytes) final;
-  bool flush() final;
-  bool close() final;
-  std::string error() const final { return error_; }
+  Done write(std::string_view bytes) final;
+  Done flush() final;
+  Done close() final;
 
  protected:
-  // Writes all of `bytes`; on failure, says why.
-  virtual std::optional<std::string> write_all(std::string_view bytes) = 0;
-  // Hands what was written on to the disk where that makes it last; on
-  // failure, says why. Called once at most, after the writes.
-  virtual std::optional<std::string> flush_written() { return std::nullopt; }
+  // Writes all of `bytes`.
+  virtual Done write_all(std::string_view bytes) = 0;
+  // Hands what was written on to the disk where that makes it last. Called
+  // once at most, after the writes.
+  virtual Done flush_written() { return {}; }
   // Ends the report and closes it: `complete` when every write succeeded.
-  // On failure, says why. Called once.
-  virtual std::optional<std::string> finish(bool complete) = 0;
+  // Called once.
+  virtual Done finish(bool complete) = 0;
 
  private:
   bool closed_ = false;
-  std::string error_;
+  Done failure_;  // the first failure, kept
 };
 
-inline void ReportFileBase::write(std::string_view bytes) {
-  if (closed_ || !error_.empty()) {
-    return;
+inline Done ReportFileBase::write(std::string_view bytes) {
+  if (!closed_ && failure_.ok()) {
+    failure_ = write_all(bytes);
   }
-  if (std::optional<std::string> failure = write_all(bytes)) {
-    error_ = std::move(*failure);
-  }
+  return failure_;
 }
 
-inline bool ReportFileBase::flush() {
-  if (closed_ || !error_.empty()) {
-    return false;
+inline Done ReportFileBase::flush() {
+  if (closed_ || !failure_.ok()) {
+    return failure_;
   }
-  if (std::optional<std::string> failure = flush_written()) {
-    error_ = std::move(*failure);
-  }
-  return error_.empty();
+  failure_ = flush_written();
+  return failure_;
 }
 
-inline bool ReportFileBase::close() {
+inline Done ReportFileBase::close() {
   if (closed_) {
-    return false;
+    return failure_;
   }
   closed_ = true;
-  std::optional<std::string> failure = finish(error_.empty());
-  if (failure && error_.empty()) {
-    error_ = std::move(*failure);
+  Done finished = finish(failure_.ok());
+  if (failure_.ok()) {
+    failure_ = std::move(finished);
   }
-  return error_.empty();
+  return failure_;
 }
 
 // A report written to a new file that this run holds, in the old report's
@@ -80,11 +75,11 @@ class ReplacingReportFile : public ReportFileBase {
   std::string placed_in() const final { return placed_in_; }
 
  protected:
-  // Flushes the new file's bytes to the disk; on failure, says why.
-  virtual std::optional<std::string> flush_new() = 0;
-  // Puts the new bytes where the old report was; on failure, says why and
-  // leaves the old report as it was.
-  virtual std::optional<std::string> put_in_place() = 0;
+  // Flushes the new file's bytes to the disk.
+  virtual Done flush_new() = 0;
+  // Puts the new bytes where the old report was; on failure, leaves the old
+  // report as it was.
+  virtual Done put_in_place() = 0;
   // The folder a report put in place is in, for placed_in(); none by
   // default.
   virtual std::string folder_of_report() const { return {}; }
@@ -105,28 +100,28 @@ class ReplacingReportFile : public ReportFileBase {
   }
 
  private:
-  std::optional<std::string> flush_written() final {
+  Done flush_written() final {
     flushed_ = true;
     return flush_new();
   }
 
-  std::optional<std::string> finish(bool complete) final {
+  Done finish(bool complete) final {
     finished_ = true;
-    std::optional<std::string> failure;
+    Done done;
     if (complete && !flushed_) {
-      failure = flush_new();
+      done = flush_new();
     }
-    if (complete && !failure) {
-      failure = put_in_place();
+    if (complete && done.ok()) {
+      done = put_in_place();
     }
-    if (complete && !failure) {
+    if (complete && done.ok()) {
       placed_in_ = folder_of_report();
     }
-    if (!complete || failure) {
+    if (!complete || !done.ok()) {
       remove_new();
     }
     release();
-    return failure;
+    return done;
   }
 
   bool finished_ = false;

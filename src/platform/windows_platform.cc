@@ -135,6 +135,12 @@ std::string last_reason() {
   return system_reason(GetLastError());
 }
 
+// A call's failure, told as the platform's calls tell it, from the "nothing,
+// or why not" of the helpers here.
+Done done_unless(std::optional<std::string> failure) {
+  return failure ? Done{std::move(*failure)} : Done{};
+}
+
 DWORD transfer_size(std::size_t size) {
   return static_cast<DWORD>(std::min(size, kLargestTransfer));
 }
@@ -146,13 +152,12 @@ class WindowsInputFile : public InputFile {
   WindowsInputFile(const WindowsInputFile&) = delete;
   WindowsInputFile& operator=(const WindowsInputFile&) = delete;
 
-  std::size_t read(unsigned char* buffer, std::size_t size) override {
+  Count read(unsigned char* buffer, std::size_t size) override {
     DWORD got = 0;
     if (ReadFile(file_, buffer, transfer_size(size), &got, nullptr) == 0) {
-      error_ = last_reason();
-      return 0;
+      return {0, last_reason()};
     }
-    return got;
+    return {got};
   }
 
   std::int64_t length() override {
@@ -174,27 +179,28 @@ class WindowsInputFile : public InputFile {
 
   // A read at an offset moves a synchronous handle's file pointer: it is put
   // back where it stood.
-  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
-                      std::size_t size) override {
+  Count read_at(std::int64_t offset, unsigned char* buffer,
+                std::size_t size) override {
     LARGE_INTEGER here;
     here.QuadPart = position();
     if (here.QuadPart < 0) {
-      return 0;
+      return {};
     }
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
     const BOOL read = ReadFile(file_, buffer, transfer_size(size), &got, &at);
+    const DWORD code = GetLastError();
     SetFilePointerEx(file_, here, nullptr, FILE_BEGIN);
-    return read != 0 ? got : 0;
+    if (read == 0 && code != ERROR_HANDLE_EOF) {
+      return {0, system_reason(code)};
+    }
+    return {read != 0 ? got : 0};
   }
-
-  std::string error() const override { return error_; }
 
  private:
   HANDLE file_;
-  std::string error_;
 };
 
 // True, with the thread's last error set to the code it fails with, when the
@@ -246,34 +252,31 @@ class InPlaceReportFile : public ReportFileBase {
   InPlaceReportFile(const InPlaceReportFile&) = delete;
   InPlaceReportFile& operator=(const InPlaceReportFile&) = delete;
 
-  bool reader_left() const override { return reader_left_; }
-
  private:
-  std::optional<std::string> write_all(std::string_view bytes) override {
+  Done write_all(std::string_view bytes) override {
     if (fails(faults_, SystemCall::kWrite, path_)) {
-      return last_reason();
+      return {last_reason()};
     }
     const std::optional<DWORD> code = write_bytes(file_, bytes);
     if (!code) {
-      return std::nullopt;
+      return {};
     }
     // A pipe whose reader has closed it.
-    reader_left_ = *code == ERROR_BROKEN_PIPE || *code == ERROR_NO_DATA;
-    return system_reason(*code);
+    return {system_reason(*code),
+            *code == ERROR_BROKEN_PIPE || *code == ERROR_NO_DATA};
   }
 
-  std::optional<std::string> finish(bool) override {
+  Done finish(bool) override {
     const HANDLE file = std::exchange(file_, INVALID_HANDLE_VALUE);
     if (CloseHandle(file) == 0) {
-      return last_reason();
+      return {last_reason()};
     }
-    return std::nullopt;
+    return {};
   }
 
   HANDLE file_;
   Faults* faults_;
   std::string path_;
-  bool reader_left_ = false;
 };
 
 // The console's stops (Ctrl-C, Ctrl-Break, its window closed) and the new
@@ -502,24 +505,26 @@ class WindowsReplacingReportFile : public ReplacingReportFile {
       delete;
 
  private:
-  std::optional<std::string> write_all(std::string_view bytes) override {
+  Done write_all(std::string_view bytes) override {
     if (fails(faults_, SystemCall::kWrite, fault_path_)) {
-      return last_reason();
+      return {last_reason()};
     }
-    return write_to_handle(new_file_, bytes);
+    return done_unless(write_to_handle(new_file_, bytes));
   }
 
-  std::optional<std::string> flush_new() override {
+  Done flush_new() override {
     if (fails(faults_, SystemCall::kSync, fault_path_) ||
         FlushFileBuffers(new_file_) == 0) {
-      return last_reason();
+      return {last_reason()};
     }
-    return std::nullopt;
+    return {};
   }
+
+  Done put_in_place() override { return done_unless(place_new_file()); }
 
   // Under stop_lock but for the wait for a held bulletin, so that a stop
   // during it ends the run at once, this report's old bytes kept.
-  std::optional<std::string> put_in_place() override {
+  std::optional<std::string> place_new_file() {
     {
       const StopsHeld held;
       if (stopped) {
@@ -1169,14 +1174,13 @@ class WindowsHistoryFile : public HistoryFile {
 
   std::int64_t size() const override { return held_; }
 
-  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
-                      std::size_t size) override {
+  Count read_at(std::int64_t offset, unsigned char* buffer,
+                std::size_t size) override {
     if (offset < 0 || offset >= held_) {
-      return 0;
+      return {};
     }
     if (fails(faults_, SystemCall::kRead, path_)) {
-      error_ = last_reason();
-      return 0;
+      return {0, last_reason()};
     }
     const std::size_t left = static_cast<std::size_t>(held_ - offset);
     OVERLAPPED at = at_offset(offset);
@@ -1185,37 +1189,34 @@ class WindowsHistoryFile : public HistoryFile {
                  &at) == 0) {
       const DWORD code = GetLastError();
       if (code != ERROR_HANDLE_EOF) {
-        error_ = system_reason(code);
+        return {0, system_reason(code)};
       }
-      return 0;
+      return {};
     }
-    return got;
+    return {got};
   }
 
   // Written at the file's end, which only this run moves, in one write; a
   // failure cuts the file back there.
-  bool append(std::string_view bytes) override {
-    std::optional<std::string> failure = write_line(bytes);
-    if (!failure && (fails(faults_, SystemCall::kSync, path_) ||
-                     FlushFileBuffers(file_) == 0)) {
-      failure = last_reason();
+  Done append(std::string_view bytes) override {
+    Done done = write_line(bytes);
+    if (done.ok() && (fails(faults_, SystemCall::kSync, path_) ||
+                      FlushFileBuffers(file_) == 0)) {
+      done.error = last_reason();
     }
-    if (!failure) {
+    if (done.ok()) {
       appended_ = true;
       end_ += static_cast<std::int64_t>(bytes.size());
-      return true;
+      return done;
     }
-    error_ = *failure;
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = end_;
     if (SetFileInformationByHandle(file_, FileEndOfFileInfo, &end,
                                    sizeof end) != 0) {
       FlushFileBuffers(file_);
     }
-    return false;
+    return done;
   }
-
-  std::string error() const override { return error_; }
 
  private:
   static OVERLAPPED at_offset(std::int64_t offset) {
@@ -1227,7 +1228,7 @@ class WindowsHistoryFile : public HistoryFile {
 
   // A failure the test's faults plant comes after half of the bytes went
   // in, as a disk that fills up mid-write fails.
-  std::optional<std::string> write_line(std::string_view bytes) {
+  Done write_line(std::string_view bytes) {
     const bool planted = fails(faults_, SystemCall::kAppend, path_);
     const DWORD planted_code = GetLastError();
     const std::string_view written =
@@ -1236,15 +1237,15 @@ class WindowsHistoryFile : public HistoryFile {
     DWORD done = 0;
     if (WriteFile(file_, written.data(), transfer_size(written.size()), &done,
                   &at) == 0) {
-      return last_reason();
+      return {last_reason()};
     }
     if (planted) {
-      return system_reason(planted_code);
+      return {system_reason(planted_code)};
     }
     if (done != written.size()) {
-      return system_reason(ERROR_WRITE_FAULT);
+      return {system_reason(ERROR_WRITE_FAULT)};
     }
-    return std::nullopt;
+    return {};
   }
 
   HANDLE file_;
@@ -1254,7 +1255,6 @@ class WindowsHistoryFile : public HistoryFile {
   bool created_;
   Faults* faults_;
   bool appended_ = false;
-  std::string error_;
 };
 
 // The identity of the folder at `path`, or nothing when it is not there.
@@ -1435,19 +1435,19 @@ class ConsoleReportFile : public ReportFileBase {
       : console_(console), cp437_(text == OutputText::kCp437) {}
 
  private:
-  std::optional<std::string> write_all(std::string_view bytes) override {
+  Done write_all(std::string_view bytes) override {
     return write_units(cp437_ ? charset::cp437_to_utf16(bytes)
                               : utf8_.convert(bytes));
   }
   // A text cut inside a UTF-8 sequence ends with U+FFFD; after a failed
   // write the console takes nothing more.
-  std::optional<std::string> finish(bool complete) override {
-    return complete ? write_units(utf8_.finish()) : std::nullopt;
+  Done finish(bool complete) override {
+    return complete ? write_units(utf8_.finish()) : Done{};
   }
 
-  std::optional<std::string> write_units(const std::u16string& units) {
-    return write_wide_to_console(console_,
-                                 std::wstring(units.begin(), units.end()));
+  Done write_units(const std::u16string& units) {
+    return done_unless(write_wide_to_console(
+        console_, std::wstring(units.begin(), units.end())));
   }
 
   HANDLE console_;
@@ -1506,14 +1506,14 @@ WindowsConsole::~WindowsConsole() {
   flush();
 }
 
-std::optional<std::string> WindowsConsole::deliver(std::string_view text) {
+Done WindowsConsole::deliver(std::string_view text) {
   // Texts come whole (see BufferedConsole), so no UTF-8 sequence is split.
   if (const HANDLE console =
           is_terminal() ? console_output(stream_) : nullptr) {
-    return write_to_console(console, text);
+    return done_unless(write_to_console(console, text));
   }
-  return write_to_stream(stream_ == StandardStream::kError ? stderr : stdout,
-                         text);
+  return done_unless(write_to_stream(
+      stream_ == StandardStream::kError ? stderr : stdout, text));
 }
 
 void prepare_standard_streams() {

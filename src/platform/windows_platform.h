@@ -82,26 +82,14 @@ class WindowsPlatform : public Platform {
   // platform and every file it opens.
   explicit WindowsPlatform(Faults* faults = nullptr);
   Entered change_directory(const std::string& name) override;
-  // Inputs are opened read-only with all sharing allowed (others may read,
-  // write, rename or delete them meanwhile); only files on a disk pass.
   Opened<InputFile> open_input_file(const std::string& path) override;
   Opened<InputFile> open_board_input(const std::string& path) override;
   Opened<InputFile> open_standard_input() override;
-  // While the report is open others may do anything with the old report
-  // (callers read it) and read the new file but not write it; a report
-  // another run holds is refused. A board that holds the old report open
-  // against its replacing gets the new bytes written over it instead, after
-  // a wait for a board that lets it be neither replaced nor written.
   Opened<ReportFile> open_report_file(const std::string& name,
                                       const ReportOpening& how) override;
-  // While the history is open others may read it but not write it, and
-  // another run's open fails on its sharing.
   Opened<HistoryFile> open_history_file(const std::string& name) override;
-  // A console is written the characters the bytes stand for, and follows
-  // colour sequences when they come; anything else gets the bytes.
   Opened<ReportFile> open_standard_output(OutputText text,
                                           const std::string& name) override;
-  // In UTF-8.
   std::optional<std::string> environment(
       const std::string& name) const override {
     return names_.environment(name);
@@ -109,7 +97,6 @@ class WindowsPlatform : public Platform {
   std::optional<std::string> unreadable_time_zone() const override {
     return unreadable_time_zone_;
   }
-  // The journal is systemd's.
   bool standard_error_is_journal() const override { return false; }
   std::string current_folder() const override {
     return names_.current_folder();
@@ -144,7 +131,7 @@ class WindowsConsole : public BufferedConsole {
   ~WindowsConsole() override;
 
  private:
-  std::optional<std::string> deliver(std::string_view text) override;
+  Done deliver(std::string_view text) override;
 
   StandardStream stream_;
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "report/colour_codes.h"
 
@@ -94,6 +95,15 @@ void write_chart(std::ostream& out, const render::Chart& chart) {
       << kText << kLineEnd;
 }
 
+// A figure's line: its label, padded to `label_width`, and its number.
+void write_figure_line(std::ostream& out, std::string_view label,
+                       std::size_t label_width, std::int64_t number) {
+  std::string padded(label);
+  padded.resize(std::max(label_width, label.size()), ' ');
+  out << "    " << kLabel << padded << ' ' << kCount << number << kText
+      << kLineEnd;
+}
+
 }  // namespace
 
 std::vector<render::Chart> glance_charts(const stats::Glance& glance) {
@@ -119,6 +129,25 @@ void write_chart_lines(std::ostream& out,
   for (const render::Chart& chart : charts) {
     write_chart(out, chart);
   }
+}
+
+void write_since_previous_lines(std::ostream& out,
+                                const std::optional<SincePrevious>& since) {
+  out << kLineEnd << "  " << kHeading << "Since the previous run";
+  if (!since) {
+    out << kText << kLineEnd << "    " << kLabel
+        << "none: the history holds no run before this one" << kText
+        << kLineEnd;
+    return;
+  }
+  if (const std::optional<std::string> shown =
+          shown_local_time(since->previous_run)) {
+    out << " (" << *shown << ")";
+  }
+  out << kText << kLineEnd;
+  const std::string_view users_added = "users added";
+  write_figure_line(out, users_added, users_added.size(), since->users_added);
+  write_figure_line(out, "calls", users_added.size(), since->calls);
 }
 
 }  // namespace report

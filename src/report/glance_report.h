@@ -1,12 +1,14 @@
 // The board at a glance (see stats/glance.h) as the reports show it: charts
-// for the web page, block bars for the report's forms off the board, and
-// the buckets for the JSON report.
+// for the web page, block bars for the report's colour-coded forms, and the
+// buckets for the JSON report.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "render/chart.h"
+#include "report/json_report.h"
 #include "stats/glance.h"
 
 namespace report {
@@ -26,5 +28,12 @@ std::vector<render::Chart> glance_charts(const stats::Glance& glance);
 inline constexpr int kLongestBar = 40;
 void write_chart_lines(std::ostream& out,
                        const std::vector<render::Chart>& charts);
+
+// What changed since the run before (--history) as colour-coded lines (CP437,
+// CR LF) after an empty line: a heading with that run's time, when the
+// history gives it in the reports' form, then the users added and the calls;
+// on a first run, a line that says there was none.
+void write_since_previous_lines(std::ostream& out,
+                                const std::optional<SincePrevious>& since);
 
 }  // namespace report

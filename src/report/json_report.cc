@@ -1,5 +1,6 @@
 #include "report/json_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -126,6 +127,33 @@ std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset) {
       static_cast<long long>(offset_minutes / 60),
       static_cast<long long>(offset_minutes % 60)));
   return text.data();
+}
+
+std::optional<std::string> shown_local_time(std::string_view iso_time) {
+  // Digits where the form has a 9, the rest as it stands.
+  constexpr std::string_view kForm = "9999-99-99T99:99:99";
+  constexpr std::string_view kOffsetForm = "+99:99";
+  const auto fits = [iso_time](std::string_view form, std::size_t at) {
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      const char c = iso_time[at + i];
+      const bool digit = c >= '0' && c <= '9';
+      if (form[i] == '9' ? !digit
+                         : c != form[i] && !(form[i] == '+' && c == '-')) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const std::string_view zone =
+      iso_time.substr(std::min(iso_time.size(), kForm.size()));
+  if (iso_time.size() < kForm.size() || !fits(kForm, 0) ||
+      (zone != "Z" && (zone.size() != kOffsetForm.size() ||
+                       !fits(kOffsetForm, kForm.size())))) {
+    return std::nullopt;
+  }
+  return std::string(iso_time.substr(0, 10)) + " " +
+         std::string(iso_time.substr(11, 5)) + " " +
+         (zone == "Z" ? std::string("UTC") : std::string(zone));
 }
 
 namespace {

@@ -19,6 +19,11 @@ namespace report {
 // "2026-12-22T05:30:00Z".
 std::string iso_local_time(std::int64_t instant, std::int64_t utc_offset);
 
+// "2026-12-22 06:30 +01:00" ("2026-12-22 05:30 UTC" for Z): a time of that
+// form as the reports show it to a reader; none for a text of another form,
+// such as a history's line edited by hand.
+std::optional<std::string> shown_local_time(std::string_view iso_time);
+
 // What changed since the run before, from the history (--history).
 struct SincePrevious {
   std::int64_t users_added;  // negative when users were removed

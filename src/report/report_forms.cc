@@ -1,5 +1,6 @@
 #include "report/report_forms.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "report/csv_report.h"
@@ -10,29 +11,31 @@
 namespace report {
 namespace {
 
-// The forms off the board that --charts ends with block bars.
-bool takes_block_bars(render::Form form) {
-  return form == render::Form::kAnsi || form == render::Form::kAns ||
-         form == render::Form::kText;
-}
-
-// The board's report; with `charts`, the board at a glance under it.
-std::string coded_report(const Findings& found, bool charts) {
+// The board's report, ended with the board at a glance when `with_glance`
+// (and, with the history, what changed since the run before).
+std::string coded_report(const Findings& found, bool with_glance) {
   std::ostringstream text;
   write_report_frame(text, found.system_name, found.user_count);
   write_statistic_lines(text, found.statistics, found.user_count);
-  if (charts) {
+  if (with_glance) {
     write_chart_lines(text, glance_charts(found.glance));
+    if (found.with_history) {
+      write_since_previous_lines(text, found.since_previous);
+    }
   }
   return text.str();
+}
+
+// Whether `form` ends with the glance: as --charts asks.
+bool ends_with_glance(render::Form form,
+                      const std::vector<render::Form>& charted) {
+  return std::find(charted.begin(), charted.end(), form) != charted.end();
 }
 
 // "Generated 2026-12-22 04:30 +01:00" from an ISO local time
 // ("2026-12-22T04:30:07+01:00", or with Z), for the page's line.
 std::string generated_line(const std::string& iso_time) {
-  const std::string zone = iso_time.substr(19);
-  return "Generated " + iso_time.substr(0, 10) + " " + iso_time.substr(11, 5) +
-         " " + (zone == "Z" ? std::string("UTC") : zone);
+  return "Generated " + shown_local_time(iso_time).value_or(iso_time);
 }
 
 // "20261222": the local date of an ISO local time, for the SAUCE record.
@@ -76,7 +79,7 @@ std::string ReportForms::figures_bytes(Figures figures) const {
 
 std::string ReportForms::coded_bytes(render::Form coded) const {
   const std::string text =
-      coded_report(found_, how_.charts && takes_block_bars(coded));
+      coded_report(found_, ends_with_glance(coded, how_.chart_forms));
   const std::string name = render::plain_title(found_.system_name);
   const std::string page_title = name + ": user statistics";
   const std::string generated = generated_line(found_.generated_at);

@@ -38,8 +38,11 @@ struct Findings {
 
 // How the reports are to look, as the command line asks.
 struct Presentation {
-  bool charts = false;  // the board at a glance as block bars (--charts)
-  bool sauce = true;    // the ans form's SAUCE record
+  // The forms that end with the board at a glance as block bars (--charts);
+  // of them the board's own adds, with the history, what changed since the
+  // run before.
+  std::vector<render::Form> chart_forms = {};
+  bool sauce = true;  // the ans form's SAUCE record
   render::Palette palette = render::kDefaultPalette;
 };
 

@@ -32,7 +32,7 @@ bbsfiles::ConfigRecord read_from_file(const Bytes& bytes, std::size_t chunk) {
   fake.read_chunk = chunk;
   const std::unique_ptr<platform::InputFile> file =
       fake.open_input_file("Config.dat").file;
-  return bbsfiles::read_config_record(*file);
+  return bbsfiles::read_config_record(*file).record;
 }
 
 TEST(ConfigRecord, CopiesBothTextsByteForByteFromTheirOffsets) {

@@ -54,14 +54,27 @@ expect STATS.ANS --format j "json"
 expect --format = c "csv"
 # No value is guessed for --colors=.
 expect --colors = ""
+# The forms that take charts after "--charts=", the last of a list with
+# commas between; "--charts" alone takes no value from the next word.
+expect --charts = "ans ansi bbs text"
+expect --charts = b "bbs"
+expect --charts = bbs,a "bbs,ans bbs,ansi"
+expect --charts = bbs,ans, "bbs,ans,ans bbs,ans,ansi bbs,ans,bbs bbs,ans,text"
+expect --charts=t "--charts=text"
+expect --charts=bbs,t "--charts=bbs,text"
+expect --charts=h ""
 
 # Options: those of --help.
 expect --f "--format="
 expect --ve "--version"
 expect --he "--help"
+expect --ch "--charts --charts= --check"
+expect --dir "--directory="
+expect --out "--output="
 help_text=$("$program" --help)
 offered=$(complete_words -)
-for option in --format= --view --colors= -h --help --version --; do
+for option in --format= --view --colors= --charts --charts= -o --output= \
+  -C --directory= -h --help --version --; do
   if [[ " $offered " != *" $option "* ]]; then
     fail "'-' does not offer $option (offered: $offered)"
   fi
@@ -80,6 +93,7 @@ touch -- STATS.ANS SAMPLE.ANS -x --fast
 mkdir GFILES
 expect S "SAMPLE.ANS STATS.ANS"
 expect --view ST "STATS.ANS"
+expect --charts ST "STATS.ANS"
 expect --format = ansi G "GFILES"
 expect -- - "--fast -x"
 expect -- --f "--fast"

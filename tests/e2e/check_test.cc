@@ -149,23 +149,6 @@ TEST(Check, ACleanBoardEndsWithStatus0) {
       json.console);
 }
 
-// Runs /usr/bin/python3 on `script` with `arguments`; its exit status, or
-// 77 when python3-jsonschema is missing outside CI.
-int python_status(const TempDir& dir, const std::string& script,
-                  const std::string& arguments) {
-  dir.write("check.py", script);
-  const std::string command = "/usr/bin/python3 '" + dir / "check.py" + "' " +
-                              arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool under_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) != "" && std::string(ci) != "0" &&
-         std::string(ci) != "false";
-}
-
 // The JSON holds against the schema the install puts beside the others,
 // and says what the text says, record for record.
 TEST(Check, TheJsonHoldsToItsSchemaAndAgreesWithTheText) {
@@ -180,6 +163,7 @@ TEST(Check, TheJsonHoldsToItsSchemaAndAgreesWithTheText) {
   const RunResult text = run_app(dir.path(), {"-q", "--check"});
   dir.write("check.json", json.console);
   dir.write("check.txt", text.console);
+  // Its exit status 77 when python3-jsonschema is missing.
   const int status =
       python_status(dir,
                     "import json, sys\n"

@@ -346,6 +346,24 @@ std::uint32_t Today::logon_before(int days) const {
   return static_cast<std::uint32_t>(now - days * std::int64_t{86400} - 7200);
 }
 
+int python_status(const TempDir& dir, const std::string& script,
+                  const std::string& arguments, std::string* output) {
+  dir.write("check.py", script);
+  const std::string command = "/usr/bin/python3 '" + dir / "check.py" + "' " +
+                              arguments + " >'" + dir / "check.out" + "' 2>&1";
+  const int status = std::system(command.c_str());
+  if (output != nullptr) {
+    *output = dir.read("check.out");
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool under_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) != "" && std::string(ci) != "0" &&
+         std::string(ci) != "false";
+}
+
 Bytes three_users() {
   const bbs_builder::User user;
   return bbs_builder::user_list({user, user, user});

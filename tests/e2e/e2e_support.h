@@ -121,6 +121,17 @@ std::string current_folder_of_app(const std::string& dir);
 // RunOptions::address_space_limit.
 bool app_runs_alone();
 
+// Runs /usr/bin/python3 on `script`, written to "check.py" in `dir`, with
+// `arguments` (words for the shell, quoted where they need it); its exit
+// status (-1 when it did not exit normally), and with `output` its standard
+// output and standard error.
+int python_status(const TempDir& dir, const std::string& script,
+                  const std::string& arguments, std::string* output = nullptr);
+
+// True under CI (the environment variable CI set, and not to "", "0" or
+// "false"), where a check that would skip for a missing package fails.
+bool under_ci();
+
 // The console text the program prints for `text` written with \n line ends:
 // the same on POSIX, CR LF where VAVUVEVE_CONSOLE_CRLF is set (Windows).
 std::string console_text(const std::string& text);

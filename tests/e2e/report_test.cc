@@ -98,7 +98,7 @@ TEST(Report, FullReportOfAdmittedUsersWorkedOutByHand) {
   // digit), as are feedback 2.5, chains 1.5 and gfiles 6.5. Effective speeds
   // 2400, 7680, 23040, 11520. Ratios 0.5, 1 (nothing downloaded), 0.5, 0;
   // the average ratio is 9216 / 13312 kB.
-  expect_report(
+  const std::string expected =
       "^3System user statistics for ^6≡^4 Joe's Place: 100% ANSI! ^6≡^0\n"
       "\n"
       "  ^3Number of Users: ^54^0\n"
@@ -120,8 +120,21 @@ TEST(Report, FullReportOfAdmittedUsersWorkedOutByHand) {
       "5^0 megabytes\n"
       "    ^1Downloads: ^2   2^0/^5   5^0/^7   8^0 files ^20^0/^5  3^0/^7  "
       "10^0 megabytes\n"
-      "    ^1Ratio:     ^20.00^0/^50.69^0/^71.00^0\n",
-      dir.read("STATS.ANS"));
+      "    ^1Ratio:     ^20.00^0/^50.69^0/^71.00^0\n";
+  expect_report(expected, dir.read("STATS.ANS"));
+  // --charts without the board's own form among those it names leaves the
+  // bulletin as it is, with the history too.
+  for (const std::vector<std::string>& charts :
+       {std::vector<std::string>{"--charts"},
+        {"--charts=ansi,ans,text"},
+        {"--charts=ans", "--history=HIST.JSN"}}) {
+    SCOPED_TRACE(charts[0]);
+    std::vector<std::string> arguments = charts;
+    arguments.insert(arguments.begin(), "-q");
+    arguments.push_back("CHARTS.ANS");
+    ASSERT_EQ(0, run_app(dir.path(), arguments, options).exit_status);
+    expect_report(expected, dir.read("CHARTS.ANS"));
+  }
 }
 
 TEST(Report, FirstLogonsIn1969CountLikeAnyOther) {

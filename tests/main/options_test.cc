@@ -20,15 +20,20 @@ struct Case {
   std::string problem;
 };
 
+// "[--charts=bbs][R]": a case's arguments, for its trace.
+std::string trace_of(const std::vector<std::string>& arguments) {
+  std::string trace;
+  for (const std::string& argument : arguments) {
+    trace += "[" + argument + "]";
+  }
+  return trace;
+}
+
 // Each case's arguments give its action, report name and problem.
 template <std::size_t N>
 void expect_parsed(const Case (&cases)[N]) {
   for (const Case& c : cases) {
-    std::string trace;
-    for (const std::string& argument : c.arguments) {
-      trace += "[" + argument + "]";
-    }
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(trace_of(c.arguments));
     const Options options = parse_options(c.arguments);
     EXPECT_EQ(c.action, options.action);
     EXPECT_EQ(c.report_name, options.report_name);
@@ -246,6 +251,86 @@ TEST(ParseOptions, TakesFormNamesInAnyLetterCase) {
   }
 }
 
+TEST(ParseOptions, ChartsNamesTheFormsThatEndWithTheBoardAtAGlance) {
+  using render::Form;
+  struct ChartsCase {
+    std::vector<std::string> arguments;
+    std::vector<Form> forms;  // in the order named, each once
+    std::string problem;      // empty: taken (and then `forms` is checked)
+  };
+  const ChartsCase cases[] = {
+      {{"R"}, {}, ""},
+      // Alone, the forms it has always ended; the next argument is no value.
+      {{"--charts", "R"}, {Form::kAnsi, Form::kAns, Form::kText}, ""},
+      {{"R", "--charts"}, {Form::kAnsi, Form::kAns, Form::kText}, ""},
+      {{"--charts=bbs", "R"}, {Form::kBbs}, ""},
+      {{"--charts=bbs,ans", "R"}, {Form::kBbs, Form::kAns}, ""},
+      {{"--charts=TEXT,Ansi,bBs,ANS", "R"},
+       {Form::kText, Form::kAnsi, Form::kBbs, Form::kAns},
+       ""},
+      // Repeated, the forms add up, each once.
+      {{"--charts=bbs", "--charts=ans", "R"}, {Form::kBbs, Form::kAns}, ""},
+      {{"--charts", "--charts=bbs", "R"},
+       {Form::kAnsi, Form::kAns, Form::kText, Form::kBbs},
+       ""},
+      {{"--charts=ans,ans", "--charts=ans", "R"}, {Form::kAns}, ""},
+      {{"--charts", "--charts", "R"},
+       {Form::kAnsi, Form::kAns, Form::kText},
+       ""},
+      // Names that are no form, or a form without block bars.
+      {{"--charts=bbz", "R"},
+       {},
+       "unknown form bbz in --charts (did you mean bbs?)"},
+      {{"--charts=ANSO", "R"},
+       {},
+       "unknown form ANSO in --charts (did you mean ansi?)"},
+      {{"--charts=xyz", "R"},
+       {},
+       "unknown form xyz in --charts (bbs, ansi, text or ans)"},
+      {{"--charts=bbs,xyz", "R"},
+       {},
+       "unknown form xyz in --charts (bbs, ansi, text or ans)"},
+      {{"--charts=html", "R"},
+       {},
+       "form html takes no --charts (only bbs, ansi, text or ans)"},
+      {{"--charts=JSON", "R"},
+       {},
+       "form json takes no --charts (only bbs, ansi, text or ans)"},
+      // An empty list, or an empty name in one.
+      {{"--charts=", "R"},
+       {},
+       "an empty form name in --charts= (bbs, ansi, text or ans, with "
+       "commas between)"},
+      {{"--charts=bbs,", "R"},
+       {},
+       "an empty form name in --charts=bbs, (bbs, ansi, text or ans, with "
+       "commas between)"},
+      {{"--charts=,bbs", "R"},
+       {},
+       "an empty form name in --charts=,bbs (bbs, ansi, text or ans, with "
+       "commas between)"},
+      {{"--charts=bbs,,ans", "R"},
+       {},
+       "an empty form name in --charts=bbs,,ans (bbs, ansi, text or ans, "
+       "with commas between)"},
+      // The first fault decides.
+      {{"--charts=html", "--charts=xyz", "R"},
+       {},
+       "form html takes no --charts (only bbs, ansi, text or ans)"},
+  };
+  for (const ChartsCase& c : cases) {
+    SCOPED_TRACE(trace_of(c.arguments));
+    const Options options = parse_options(c.arguments);
+    EXPECT_EQ(c.problem.empty() ? Action::kWriteReport : Action::kBadUsage,
+              options.action);
+    EXPECT_EQ(c.problem, options.problem);
+    EXPECT_EQ("R", options.report_name);
+    if (c.problem.empty()) {
+      EXPECT_EQ(c.forms, options.chart_forms);
+    }
+  }
+}
+
 TEST(ParseOptions, TakesDosSwitchesAsOptionsNeverAsNames) {
   const Case cases[] = {
       {{"/h"}, Action::kShowHelp, std::nullopt, ""},
@@ -287,6 +372,7 @@ TEST(Forms, AreListedFromTheTable) {
       "boards and art viewers), json (the figures), prom (the figures for "
       "Prometheus's node exporter) or csv (the history as a spreadsheet)",
       form_help());
+  EXPECT_EQ("bbs, ansi, text or ans", chart_form_names());
   EXPECT_EQ("bbs", default_report_form().name);
   EXPECT_EQ("ansi", default_view_form(true).name);
   EXPECT_EQ("text", default_view_form(false).name);
@@ -327,9 +413,11 @@ TEST(OptionHelp, ListsEveryOptionInItsColumns) {
       "the\n"
       "                   last runs of it on the web page\n"
       "  --no-sauce       write the ans form without its SAUCE record\n"
-      "  --charts         end the ansi, ans and text forms with the board at "
-      "a\n"
-      "                   glance as bars\n"
+      "  --charts[=FORMS]\n"
+      "                   end the ansi, ans and text forms, or those FORMS "
+      "names\n"
+      "                   (of bbs, ansi, text and ans, with commas between),\n"
+      "                   with the board at a glance as bars\n"
       "  -C, --directory=DIR\n"
       "                   run as if started in the folder DIR (a drive letter\n"
       "                   placed as in the report's name)\n"

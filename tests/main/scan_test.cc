@@ -50,7 +50,8 @@ ScanResult scan(Bytes list, std::size_t read_chunk = kWholeFile) {
   stats::Glance glance;
   const std::int64_t user_count =
       scan_user_list(*file, slot_count_for_length(file->length()), kNow, utc,
-                     statistics, glance, progress);
+                     statistics, glance, progress)
+          .users;
   return {user_count, console.text(), statistics, glance};
 }
 
@@ -71,19 +72,19 @@ class ScriptedFile : public platform::InputFile {
   explicit ScriptedFile(std::vector<Bytes> chunks)
       : chunks_(std::move(chunks)) {}
 
-  std::size_t read(unsigned char* buffer, std::size_t size) override {
+  platform::Count read(unsigned char* buffer, std::size_t size) override {
     if (ended_) {
       ++reads_after_end_;
     }
     if (next_ >= chunks_.size()) {
       ended_ = true;
-      return 0;
+      return {};
     }
     Bytes& chunk = chunks_[next_];
     if (chunk.empty()) {
       ended_ = true;
       ++next_;
-      return 0;
+      return {};
     }
     const std::size_t n = std::min(size, chunk.size());
     std::copy_n(chunk.begin(), n, buffer);
@@ -91,10 +92,9 @@ class ScriptedFile : public platform::InputFile {
     if (chunk.empty()) {
       ++next_;
     }
-    return n;
+    return {n};
   }
   std::int64_t length() override { return -1; }
-  std::string error() const override { return {}; }
   int reads_after_end() const { return reads_after_end_; }
 
  private:
@@ -312,7 +312,7 @@ TEST(ScanUserList, StopsAtAPartialRecordAndReadsNothingAfterIt) {
   stats::UserStatistics statistics{};
   stats::Glance glance;
   const std::int64_t user_count =
-      scan_user_list(file, 6, kNow, utc, statistics, glance, progress);
+      scan_user_list(file, 6, kNow, utc, statistics, glance, progress).users;
   EXPECT_EQ(1, user_count);
   EXPECT_EQ(
       "\r  Processing user #0 of 4...\r  Processing user #1 of 4..."
@@ -342,7 +342,8 @@ TEST(ScanUserList, CountsTheLastCallsHourAndWeekdayOnTheZonesClock) {
   stats::UserStatistics statistics{};
   stats::Glance glance(2026);
   ASSERT_EQ(2, scan_user_list(*file, slot_count_for_length(file->length()),
-                              kNow, east, statistics, glance, progress));
+                              kNow, east, statistics, glance, progress)
+                   .users);
   for (std::size_t hour = 0; hour < 24; ++hour) {
     EXPECT_EQ(hour == 0 ? 1 : 0, glance.last_call_hours[hour]) << hour;
   }

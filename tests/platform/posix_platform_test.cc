@@ -35,7 +35,7 @@ class PosixPlatformTest : public testing_support::TempDirTest {
   static std::string read_all(InputFile& file) {
     std::string bytes;
     unsigned char buffer[700];
-    while (const std::size_t got = file.read(buffer, sizeof buffer)) {
+    while (const std::size_t got = file.read(buffer, sizeof buffer).count) {
       bytes.append(buffer, buffer + got);
     }
     return bytes;
@@ -83,7 +83,7 @@ TEST_F(PosixPlatformTest, OpenInputFileFindsCaseVariantsAndReadsThem) {
   ASSERT_NE(nullptr, config_file);
   EXPECT_EQ(5660, config_file->length());
   const bbsfiles::ConfigRecord record =
-      bbsfiles::read_config_record(*config_file);
+      bbsfiles::read_config_record(*config_file).record;
   EXPECT_EQ("DATA\\", record.data_directory);
   EXPECT_EQ("Posix BBS", record.system_name);
 
@@ -135,7 +135,7 @@ TEST_F(PosixPlatformTest, TheReportIsReplacedOnlyWhenItIsClosed) {
     EXPECT_EQ(c.old_contents ? c.old_contents : "", contents(c.name));
     report->write(c.written);
     EXPECT_EQ(c.old_contents ? c.old_contents : "", contents(c.name));
-    EXPECT_TRUE(report->close());
+    EXPECT_TRUE(report->close().ok());
     EXPECT_EQ(c.written, contents(c.name));
     EXPECT_FALSE(fs::exists(std::string(".") + c.name + ".VAVUveve-new"));
   }
@@ -233,8 +233,7 @@ TEST_F(PosixPlatformTest, ReportCloseFailsAfterAFailedWrite) {
       platform.open_report_file("/dev/full", {}).file;
   ASSERT_NE(nullptr, report);
   report->write("statistics\r\n");
-  EXPECT_FALSE(report->close());
-  EXPECT_EQ("No space left on device", report->error());
+  EXPECT_EQ("No space left on device", report->close().error);
 }
 
 TEST_F(PosixPlatformTest, AReportHeldByOneRunIsRefusedToAnother) {
@@ -257,7 +256,7 @@ TEST_F(PosixPlatformTest, AReportHeldByOneRunIsRefusedToAnother) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ("old report\r\n", contents("STATS.ANS"));
   held->write("new\r\n");
-  EXPECT_TRUE(held->close());
+  EXPECT_TRUE(held->close().ok());
   EXPECT_EQ("new\r\n", contents("STATS.ANS"));
 }
 
@@ -272,8 +271,7 @@ TEST_F(PosixPlatformTest, AReportPastTheFileSizeLimitIsAWriteFailure) {
     const std::unique_ptr<ReportFile> report =
         platform.open_report_file("STATS.ANS", {}).file;
     report->write(std::string(300, 'x'));
-    const bool refused =
-        !report->close() && report->error() == "File too large";
+    const bool refused = report->close().error == "File too large";
     _exit(refused ? 0 : 1);
   }
   int status = -1;
@@ -350,7 +348,7 @@ TEST_F(PosixPlatformTest, AStopSignalTheProcessIgnoresStaysIgnored) {
         platform.open_report_file("STATS.ANS", {}).file;
     report->write("new");
     raise(SIGINT);
-    _exit(report->close() ? 0 : 1);
+    _exit(report->close().ok() ? 0 : 1);
   }
   int status = -1;
   ASSERT_EQ(child, waitpid(child, &status, 0));
@@ -398,8 +396,9 @@ TEST_F(PosixPlatformTest, AMissingHistoryIsCreatedEmptyWhereAReportWouldBe) {
     EXPECT_TRUE(fs::equivalent(c.created, opened.host.path));
     unsigned char buffer[16];
     EXPECT_EQ(0, opened.file->size());
-    EXPECT_EQ(0u, opened.file->read_at(0, buffer, sizeof buffer));
-    EXPECT_EQ("", opened.file->error());
+    const Count read = opened.file->read_at(0, buffer, sizeof buffer);
+    EXPECT_EQ(0u, read.count);
+    EXPECT_EQ("", read.error);
     EXPECT_EQ("", contents(c.created));
     struct stat info;
     ASSERT_EQ(0, stat(c.created.c_str(), &info));
@@ -422,20 +421,24 @@ TEST_F(PosixPlatformTest, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
     ASSERT_NE(nullptr, history);
     std::string read(1000, '\0');
     ASSERT_EQ(1000u,
-              history->read_at(0, reinterpret_cast<unsigned char*>(&read[0]),
-                               read.size()));
-    EXPECT_TRUE(history->append("{\"run\":1}\n"));
+              history
+                  ->read_at(0, reinterpret_cast<unsigned char*>(&read[0]),
+                            read.size())
+                  .count);
+    EXPECT_TRUE(history->append("{\"run\":1}\n").ok());
     EXPECT_EQ(old + "{\"run\":1}\n", contents("history.jsonl"));
     // Reads go on at any offset, and end where the old bytes end.
     EXPECT_EQ(static_cast<std::int64_t>(old.size()), history->size());
     unsigned char buffer[700];
-    while (const std::size_t got = history->read_at(
-               static_cast<std::int64_t>(read.size()), buffer, sizeof buffer)) {
+    while (const std::size_t got =
+               history
+                   ->read_at(static_cast<std::int64_t>(read.size()), buffer,
+                             sizeof buffer)
+                   .count) {
       read.append(buffer, buffer + got);
     }
     EXPECT_EQ(old, read);
-    EXPECT_TRUE(history->append("{\"run\":2}\n"));
-    EXPECT_EQ("", history->error());
+    EXPECT_EQ("", history->append("{\"run\":2}\n").error);
   }
   const std::string both = old + "{\"run\":1}\n{\"run\":2}\n";
   EXPECT_EQ(both, contents("history.jsonl"));
@@ -444,9 +447,10 @@ TEST_F(PosixPlatformTest, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
       platform.open_history_file("history.jsonl").file;
   ASSERT_NE(nullptr, again);
   std::string read(both.size() + 10, '\0');
-  EXPECT_EQ(both.size(),
-            again->read_at(0, reinterpret_cast<unsigned char*>(&read[0]),
-                           read.size()));
+  EXPECT_EQ(
+      both.size(),
+      again->read_at(0, reinterpret_cast<unsigned char*>(&read[0]), read.size())
+          .count);
   EXPECT_EQ(both, read.substr(0, both.size()));
 }
 
@@ -470,7 +474,7 @@ TEST_F(PosixPlatformTest, AHistoryHeldByOneRunIsRefusedToAnother) {
         platform.open_history_file("history.jsonl").file;
     ASSERT_NE(nullptr, held);
     EXPECT_EQ(1, open_in_another_run());
-    EXPECT_TRUE(held->append("{\"run\":1}\n"));
+    EXPECT_TRUE(held->append("{\"run\":1}\n").ok());
   }
   EXPECT_EQ(0, open_in_another_run());
   EXPECT_EQ("{}\n{\"run\":1}\n", contents("history.jsonl"));
@@ -558,8 +562,8 @@ TEST_F(PosixPlatformTest,
               const std::unique_ptr<HistoryFile> history =
                   platform.open_history_file("history.jsonl").file;
               return history != nullptr &&
-                             !history->append(std::string(300, 'x')) &&
-                             history->error() == "File too large"
+                             history->append(std::string(300, 'x')).error ==
+                                 "File too large"
                          ? 0
                          : 1;
             }));
@@ -584,8 +588,7 @@ TEST_F(PosixPlatformTest, AFailingWriteSyncOrRenameLeavesTheOldReportWhole) {
         platform.open_report_file("STATS.ANS", {}).file;
     ASSERT_NE(nullptr, report);
     report->write("new bulletin\r\n");
-    EXPECT_FALSE(report->close());
-    EXPECT_EQ(std::strerror(EIO), report->error());
+    EXPECT_EQ(std::strerror(EIO), report->close().error);
     EXPECT_EQ(1, faults.seen());
     EXPECT_EQ("old bulletin\r\n", contents("STATS.ANS"));
     EXPECT_EQ(std::vector<std::string>{"STATS.ANS"}, folder_entries());
@@ -603,8 +606,7 @@ TEST_F(PosixPlatformTest, AFailingAppendOrSyncOfTheHistoryIsTakenBack) {
     const std::unique_ptr<HistoryFile> history =
         platform.open_history_file("history.jsonl").file;
     ASSERT_NE(nullptr, history);
-    EXPECT_FALSE(history->append("{\"run\":2}\n"));
-    EXPECT_EQ(std::strerror(ENOSPC), history->error());
+    EXPECT_EQ(std::strerror(ENOSPC), history->append("{\"run\":2}\n").error);
     EXPECT_EQ(1, faults.seen());
     EXPECT_EQ("{\"run\":1}\n", contents("history.jsonl"));
   }
@@ -638,12 +640,12 @@ TEST_F(PosixPlatformTest, EachReportAndEachFolderIsSyncedOnce) {
     reports.push_back(platform.open_report_file(name, {}).file);
     ASSERT_NE(nullptr, reports.back());
     reports.back()->write(name);
-    EXPECT_TRUE(reports.back()->flush());
+    EXPECT_TRUE(reports.back()->flush().ok());
   }
   EXPECT_EQ(4u, syncs.paths.size());
   std::vector<std::string> folders;
   for (const std::unique_ptr<ReportFile>& report : reports) {
-    EXPECT_TRUE(report->close());
+    EXPECT_TRUE(report->close().ok());
     folders.push_back(report->placed_in());
   }
   EXPECT_EQ(4u, syncs.paths.size());  // closing synced nothing more
@@ -675,7 +677,7 @@ TEST_F(PosixPlatformTest, AFailingSyncOfOneOfSeveralReportsKeepsItsOldReport) {
       reports.back()->flush();
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-      EXPECT_EQ(i != failing, reports[i]->close());
+      EXPECT_EQ(i != failing, reports[i]->close().ok());
       EXPECT_EQ((i == failing ? "old " : "new ") + names[i],
                 contents(names[i]));
     }

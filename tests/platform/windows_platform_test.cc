@@ -91,7 +91,7 @@ TEST(WindowsPlatform, WhileTheReportIsOpenOthersMayReadTheOldOneButNotWrite) {
     EXPECT_EQ(c.access == GENERIC_READ || c.access == DELETE,
               other_open_succeeds(new_file, c.access));
   }
-  ASSERT_TRUE(report->close());
+  ASSERT_TRUE(report->close().ok());
   EXPECT_EQ("new", folder.read("STATS.ANS"));
   EXPECT_FALSE(exists(new_file));
   for (const AccessCase& c : kAccesses) {
@@ -151,7 +151,8 @@ TEST(WindowsPlatform, ABulletinTheBoardHoldsOpenIsReplacedOrWrittenOver) {
         host.open_report_file(folder / "STATS.ANS", {}).file;
     ASSERT_TRUE(report);
     report->write("new report\r\n");
-    EXPECT_EQ(c.written, report->close()) << report->error();
+    const Done closed = report->close();
+    EXPECT_EQ(c.written, closed.ok()) << closed.error;
     EXPECT_EQ(c.written ? "new report\r\n" : old_report,
               folder.read("STATS.ANS"));
     EXPECT_FALSE(exists(wide(folder, kNewFile)));
@@ -172,7 +173,7 @@ TEST(WindowsPlatform, WhileAnInputIsOpenOthersMayStillReadAndWriteIt) {
   }
   folder.write("Config.dat", std::string("changed meanwhile"));
   unsigned char bytes[64];
-  EXPECT_EQ(17u, read_fully(*input, bytes, sizeof bytes));
+  EXPECT_EQ(17u, read_fully(*input, bytes, sizeof bytes).count);
   EXPECT_EQ(17, input->length());
 }
 
@@ -187,7 +188,7 @@ TEST(WindowsPlatform, TheReportIsReplacedOnlyByTheBytesWritten) {
   const std::string bytes = "line\r\nbare LF\nbare CR\r\x1A\xF0 end\r\n";
   report->write(bytes);
   EXPECT_EQ(std::string(5000, 'x'), folder.read("STATS.ANS"));
-  ASSERT_TRUE(report->close());
+  ASSERT_TRUE(report->close().ok());
   EXPECT_EQ(bytes, folder.read("STATS.ANS"));
 }
 
@@ -218,7 +219,7 @@ TEST(WindowsPlatform, AReportHeldByOneRunIsRefusedToAnother) {
       second.open_report_file(folder / "stats.ans", {});
   EXPECT_FALSE(refused.file);
   EXPECT_EQ(messages::kReportInUse, refused.error);
-  EXPECT_TRUE(held->close());
+  EXPECT_TRUE(held->close().ok());
   EXPECT_TRUE(second.open_report_file(folder / "stats.ans", {}).file);
 }
 
@@ -244,19 +245,20 @@ TEST(WindowsPlatform, AHistoryIsReadAsItWasAndAddedToAtItsEnd) {
       EXPECT_TRUE(folder.exists("runs.jsonl"));
       unsigned char buffer[700];
       std::string read;
-      read.append(buffer, buffer + opened.file->read_at(0, buffer, 100));
-      EXPECT_TRUE(opened.file->append("{\"run\":1}\n"));
+      read.append(buffer, buffer + opened.file->read_at(0, buffer, 100).count);
+      EXPECT_TRUE(opened.file->append("{\"run\":1}\n").ok());
       EXPECT_EQ(old + "{\"run\":1}\n", folder.read("runs.jsonl"));
       // Reads go on at any offset, and end where the old bytes end.
       EXPECT_EQ(static_cast<std::int64_t>(old.size()), opened.file->size());
       while (const std::size_t got =
-                 opened.file->read_at(static_cast<std::int64_t>(read.size()),
-                                      buffer, sizeof buffer)) {
+                 opened.file
+                     ->read_at(static_cast<std::int64_t>(read.size()), buffer,
+                               sizeof buffer)
+                     .count) {
         read.append(buffer, buffer + got);
       }
       EXPECT_EQ(old, read);
-      EXPECT_TRUE(opened.file->append("{\"run\":2}\n"));
-      EXPECT_EQ("", opened.file->error());
+      EXPECT_EQ("", opened.file->append("{\"run\":2}\n").error);
     }
     EXPECT_EQ(old + "{\"run\":1}\n{\"run\":2}\n", folder.read("runs.jsonl"));
   }
@@ -280,7 +282,7 @@ TEST(WindowsPlatform, WhileTheHistoryIsOpenOthersMayReadItButNoRunWrites) {
         second.open_history_file(folder / "history.jsonl");
     EXPECT_FALSE(refused.file);
     EXPECT_EQ(messages::kReportInUse, refused.error);
-    EXPECT_TRUE(held->append("{\"run\":1}\n"));
+    EXPECT_TRUE(held->append("{\"run\":1}\n").ok());
   }
   EXPECT_TRUE(second.open_history_file(folder / "history.jsonl").file);
   EXPECT_EQ("{}\n{\"run\":1}\n", folder.read("HISTORY.JSONL"));
@@ -404,7 +406,7 @@ TEST(WindowsPlatform, NamesInUtf8ReachTheFileSystemAsTheirCharacters) {
       host.open_report_file(folder / "Bericht-\xC3\xBC-\xE2\x89\xA1.ans", {})
           .file;
   ASSERT_TRUE(report);
-  EXPECT_TRUE(report->close());
+  EXPECT_TRUE(report->close().ok());
   EXPECT_NE(
       INVALID_FILE_ATTRIBUTES,
       GetFileAttributesW(wide(folder, L"Bericht-\u00FC-\u2261.ans").c_str()));
@@ -637,8 +639,7 @@ TEST(WindowsPlatform, AFailingAppendOrSyncOfTheHistoryIsTakenBack) {
     const std::unique_ptr<HistoryFile> history =
         host.open_history_file(folder / "runs.jsonl").file;
     ASSERT_TRUE(history);
-    EXPECT_FALSE(history->append("{\"run\":2}\n"));
-    EXPECT_NE("", history->error());
+    EXPECT_NE("", history->append("{\"run\":2}\n").error);
     EXPECT_EQ(1, faults.seen());
     EXPECT_EQ("{\"run\":1}\n", folder.read("runs.jsonl"));
   }
@@ -676,7 +677,8 @@ TEST(WindowsPlatform, TheNewFileIsHiddenAndTheReportKeepsTheOldAttributes) {
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, while_written);
     EXPECT_NE(0u, while_written & FILE_ATTRIBUTE_HIDDEN);
     report->write("new\r\n");
-    ASSERT_TRUE(report->close()) << report->error();
+    const Done closed = report->close();
+    ASSERT_TRUE(closed.ok()) << closed.error;
     EXPECT_EQ("new\r\n", folder.read("STATS.ANS"));
     EXPECT_EQ(c.expected,
               GetFileAttributesW(wide(folder, L"STATS.ANS").c_str()) & kShown);

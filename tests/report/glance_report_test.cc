@@ -2,13 +2,17 @@
 // line for each point with its label, its bar and its count, and its scale,
 // in the board's colours; each bar's length is its count's share of 40 blocks
 // beside the highest count, rounded half up, and at least one block for a count
-// above 0.
+// above 0. With the history, what changed since the run before, in the same
+// colours.
 #include "report/glance_report.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +115,57 @@ TEST(ChartLines, ShowEachPointsLabelBarAndCountInTheirColours) {
       report_bytes("    ^1scale: 40 blocks = 3^0\n");
   EXPECT_EQ(report_notation(expected), report_notation(out.str()));
   EXPECT_EQ(expected, out.str());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+
+std::string since_lines(const std::optional<report::SincePrevious>& since) {
+  std::ostringstream out;
+  report::write_since_previous_lines(out, since);
+  return out.str();
+}
+
+TEST(SincePreviousLines, ShowTheUsersAddedAndTheCallsInTheBoardsColours) {
+  struct Case {
+    std::optional<report::SincePrevious> since;
+    std::string expected;  // in the report's notation
+  };
+  const Case cases[] = {
+      {report::SincePrevious{3, 25, "2026-12-21T04:30:00+01:00"},
+       "\n  ^3Since the previous run (2026-12-21 04:30 +01:00)^0\n"
+       "    ^1users added ^53^0\n"
+       "    ^1calls       ^525^0\n"},
+      {report::SincePrevious{-5, 0, "2026-12-21T03:30:00Z"},
+       "\n  ^3Since the previous run (2026-12-21 03:30 UTC)^0\n"
+       "    ^1users added ^5-5^0\n"
+       "    ^1calls       ^50^0\n"},
+      // A time the history's line does not give in the reports' form is
+      // left out, whatever bytes it holds.
+      {report::SincePrevious{1, 2,
+                             "2026-12-21 \x03"
+                             "9\x1b[2J"},
+       "\n  ^3Since the previous run^0\n"
+       "    ^1users added ^51^0\n"
+       "    ^1calls       ^52^0\n"},
+      {report::SincePrevious{kMost, kLeast, "2026-12-21T04:30:00Z"},
+       "\n  ^3Since the previous run (2026-12-21 04:30 UTC)^0\n"
+       "    ^1users added ^59223372036854775807^0\n"
+       "    ^1calls       ^5-9223372036854775808^0\n"},
+      {std::nullopt,
+       "\n  ^3Since the previous run^0\n"
+       "    ^1none: the history holds no run before this one^0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const std::string lines = since_lines(c.since);
+    EXPECT_EQ(c.expected, report_notation(lines));
+    EXPECT_EQ(report_bytes(c.expected), lines);
+  }
 }
 
 }  // namespace

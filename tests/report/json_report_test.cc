@@ -41,6 +41,34 @@ TEST(IsoLocalTime, ShowsTheLocalClockAndItsOffset) {
   }
 }
 
+TEST(ShownLocalTime, ShowsTheDateAndMinuteOfAnIsoTimeAndNothingElse) {
+  struct Case {
+    std::string iso_time;
+    std::optional<std::string> shown;
+  };
+  const Case cases[] = {
+      {"2026-12-22T04:30:07+01:00", "2026-12-22 04:30 +01:00"},
+      {"2026-12-22T23:59:59-05:30", "2026-12-22 23:59 -05:30"},
+      {"2026-12-22T05:30:00Z", "2026-12-22 05:30 UTC"},
+      // As a history's line edited by hand may give it.
+      {"2026-12-22", std::nullopt},
+      {"2026-12-22T04:30:07", std::nullopt},
+      {"2026-12-22T04:30:07+01", std::nullopt},
+      {"2026-12-22T04:30:07+01:00 ", std::nullopt},
+      {"2026-12-22T04:30:07*01:00", std::nullopt},
+      {"2026-12-22 04:30:07+01:00", std::nullopt},
+      {"2026-1a-22T04:30:07+01:00", std::nullopt},
+      {"2026-12-22T04:30:07z", std::nullopt},
+      {"2026-12-22T04:30:07+01:\x03", std::nullopt},
+      {"2026-12-22T04:30:07\x1b[2J", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iso_time);
+    EXPECT_EQ(c.shown, shown_local_time(c.iso_time));
+  }
+}
+
 std::string json_name(stats::Quantity quantity) {
   return stats::json_name(stats::row_of(quantity));
 }

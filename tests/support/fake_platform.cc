@@ -20,25 +20,23 @@ class FakeInputFile : public platform::InputFile {
         readable_(std::min(readable, bytes.size())),
         before_read_(std::move(before_read)) {}
 
-  std::size_t read(unsigned char* buffer, std::size_t size) override {
+  platform::Count read(unsigned char* buffer, std::size_t size) override {
     if (before_read_) {
       before_read_();
     }
     const std::size_t n = std::min({size, chunk_, readable_ - position_});
     if (n == 0 && readable_ < bytes_.size()) {
-      error_ = FakePlatform::kReadFailed;
+      return {0, FakePlatform::kReadFailed};
     }
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), n,
                 buffer);
     position_ += n;
-    return n;
+    return {n};
   }
 
   std::int64_t length() override {
     return fail_length_ ? -1 : static_cast<std::int64_t>(bytes_.size());
   }
-
-  std::string error() const override { return error_; }
 
  private:
   const Bytes& bytes_;
@@ -47,7 +45,6 @@ class FakeInputFile : public platform::InputFile {
   std::size_t readable_;
   std::function<void()> before_read_;
   std::size_t position_ = 0;
-  std::string error_;
 };
 
 class FakeReportFile : public platform::ReportFile {
@@ -56,10 +53,10 @@ class FakeReportFile : public platform::ReportFile {
       : owner_(owner), name_(std::move(name)) {}
 
   // Like the real files, the old report is replaced only by the first write.
-  void write(std::string_view bytes) override {
+  platform::Done write(std::string_view bytes) override {
     if (owner_.fail_report_write) {
-      error_ = FakePlatform::kWriteFailed;
-      return;
+      failure_.error = FakePlatform::kWriteFailed;
+      return failure_;
     }
     std::string& report = owner_.reports[name_];
     if (!written_) {
@@ -67,25 +64,24 @@ class FakeReportFile : public platform::ReportFile {
       written_ = true;
     }
     report.append(bytes);
+    return failure_;
   }
 
-  bool flush() override { return error_.empty(); }
+  platform::Done flush() override { return failure_; }
 
-  bool close() override {
+  platform::Done close() override {
     owner_.events.push_back("close-report");
-    if (owner_.fail_report_close && error_.empty()) {
-      error_ = FakePlatform::kWriteFailed;
+    if (owner_.fail_report_close && failure_.ok()) {
+      failure_.error = FakePlatform::kWriteFailed;
     }
-    return error_.empty();
+    return failure_;
   }
-
-  std::string error() const override { return error_; }
 
  private:
   FakePlatform& owner_;
   std::string name_;
   bool written_ = false;
-  std::string error_;
+  platform::Done failure_;
 };
 
 class FakeHistoryFile : public platform::HistoryFile {
@@ -97,44 +93,39 @@ class FakeHistoryFile : public platform::HistoryFile {
     return static_cast<std::int64_t>(held_.size());
   }
 
-  std::size_t read_at(std::int64_t offset, unsigned char* buffer,
-                      std::size_t size) override {
+  platform::Count read_at(std::int64_t offset, unsigned char* buffer,
+                          std::size_t size) override {
     const std::size_t from = static_cast<std::size_t>(offset);
     std::size_t end = held_.size();
     if (const auto& bad = owner_.history_unreadable) {
       if (from >= bad->first && from < bad->second) {
-        error_ = FakePlatform::kReadFailed;
-        return 0;
+        return {0, FakePlatform::kReadFailed};
       }
       if (from < bad->first) {
         end = std::min(end, bad->first);
       }
     }
     if (from >= end) {
-      return 0;
+      return {};
     }
     const std::size_t n = std::min(size, end - from);
     std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(from), n, buffer);
-    return n;
+    return {n};
   }
 
-  bool append(std::string_view bytes) override {
+  platform::Done append(std::string_view bytes) override {
     owner_.events.push_back("append-history " + name_);
     if (owner_.fail_history_append) {
-      error_ = FakePlatform::kWriteFailed;
-      return false;
+      return {FakePlatform::kWriteFailed};
     }
     owner_.histories[name_].append(bytes);
-    return true;
+    return {};
   }
-
-  std::string error() const override { return error_; }
 
  private:
   FakePlatform& owner_;
   std::string name_;
   std::string held_;  // what the history held when it was opened
-  std::string error_;
 };
 
 }  // namespace

@@ -116,13 +116,13 @@ class StringConsole : public platform::Console {
  public:
   explicit StringConsole(bool terminal = false) : terminal_(terminal) {}
   void write(std::string_view text) override { pending_.append(text); }
-  void flush() override {
+  platform::Done flush() override {
     text_ += pending_;
     pending_.clear();
     ++flushes_;
+    return {};
   }
   bool is_terminal() const override { return terminal_; }
-  std::string error() const override { return {}; }
 
   // Everything written, flushed or not.
   std::string text() const { return text_ + pending_; }
