@@ -33,10 +33,12 @@ told from noise when the interval lies above zero. Python standard library
 only.
 """
 import argparse
+import datetime
 import math
 import os
 import pty
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -332,9 +334,21 @@ def time_outputs(app, before, folder, rounds, null, env):
 HISTORY_LINES = [100, 10000, 100000]
 
 
+def nightly_lines(line, lines):
+    """`line`, a run's, `lines` times, a night apart, the last on the
+    night before its own: the history of a board that runs every night."""
+    match = re.search(rb'"generated_at":"(\d{4}-\d{2}-\d{2})', line)
+    day = datetime.date.fromisoformat(match.group(1).decode())
+    return b"".join(
+        line[:match.start(1)] +
+        (day - datetime.timedelta(days=lines - n)).isoformat().encode() +
+        line[match.end(1):] for n in range(lines))
+
+
 def make_histories(app, folder):
     """Writes HIST<lines>.JSN in folder for each of HISTORY_LINES: one line
-    the program writes there, repeated. Returns {lines: (name, size)}."""
+    the program writes there, a night apart (see nightly_lines). Returns
+    {lines: (name, size)}."""
     probe = os.path.join(folder, "PROBE.JSN")
     subprocess.run([app, "-q", "PROBE.ANS", "--history=PROBE.JSN"],
                    cwd=folder, check=True)
@@ -346,7 +360,7 @@ def make_histories(app, folder):
     for lines in HISTORY_LINES:
         name = f"HIST{lines}.JSN"
         with open(os.path.join(folder, name), "wb") as history:
-            history.write(line * lines)
+            history.write(nightly_lines(line, lines))
         histories[lines] = (name, len(line) * lines)
     return histories
 

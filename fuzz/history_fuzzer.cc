@@ -1,9 +1,10 @@
 // A history file as a sysop's editor or a crash may leave it: read whole, a
 // byte at a time and cut where the input's first byte says, the reader must
 // find the same runs and the same damaged lines, keep no more runs than the
-// page draws, and the page's charts of them must be drawn. Read from its end,
-// whole, a byte at a time and in those pieces, it must give the same runs,
-// and the damaged lines the lines it read give read whole.
+// page draws (those from 2026-01-02 on, and the one before), and the page's
+// charts of them must be drawn. Read from its end, whole, a byte at a time and
+// in those pieces, it must give the same runs, and the damaged lines the lines
+// it read give read whole.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,9 @@ namespace {
 
 using fuzz_support::require;
 
+// The first day drawn: a run dated 2026-01-01 is before it.
+const std::int64_t kFirstDay = report::first_day_shown("2026-04-01");
+
 struct Found {
   std::deque<report::HistoryEntry> entries;
   std::int64_t damaged;
@@ -26,7 +30,7 @@ struct Found {
 };
 
 Found read_in_pieces(std::string_view text, std::size_t piece) {
-  report::HistoryReader reader;
+  report::HistoryReader reader(kFirstDay);
   for (std::size_t at = 0; at < text.size(); at += piece) {
     reader.write(text.substr(at, piece));
   }
@@ -42,7 +46,7 @@ struct FoundFromEnd {
 };
 
 FoundFromEnd read_from_end(std::string_view text, std::size_t piece) {
-  report::HistoryTailReader reader;
+  report::HistoryTailReader reader(kFirstDay);
   std::size_t end = text.size();
   while (end > 0 && !reader.done()) {
     const std::size_t start = end > piece ? end - piece : 0;
@@ -93,9 +97,11 @@ void check_from_end(std::string_view text, const Found& whole,
             "the start reached, the same damaged lines");
     return;
   }
-  require(tail.found.entries.size() == report::kHistoryShown + 1,
+  require(tail.found.entries.size() == report::kMostRunsShown + 1 ||
+              report::run_day(tail.found.entries.front().generated_at)
+                      .value_or(kFirstDay) < kFirstDay,
           "stopped with the runs the page draws");
-  report::HistoryReader reader;
+  report::HistoryReader reader(kFirstDay);
   reader.write(text.substr(text.size() - tail.bytes_read));
   reader.finish();
   const std::int64_t first =
@@ -124,28 +130,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check_from_end(text, whole, text.size() + 1);
   check_from_end(text, whole, 1);
   check_from_end(text, whole, cut);
-  // Runs enough between two copies of the input that the read from the end
-  // stops before the start, within or after the first copy.
+  // A run before the first day drawn between two copies of the input, so
+  // that the read from the end stops before the start, within or after the
+  // first copy.
   std::string longer(text);
-  for (std::size_t run = 0; run < report::kHistoryShown - 2; ++run) {
-    longer +=
-        "{\"generated_at\":\"2026-01-01\",\"user_count\":1,"
-        "\"statistics\":{\"logons\":{\"total\":1}}}\n";
-  }
+  longer +=
+      "\n{\"generated_at\":\"2026-01-01\",\"user_count\":1,"
+      "\"statistics\":{\"logons\":{\"total\":1}}}\n";
   longer += text;
   const Found longer_whole = read_in_pieces(longer, longer.size() + 1);
   check_from_end(longer, longer_whole, longer.size() + 1);
   check_from_end(longer, longer_whole, cut);
-  require(whole.entries.size() <= report::kHistoryShown + 1,
+  require(whole.entries.size() <= report::kMostRunsShown + 1,
           "no more runs kept than the page draws");
   require(whole.ends_with_line_end == (text.empty() || text.back() == '\n'),
           "the end is told as it is");
   require((whole.damaged == 0) == (whole.first_damaged == 0),
           "a first damaged line only with damaged lines");
+  // This run last, as the run adds it.
+  std::deque<report::HistoryEntry> drawn = whole.entries;
+  drawn.push_back({"2026-04-01T04:30:00+00:00", 1, 1});
   std::string page;
-  for (const render::Chart& chart : report::history_charts(whole.entries)) {
+  for (const render::Chart& chart : report::history_charts(drawn)) {
     render::append_svg_chart(page, chart);
   }
-  require(whole.entries.empty() || !page.empty(), "runs draw a chart");
+  require(!page.empty(), "runs draw a chart");
   return 0;
 }

@@ -75,8 +75,8 @@ PastRuns told_past_runs(platform::HistoryFile& file, const std::string& name,
 // or its start is reached, telling of the damaged lines among those read in
 // one warning and of a failed read by its reason.
 PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
-                        Consoles& consoles) {
-  report::HistoryTailReader reader;
+                        std::int64_t first_day, Consoles& consoles) {
+  report::HistoryTailReader reader(first_day);
   std::vector<unsigned char> piece(static_cast<std::size_t>(kHistoryPieceSize));
   std::int64_t start = file.size();
   std::string read_error;
@@ -102,9 +102,10 @@ PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
 }
 
 PastRuns read_whole_history(platform::HistoryFile& file,
-                            const std::string& name, Consoles& consoles) {
+                            const std::string& name, std::int64_t first_day,
+                            Consoles& consoles) {
   std::string csv_rows;
-  report::HistoryReader reader([&csv_rows](std::string_view line) {
+  report::HistoryReader reader(first_day, [&csv_rows](std::string_view line) {
     csv_rows += report::csv_row(line).value_or("");
   });
   std::vector<unsigned char> piece(static_cast<std::size_t>(kHistoryPieceSize));

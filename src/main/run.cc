@@ -144,10 +144,12 @@ report::Findings findings_of(const RunFiles& files, const Scanned& scanned,
 PastRuns take_in_history(RunFiles& files, const Scanned& scanned,
                          const Options& options, report::Findings& found,
                          Consoles& consoles) {
-  PastRuns past =
-      takes_whole_history(files)
-          ? read_whole_history(*files.history, *options.history, consoles)
-          : read_past_runs(*files.history, *options.history, consoles);
+  const std::int64_t first_day = report::first_day_shown(found.generated_at);
+  PastRuns past = takes_whole_history(files)
+                      ? read_whole_history(*files.history, *options.history,
+                                           first_day, consoles)
+                      : read_past_runs(*files.history, *options.history,
+                                       first_day, consoles);
   past.entries.push_back({found.generated_at, scanned.user_count,
                           scanned.statistics[stats::Quantity::kLogons].sum});
   found.history_charts = report::history_charts(past.entries);

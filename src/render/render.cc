@@ -33,8 +33,12 @@ constexpr bool kEscapeByTable = !VAVUVEVE_PLAIN_HTML_TABLE;
 // needs no file, font or script beyond itself: the fonts named are the
 // usual local monospace ones, and "monospace" stands in when none is there.
 // A line is exactly as tall as the font's size, so that block and box
-// characters meet those of the lines above and below; a text wider than the
-// screen scrolls sideways rather than wrap.
+// characters meet those of the lines above and below. The font is 16 pixels,
+// or less on a screen too narrow for 80 columns of it: as an art viewer
+// shows a screen, the 80 columns fill the screen's width, with room to
+// spare for a font whose characters are up to 0.61 of their height wide
+// (DejaVu Sans Mono's are 0.602); a phone's browser is kept from enlarging
+// the text again. Only a text wider than 80 columns scrolls sideways.
 constexpr std::string_view kHtmlStart =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n"
@@ -52,7 +56,10 @@ constexpr std::string_view kHtmlMiddle =
     "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", Consolas,"
     " monospace; }\n"
     "pre { margin: 0; padding: 8px; background: #000000; color: #AAAAAA;\n"
-    "  font-family: inherit; font-size: 16px; line-height: 16px;\n"
+    "  --cell: min(16px, calc((100vw - 16px) / 48.8));\n"
+    "  font-family: inherit; font-size: var(--cell);"
+    " line-height: var(--cell);\n"
+    "  -webkit-text-size-adjust: none; text-size-adjust: none;\n"
     "  white-space: pre; overflow-x: auto; }\n"
     "p, footer { margin: 0; padding: 0 8px 8px; font-size: 12px;"
     " line-height: 16px; }\n";
@@ -60,7 +67,11 @@ constexpr std::string_view kHtmlMiddle =
 constexpr std::string_view kHtmlChartStyle =
     "figure { display: inline-block; vertical-align: top;"
     " margin: 0 8px 8px; }\n"
-    "figcaption { font-size: 12px; line-height: 16px; padding-bottom: 4px; }\n";
+    "figcaption { font-size: 12px; line-height: 16px; padding-bottom: 4px; }\n"
+    "figure table { display: block; max-width: 374px; font-size: 11px; }\n"
+    "figure tbody { display: grid; column-gap: 12px;\n"
+    "  grid-template-columns: repeat(auto-fill, minmax(var(--entry), 1fr)); }\n"
+    "figure tr { display: flex; justify-content: space-between; gap: 1ch; }\n";
 constexpr std::string_view kHtmlBodyStart =
     "</style>\n"
     "</head>\n"

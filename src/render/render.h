@@ -27,8 +27,9 @@ namespace render {
 //   where the style changes. A reset ("\x1b[0m") comes before every line
 //   end, and one ends a last line that has no line end.
 // - kHtml: a self-contained HTML5 page for phones and desktops alike: the
-//   text in a <pre> on black that scrolls sideways rather than wrap, its
-//   lines as tall as its characters, so that block and box characters join;
+//   text in a <pre> on black, its font scaled down on a screen too narrow
+//   for 80 columns of it, a wider text scrolling sideways rather than wrap;
+//   its lines as tall as its characters, so that block and box characters join;
 //   one <span> per run of one colour and background (a page does not
 //   blink); the frame's line under it, and the program's name and version
 //   in a footer. No script, and nothing loaded from elsewhere. Every text is

@@ -5,11 +5,14 @@
 // last runs.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bbs_builder.h"
+#include "dates/civil_date.h"
 #include "e2e/e2e_support.h"
 
 namespace e2e {
@@ -173,23 +176,64 @@ TEST(History, AnAdditionThatFailsLeavesTheReportsAndTheEarlierLines) {
 
 // 100 runs, the users growing by one a night and calling the night's number
 // of times: the page draws the last 90.
-TEST(History, ThePageDrawsTheLast90Runs) {
+// The UTC date `days` before the day of `now`, as a run's generated_at
+// starts.
+std::string date_before(std::time_t now, int days) {
+  const dates::CivilDate date =
+      dates::civil_from_days(static_cast<std::int64_t>(now) / 86400 - days);
+  const auto two_digits = [](int value) {
+    return std::string(1, static_cast<char>('0' + value / 10)) +
+           static_cast<char>('0' + value % 10);
+  };
+  return std::to_string(date.year) + '-' + two_digits(date.month) + '-' +
+         two_digits(date.day);
+}
+
+// A history of 100 runs, one a night, the last of them last night (UTC,
+// the run's zone), run n with n users and the logons added up
+// `logons(n)`; `after(n)` is put after run n's line.
+template <typename Logons, typename After>
+std::string nightly_history(std::time_t now, Logons logons, After after) {
+  std::string history;
+  for (int night = 1; night <= 100; ++night) {
+    const nlohmann::json line = {
+        {"generated_at", date_before(now, 101 - night) + "T04:30:00+00:00"},
+        {"user_count", night},
+        {"statistics", {{"logons", {{"total", logons(night)}}}}}};
+    history += line.dump() + "\n" + after(night);
+  }
+  return history;
+}
+
+// Runs the program with a history of nightly runs to last night; again
+// when the date turned over between making the history and the run.
+RunResult run_after_nights(
+    const TempDir& dir, const std::string& first,
+    const std::function<std::string(std::time_t)>& make) {
+  RunResult result;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::time_t now = std::time(nullptr);
+    dir.write("HIST.JSN", first + make(now));
+    result = run_app(
+        dir.path(), {"-q", "--format=html", "STATS.HTM", "--history=HIST.JSN"});
+    if (dir.read("STATS.HTM").find("Generated " + date_before(now, 0)) !=
+        std::string::npos) {
+      break;
+    }
+  }
+  return result;
+}
+
+// A board that runs every night: the page draws its last 89 runs and this
+// one, the 90 days up to this run's.
+TEST(History, ThePageDrawsTheRunsOfTheLast90Days) {
   TempDir dir;
   write_board(dir);
-  std::string history;
-  double logons = 0;
-  for (int night = 1; night <= 100; ++night) {
-    logons += night;
-    const nlohmann::json line = {
-        {"generated_at",
-         "2026-09-" + std::to_string(10 + night % 20) + "T04:30:00+00:00"},
-        {"user_count", night},
-        {"statistics", {{"logons", {{"total", logons}}}}}};
-    history += line.dump() + "\n";
-  }
-  dir.write("HIST.JSN", history);
-  const RunResult result = run_app(
-      dir.path(), {"-q", "--format=html", "STATS.HTM", "--history=HIST.JSN"});
+  const RunResult result = run_after_nights(dir, "", [](std::time_t now) {
+    return nightly_history(
+        now, [](int night) { return night * (night + 1) / 2.0; },
+        [](int) { return std::string(); });
+  });
   ASSERT_EQ(0, result.exit_status) << result.errors;
   const std::string page = dir.read("STATS.HTM");
   // Tonight's run has 1 user of 1 logon: the logons fell, so no calls.
@@ -206,6 +250,11 @@ TEST(History, ThePageDrawsTheLast90Runs) {
   const std::string points =
       users_svg.substr(polyline, users_svg.find('"', polyline + 8) - polyline);
   EXPECT_EQ(89, std::count(points.begin(), points.end(), ' '));  // 90 points
+  // The first drawn is run 12, 89 nights ago; its calls came from run 11.
+  const std::string first = date_before(std::time(nullptr), 89);
+  EXPECT_NE(std::string::npos,
+            page.find("<tr><td>" + first + " 04:30</td><td>12</td></tr>"))
+      << first;
 }
 
 // A long history is read from its end: a damaged line before the runs the
@@ -213,20 +262,14 @@ TEST(History, ThePageDrawsTheLast90Runs) {
 TEST(History, ALongHistoryIsReadFromItsEnd) {
   TempDir dir;
   write_board(dir);
-  std::string history = "my notes\n";
-  for (int night = 1; night <= 100; ++night) {
-    const nlohmann::json line = {
-        {"generated_at", "2026-09-10T04:30:00+00:00"},
-        {"user_count", night},
-        {"statistics", {{"logons", {{"total", night}}}}}};
-    history += line.dump() + "\n";
-    if (night == 97) {
-      history += "{\"edited\":\n";
-    }
-  }
-  dir.write("HIST.JSN", history);
-  const RunResult result = run_app(
-      dir.path(), {"-q", "--format=html", "STATS.HTM", "--history=HIST.JSN"});
+  const std::string notes = "my notes\n";
+  const RunResult result = run_after_nights(dir, notes, [](std::time_t now) {
+    return nightly_history(
+        now, [](int night) { return double{1} * night; },
+        [](int night) {
+          return std::string(night == 97 ? "{\"edited\":\n" : "");
+        });
+  });
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ(console_text("VAVUveve: HIST.JSN: skipped line 4 from the end, "
                          "which is damaged (not a run's line); remove or mend "
@@ -235,7 +278,7 @@ TEST(History, ALongHistoryIsReadFromItsEnd) {
   EXPECT_NE(std::string::npos,
             dir.read("STATS.HTM")
                 .find("<figcaption>Users: highest 100, latest 1</figcaption>"));
-  EXPECT_EQ(0u, dir.read("HIST.JSN").find(history));
+  EXPECT_EQ(0u, dir.read("HIST.JSN").find(notes));
 }
 
 // The csv form: a row per run of the history, damaged lines left out, a

@@ -7,8 +7,10 @@ CHECK is one of:
   ans    the sample report in the ans form (render_tool), in ansilove, with
          the default palette and another
   charts a board whose buckets are known: the page's charts in Chromium
-         (each bar's height read off a screenshot), the JSON's buckets and
-         the text form's block bars with --charts
+         (each bar's height read off a screenshot; at 1000 and 390 pixels
+         nothing cut nor scrolled, no label touching, the maxima seen, a
+         missed night's gap measured), the JSON's buckets and the text
+         form's block bars with --charts
   ansi   the sample report as ansi on standard output, on pyte's screen
   art    --view of ANSI art (colours, backgrounds, blink, reverse, the cursor
          moving on, other sequences, a wide line, a SAUCE record), from the
@@ -456,23 +458,38 @@ def glance_charts(now, users):
     ]
 
 
-# Three earlier runs (users, logons added up), then this run's users of 25
-# logons each.
-EARLIER_RUNS = [("2026-12-19", 5, 100), ("2026-12-20", 6, 130),
-                ("2026-12-21", 7, 150)]
+# Three earlier runs (nights before this run's, users, logons added up), the
+# night before last without a run, then this run's users of 25 logons each.
+EARLIER_RUNS = [(4, 5, 100), (3, 6, 130), (1, 7, 150)]
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+          "Oct", "Nov", "Dec"]
 
 
-def history_charts(today, users):
+def night_before(now, nights):
+    return time.strftime("%Y-%m-%d", time.gmtime(now - nights * 86400))
+
+
+def history_charts(now, today_label, users):
+    """The history's charts: a timeline of the five days from the first
+    earlier run to this one, marked at the first day and each Monday."""
     most = max([users] + [n for _, n, _ in EARLIER_RUNS])
-    calls = [[day, logons - EARLIER_RUNS[i][2]]
-             for i, (day, _, logons) in enumerate(EARLIER_RUNS[1:])]
-    calls.append([today, 25 * users - EARLIER_RUNS[-1][2]])
+    labels = [night_before(now, ago) + " 04:30" for ago, _, _ in EARLIER_RUNS]
+    calls = [[labels[i + 1], logons - EARLIER_RUNS[i][2]]
+             for i, (_, _, logons) in enumerate(EARLIER_RUNS[1:])]
+    calls.append([today_label, 25 * users - EARLIER_RUNS[-1][2]])
+    ticks = []
+    for day in range(5):
+        at = time.gmtime(now - (4 - day) * 86400)
+        if day == 0 or at.tm_wday == 0:
+            ticks.append("%d %s" % (at.tm_mday, MONTHS[at.tm_mon - 1]))
+    days = [4 - ago for ago, _, _ in EARLIER_RUNS] + [4]
     return [
         ["Users: highest %d, latest %d" % (most, users),
-         [[day, n] for day, n, _ in EARLIER_RUNS] + [[today, users]],
-         "line"],
+         [[label, n] for label, (_, n, _) in zip(labels, EARLIER_RUNS)] +
+         [[today_label, users]], "line", ticks, days],
         ["Calls per night: highest %d, latest %d"
-         % (max(c for _, c in calls), calls[-1][1]), calls, "history"],
+         % (max(c for _, c in calls), calls[-1][1]), calls, "timeline",
+         ticks, days[1:]],
     ]
 
 
@@ -497,9 +514,10 @@ def check_glance(board, scratch):
     write(os.path.join(board.folder, "DATA"), "USER.LST", b"".join(records))
     page = write(scratch, "glance.html", board.report("--format=html", "-"))
     history = b"".join(json.dumps({
-        "generated_at": day + "T04:30:00+00:00", "user_count": n,
+        "generated_at": night_before(now, ago) + "T04:30:00+00:00",
+        "user_count": n,
         "statistics": {"logons": {"total": logons}}}).encode() + b"\n"
-        for day, n, logons in EARLIER_RUNS)
+        for ago, n, logons in EARLIER_RUNS)
     write(board.folder, "HIST.JSN", history)
     history_page = write(scratch, "history.html", board.report(
         "--format=html", "--history=HIST.JSN", "-"))
@@ -519,20 +537,21 @@ def check_glance(board, scratch):
         history_schema = json.load(f)
     import jsonschema
     jsonschema.validate(json.loads(lines[3]), history_schema)
-    today = json.loads(lines[3])["generated_at"][:10]
+    at = json.loads(lines[3])["generated_at"]
     expected = write(scratch, "history.json", json.dumps(
-        charts + history_charts(today, len(users))).encode())
+        charts + history_charts(now, at[:10] + " " + at[11:16],
+                                len(users))).encode())
     checker("check_page_charts.py", history_page, expected)
     validate(document)
     if "since_previous_run" in document["at_a_glance"]:
         fail("without --history the JSON says nothing of the run before")
     check_glance_json(document["at_a_glance"], charts, len(users))
-    check_since_previous(board, history, len(users))
+    check_since_previous(board, history, len(users), now)
     check_chart_lines(board, text, charts)
     return True
 
 
-def check_since_previous(board, history, user_count):
+def check_since_previous(board, history, user_count, now):
     """--history: the users added and the calls since the run before, and
     null on a first run."""
     write(board.folder, "EARLIER.JSN", history)
@@ -541,7 +560,7 @@ def check_since_previous(board, history, user_count):
     validate(document)
     want = {"users_added": user_count - EARLIER_RUNS[-1][1],
             "calls": 25 * user_count - EARLIER_RUNS[-1][2],
-            "previous_run": EARLIER_RUNS[-1][0] + "T04:30:00+00:00"}
+            "previous_run": night_before(now, 1) + "T04:30:00+00:00"}
     if document["at_a_glance"]["since_previous_run"] != want:
         fail("since the run before: %s, not %s"
              % (document["at_a_glance"]["since_previous_run"], want))

@@ -20,9 +20,11 @@ it should draw under the text (check_page_charts.py reads them).
    character for character, read here with Python's cp437 codec, and after
    it the line under the text and the footer.
 3. In a window as narrow as a phone's, the <pre> keeps each line on one
-   line (white-space: pre) and scrolls sideways (overflow-x: auto), and its
-   lines are exactly as tall as its font is large.
-4. Chromium takes a screenshot of the page, and every run of one colour and
+   line (white-space: pre), scrolls sideways (overflow-x: auto) only a text
+   wider than 80 columns, and its lines are exactly as tall as its font is
+   large.
+4. Chromium takes a screenshot of the page (at least 1000 pixels wide, where
+   the font is not scaled down), and every run of one colour and
    background in the source is looked at where it shows, in its line's own
    band: a run with visible characters must be drawn in its colour (its
    most common ink, and on black its brightest pixels too), a run of spaces
@@ -55,6 +57,7 @@ from png_image import PngError, read_png  # noqa: E402
 CHROMIUM = "/usr/bin/chromium"
 SCALE = 2  # device pixels per CSS pixel: thick enough strokes to read
 PHONE_WIDTH = 360  # CSS pixels
+DESKTOP_WIDTH = 1000
 VGA_RGB = [
     (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00),
     (0x00, 0xAA, 0xAA), (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA),
@@ -302,6 +305,9 @@ def check_layout(profile, page, lines, work):
             raise Failure("%d CSS pixels wide, line %d breaks into %d"
                           % (PHONE_WIDTH, number + 1, box[4]))
     widest = max([0] + [len(line) for line in lines])
+    if widest <= 80 and found["scrolls"]:
+        raise Failure("%d columns scroll sideways at %d CSS pixels: the font "
+                      "should scale them to the screen" % (widest, PHONE_WIDTH))
     return widest, found["scrolls"]
 
 
@@ -367,7 +373,9 @@ def check_pixels(profile, page_path, page, lines, work):
               [[line, column, column + 1] for line, column in blocks] +
               [[line + 1, column, column + 1] for line, column in blocks])
     columns = max([1] + [len(line) for line in lines])
-    size = (columns * 11 + 64, len(lines) * 16 + 200)
+    # Wide enough for 80 columns of the page's full 16-pixel font, which a
+    # narrower window scales down.
+    size = (max(columns * 11 + 64, DESKTOP_WIDTH), len(lines) * 16 + 200)
     found = measure(profile, page, wanted, work, size)
     boxes = found["boxes"]
     shot = os.path.join(work, "page.png")
