@@ -55,12 +55,16 @@ WARM_UP_ROUNDS = 3
 # arguments where what it spares is at stake.
 REPORT_ARGS = ["STATS.ANS"]
 FAST_PATH_CASES = {
+    "ascii_words": ("report view", None,
+                    ["--view", "REPORT.BBS", "--format=text"]),
     "coded_text_loop": ("report view", None,
                         ["--view", "REPORT.BBS", "--format=text"]),
     "cp437_table": ("art view", None, ["--view", "ART.ANS", "--format=text"]),
     "date_text_digits": ("worst list", None, REPORT_ARGS),
     "first_logon_compare": ("realistic list", None, REPORT_ARGS),
     "first_logon_reuse": ("realistic list", None, REPORT_ARGS),
+    "gathered_text": ("report view", None,
+                      ["--view", "REPORT.BBS", "--format=text"]),
     "html_table": ("report view", None,
                    ["--view", "REPORT.BBS", "--format=html"]),
     "progress_count_up": ("realistic list", None, REPORT_ARGS),

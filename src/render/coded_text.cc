@@ -32,6 +32,13 @@ bool is_control_byte(char c) {
   return in_range(c, 0x00, 0x1F) || c == '\x7F';
 }
 
+// The control bytes that read_control_byte() drops: all but a colour code,
+// ESC, LF and TAB.
+bool is_dropped(char c) {
+  return is_control_byte(c) && c != kColourCode && c != kEscapeByte &&
+         c != '\n' && c != '\t';
+}
+
 bool is_intermediate(char c) {
   return in_range(c, 0x20, 0x2F);
 }
@@ -110,8 +117,8 @@ std::size_t CodedTextReader::read_next(std::string_view bytes) {
   const char c = bytes[0];
   switch (mode_) {
     case Mode::kText:
-      return path_ == ReadPath::kTightLoop ? read_text_tightly(bytes)
-                                           : read_text(bytes);
+      return path_ == ReadPath::kPlain ? read_text(bytes)
+                                       : read_text_tightly(bytes);
     case Mode::kAfterCode:
       return read_after_code(c);
     case Mode::kEscape:
@@ -146,16 +153,20 @@ std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t at = 0;
   while (at < size) {
-    const std::size_t start = at;
-    while (at < size && is_printable(bytes[at])) {
-      ++at;
-    }
-    if (at > start) {
-      sink_.add_text(style_, bytes.substr(start, at - start));
-      column_ += at - start;
-      if (at == size) {
-        break;
+    if (path_ == ReadPath::kTightLoopStyleless) {
+      at = gather_text(bytes, at);
+    } else {
+      const std::size_t start = at;
+      while (at < size && is_printable(bytes[at])) {
+        ++at;
       }
+      if (at > start) {
+        sink_.add_text(style_, bytes.substr(start, at - start));
+        column_ += at - start;
+      }
+    }
+    if (at == size) {
+      break;
     }
     const char c = bytes[at];
     const bool next_here = at + 1 < size;
@@ -177,6 +188,41 @@ std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
     }
     if (mode_ != Mode::kText) {
       break;
+    }
+  }
+  return at;
+}
+
+std::size_t CodedTextReader::gather_text(std::string_view bytes,
+                                         std::size_t at) {
+  const std::size_t size = bytes.size();
+  bool stopped = false;
+  while (at < size && !stopped) {
+    // Each byte read gathers one byte at most.
+    const std::size_t end = std::min(size, at + gathered_.size());
+    std::size_t length = 0;
+    while (at < end) {
+      const char c = bytes[at];
+      if (is_printable(c)) {
+        gathered_[length] = c;
+        ++length;
+        ++at;
+      } else if (c == kColourCode && at + 1 < size) {
+        if (is_digit(bytes[at + 1])) {
+          select_digit(bytes[at + 1]);
+          ++at;
+        }
+        ++at;
+      } else if (is_dropped(c)) {
+        ++at;
+      } else {
+        stopped = true;
+        break;
+      }
+    }
+    if (length > 0) {
+      sink_.add_text(style_, std::string_view(gathered_.data(), length));
+      column_ += length;
     }
   }
   return at;
