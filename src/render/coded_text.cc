@@ -196,8 +196,7 @@ std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
 std::size_t CodedTextReader::gather_text(std::string_view bytes,
                                          std::size_t at) {
   const std::size_t size = bytes.size();
-  bool stopped = false;
-  while (at < size && !stopped) {
+  for (;;) {
     // Each byte read gathers one byte at most.
     const std::size_t end = std::min(size, at + gathered_.size());
     std::size_t length = 0;
@@ -208,15 +207,11 @@ std::size_t CodedTextReader::gather_text(std::string_view bytes,
         ++length;
         ++at;
       } else if (c == kColourCode && at + 1 < size) {
-        if (is_digit(bytes[at + 1])) {
-          select_digit(bytes[at + 1]);
-          ++at;
-        }
-        ++at;
+        // The colour it selects is not followed.
+        at += is_digit(bytes[at + 1]) ? std::size_t{2} : std::size_t{1};
       } else if (is_dropped(c)) {
         ++at;
       } else {
-        stopped = true;
         break;
       }
     }
@@ -224,8 +219,11 @@ std::size_t CodedTextReader::gather_text(std::string_view bytes,
       sink_.add_text(style_, std::string_view(gathered_.data(), length));
       column_ += length;
     }
+    // Stopped at a byte, or at the end of `bytes`; else the room ran out.
+    if (at < end || at >= size) {
+      return at;
+    }
   }
-  return at;
 }
 
 std::size_t CodedTextReader::read_sequence(std::string_view bytes) {
@@ -347,7 +345,9 @@ void CodedTextReader::end_parameter() {
     first_parameter_ = number_;
     first_parameter_read_ = true;
   }
-  sequence_.add(number_);
+  if (follows_colours()) {
+    sequence_.add(number_);
+  }
   number_ = 0;
 }
 
@@ -356,6 +356,9 @@ void CodedTextReader::end_control_sequence(char final_byte) {
     return;
   }
   if (final_byte == 'm') {
+    if (!follows_colours()) {
+      return;
+    }
     colour_ = sequence_.state();
     style_ = colour_.style();
   } else if (final_byte == 'C' && column_ < kScreenColumns) {

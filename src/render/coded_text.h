@@ -71,9 +71,10 @@ class CodedTextSink {
 // find the same. ReadPath::kTightLoopStyleless is the tight loop for a sink
 // that does not look at the style: the text between line ends, tabs and
 // escape sequences comes in one stretch (up to kGatheredBytes at a time),
-// with the colour codes and dropped bytes inside it left out, in the style
-// of the moment at the stretch's end. Its text and line ends are the other
-// paths' text and line ends.
+// with the colour codes and dropped bytes inside it left out; the colours
+// that codes and SGR sequences select need not be followed, and mostly are
+// not, so that the style a stretch carries means nothing. Its text and line
+// ends are the other paths' text and line ends.
 enum class ReadPath { kTightLoop, kPlain, kTightLoopStyleless };
 
 // The path the program reads with. The tight loop spares the dispatch on the
@@ -148,7 +149,8 @@ class CodedTextReader {
   // the first byte that is neither text, a colour code with its digit nor a
   // dropped control byte (or a code that `bytes` ends with); returns where
   // that byte is, or the size of `bytes`.
-  std::size_t gather_text(std::string_view bytes, std::size_t at);
+  [[gnu::noinline]] std::size_t gather_text(std::string_view bytes,
+                                            std::size_t at);
   // Reads the escape sequence that `bytes` starts with, from after its ESC,
   // as far as it goes in `bytes`; returns how many bytes it took.
   std::size_t read_sequence(std::string_view bytes);
@@ -159,6 +161,11 @@ class CodedTextReader {
   std::size_t read_escape_intermediate(char c);
   std::size_t read_control_sequence(char c);
   std::size_t read_control_string(char c);
+  // False on the styleless path, which passes over the colours that codes
+  // in its stretches and SGR sequences select.
+  bool follows_colours() const {
+    return path_ != ReadPath::kTightLoopStyleless;
+  }
   // `digit` must be '0'-'9'.
   void select_digit(char digit);
   void start_control_sequence();
