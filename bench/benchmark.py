@@ -74,6 +74,7 @@ FAST_PATH_CASES = {
     "statistics_min_max": ("realistic list", None, REPORT_ARGS),
     "statistics_side_by_side": ("realistic list", None, REPORT_ARGS),
     "zone_file": ("worst list", DST_ZONE, REPORT_ARGS),
+    "zone_index": ("worst list", DST_ZONE, REPORT_ARGS),
 }
 
 # --view's inputs: this many bytes of reports as the program writes them
