@@ -117,8 +117,11 @@ std::size_t CodedTextReader::read_next(std::string_view bytes) {
   const char c = bytes[0];
   switch (mode_) {
     case Mode::kText:
-      return path_ == ReadPath::kPlain ? read_text(bytes)
-                                       : read_text_tightly(bytes);
+      if (path_ == ReadPath::kPlain) {
+        return read_text(bytes);
+      }
+      return path_ == ReadPath::kTightLoop ? read_text_tightly<false>(bytes)
+                                           : read_text_tightly<true>(bytes);
     case Mode::kAfterCode:
       return read_after_code(c);
     case Mode::kEscape:
@@ -149,11 +152,12 @@ std::size_t CodedTextReader::read_text(std::string_view bytes) {
   return taken;
 }
 
+template <bool kStyleless>
 std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t at = 0;
   while (at < size) {
-    if (path_ == ReadPath::kTightLoopStyleless) {
+    if (kStyleless) {
       at = gather_text(bytes, at);
     } else {
       const std::size_t start = at;

@@ -143,12 +143,17 @@ class CodedTextReader {
   std::size_t read_text(std::string_view bytes);
   // The tight loop: as read_text, and colour codes and escape sequences
   // that end inside `bytes` as well, until a byte leaves it in another mode
-  // or `bytes` ends.
-  std::size_t read_text_tightly(std::string_view bytes);
+  // or `bytes` ends; `kStyleless` on the styleless path. Each of the two is
+  // a function of its own, so that the optimiser inlines the reading of
+  // escape sequences into both (inlined where the mode is read, the two
+  // left it no room for that, and every form's ANSI art was the slower).
+  template <bool kStyleless>
+  [[gnu::noinline]] std::size_t read_text_tightly(std::string_view bytes);
   // On the styleless path: hands on the text of `bytes` from `at` on, up to
   // the first byte that is neither text, a colour code with its digit nor a
   // dropped control byte (or a code that `bytes` ends with); returns where
-  // that byte is, or the size of `bytes`.
+  // that byte is, or the size of `bytes`. Out of line too: inlined, it costs
+  // ANSI art more than it spares a report.
   [[gnu::noinline]] std::size_t gather_text(std::string_view bytes,
                                             std::size_t at);
   // Reads the escape sequence that `bytes` starts with, from after its ESC,
