@@ -57,12 +57,16 @@ WARM_UP_ROUNDS = 3
 # arguments where what it spares is at stake.
 REPORT_ARGS = ["STATS.ANS"]
 FAST_PATH_CASES = {
+    "ascii_words": ("report view", None,
+                    ["--view", "REPORT.BBS", "--format=text"]),
     "coded_text_loop": ("report view", None,
                         ["--view", "REPORT.BBS", "--format=text"]),
     "cp437_table": ("art view", None, ["--view", "ART.ANS", "--format=text"]),
     "date_text_digits": ("worst list", None, REPORT_ARGS),
     "first_logon_compare": ("realistic list", None, REPORT_ARGS),
     "first_logon_reuse": ("realistic list", None, REPORT_ARGS),
+    "gathered_text": ("report view", None,
+                      ["--view", "REPORT.BBS", "--format=text"]),
     "html_table": ("report view", None,
                    ["--view", "REPORT.BBS", "--format=html"]),
     "progress_count_up": ("realistic list", None, REPORT_ARGS),
@@ -72,6 +76,7 @@ FAST_PATH_CASES = {
     "statistics_min_max": ("realistic list", None, REPORT_ARGS),
     "statistics_side_by_side": ("realistic list", None, REPORT_ARGS),
     "zone_file": ("worst list", DST_ZONE, REPORT_ARGS),
+    "zone_index": ("worst list", DST_ZONE, REPORT_ARGS),
 }
 
 # --view's inputs: this many bytes of reports as the program writes them

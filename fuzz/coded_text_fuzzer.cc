@@ -322,13 +322,15 @@ void check_ans_form(std::string_view ans, std::string_view text_form) {
           "the record's rows are the text's");
 }
 
-// What the reader finds, written down: "{style}" where the style changes,
-// the text's bytes and "\n" for each line end. Where a stretch of text ends
-// and the next begins is not written: it depends on how the text was cut.
+// What the reader finds, written down: "{style}" where the style changes
+// (unless the style is left out), the text's bytes and "\n" for each line
+// end. Where a stretch of text ends and the next begins is not written: it
+// depends on how the text was cut.
 class Found : public render::CodedTextSink {
  public:
+  explicit Found(bool with_style) : with_style_(with_style) {}
   void add_text(const render::Style& style, std::string_view cp437) override {
-    if (!style_ || *style_ != style) {
+    if (with_style_ && (!style_ || *style_ != style)) {
       text += "{" + std::to_string(static_cast<int>(style.foreground)) + "," +
               std::to_string(static_cast<int>(style.background)) + "," +
               (style.blink ? "1" : "0") + "}";
@@ -341,11 +343,13 @@ class Found : public render::CodedTextSink {
   std::string text;
 
  private:
+  bool with_style_;
   std::optional<render::Style> style_;
 };
 
-std::string found_by(render::ReadPath path, const Input& input) {
-  Found found;
+std::string found_by(render::ReadPath path, const Input& input,
+                     bool with_style = true) {
+  Found found(with_style);
   render::CodedTextReader reader(input.palette, found, path);
   std::size_t from = 0;
   for (const std::size_t cut : input.cuts) {
@@ -368,6 +372,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(found_by(render::ReadPath::kTightLoop, *input) ==
               found_by(render::ReadPath::kPlain, *input),
           "the reader's tight loop finds what its plain path finds");
+  require(found_by(render::ReadPath::kTightLoopStyleless, *input, false) ==
+              found_by(render::ReadPath::kPlain, *input, false),
+          "the reader's styleless path finds the text its plain path finds");
   const std::vector<std::size_t> bytes = every_byte(input->text.size());
   for (const render::Form form :
        {render::Form::kBbs, render::Form::kAnsi, render::Form::kHtml,

@@ -35,6 +35,29 @@ char* spell(char* out, std::string_view text, const SpellingTable<N>& table) {
   return out;
 }
 
+// As spell(), for a table that spells each ASCII byte (below 0x80) as that
+// byte alone: eight bytes that are all ASCII are copied as one word. Each
+// word that holds another byte is spelt byte by byte, as the rest at the end.
+template <std::size_t N>
+char* spell_ascii_by_words(char* out, std::string_view text,
+                           const SpellingTable<N>& table) {
+  constexpr std::size_t kWordBytes = 8;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (text.size() >= kWordBytes) {
+    // Which byte of the word is which does not matter to the test.
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data(), kWordBytes);
+    if ((word & kHighBits) == 0) {
+      std::memcpy(out, text.data(), kWordBytes);
+      out += kWordBytes;
+    } else {
+      out = spell(out, text.substr(0, kWordBytes), table);
+    }
+    text.remove_prefix(kWordBytes);
+  }
+  return spell(out, text, table);
+}
+
 // Appends each byte of `text` as `table` spells it, spelt a buffer at a
 // time.
 template <std::size_t N>

@@ -36,6 +36,19 @@ constexpr std::int64_t kFirstInstant = kFirstDay * kSecondsPerDay;
 constexpr std::int64_t kTableEndDay = days_from_civil(2101, 1, 1);
 constexpr std::int64_t kLastInstant = (kLastDay + 1) * kSecondsPerDay - 1;
 
+// The index of transitions (ZoneRules::first_after_) covers the instants
+// from 1900 (or the first transition) to the table's end in stretches of
+// 2^21 seconds (some 24 days), shorter than any zone's time between two
+// changes but for a few: a step or two from the stretch's first.
+constexpr std::int64_t kIndexFirstInstant =
+    days_from_civil(1900, 1, 1) * kSecondsPerDay;
+constexpr std::int64_t kIndexEnd = kTableEndDay * kSecondsPerDay;
+constexpr int kIndexShift = 21;
+
+// Built with VAVUVEVE_PLAIN_ZONE_INDEX, each offset is a binary search of
+// the transitions (see ZoneRules::first_after_).
+constexpr bool kUseIndex = !VAVUVEVE_PLAIN_ZONE_INDEX;
+
 std::uint32_t load_u32be(const unsigned char* p) {
   // Widen first: a byte >= 0x80 shifted left by 24 as int overflows.
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
@@ -258,6 +271,7 @@ std::optional<ZoneRules> read_zone_file(const unsigned char* bytes,
     return std::nullopt;  // a rule from a time the reader does not reckon
   }
   rules.table_footer();
+  rules.index_transitions();
   return rules;
 }
 
@@ -291,12 +305,45 @@ void ZoneRules::table_footer() {
   }
 }
 
+void ZoneRules::index_transitions() {
+  if (!kUseIndex || transitions_.empty()) {
+    return;
+  }
+  index_from_ = std::max(transitions_.front(), kIndexFirstInstant);
+  if (index_from_ >= kIndexEnd) {
+    return;
+  }
+  const std::int64_t stretches = ((kIndexEnd - index_from_) >> kIndexShift) + 1;
+  first_after_.reserve(static_cast<std::size_t>(stretches));
+  auto after = transitions_.begin();
+  for (std::int64_t k = 0; k < stretches; ++k) {
+    const std::int64_t start = index_from_ + (k << kIndexShift);
+    after = std::upper_bound(after, transitions_.end(), start);
+    first_after_.push_back(
+        static_cast<std::uint32_t>(after - transitions_.begin()));
+  }
+}
+
+std::int64_t ZoneRules::indexed_offset_at(std::int64_t instant) const {
+  std::size_t after = first_after_[static_cast<std::size_t>(
+      (instant - index_from_) >> kIndexShift)];
+  while (after < transitions_.size() && transitions_[after] <= instant) {
+    ++after;
+  }
+  // After the first transition: at least one lies at or before `instant`.
+  return offsets_[after - 1];
+}
+
 std::int64_t ZoneRules::offset_at(std::int64_t instant) const {
   if (transitions_.empty() || instant < transitions_.front()) {
     return initial_offset_;
   }
   if (footer_ && instant >= footer_from_) {
     return footer_->utc_offset_at(instant);
+  }
+  // The index is empty when built plain (benchmark case zone_index).
+  if (!first_after_.empty() && instant >= index_from_ && instant < kIndexEnd) {
+    return indexed_offset_at(instant);
   }
   const auto after =
       std::upper_bound(transitions_.begin(), transitions_.end(), instant);

@@ -46,7 +46,12 @@ class ZoneRules {
   // Lists the footer's changes up to the table's end as transitions, so
   // that the dates of two-digit years are a binary search away.
   void table_footer();
+  // Fills first_after_ from the transitions.
+  void index_transitions();
   std::int64_t offset_at(std::int64_t instant) const;
+  // offset_at() of an instant in [index_from_, kIndexEnd) before
+  // footer_from_, from the index.
+  std::int64_t indexed_offset_at(std::int64_t instant) const;
   void table_midnights(std::int64_t from, std::int64_t to,
                        Midnights& midnights) const;
   void rule_midnights(std::int64_t from, std::int64_t to,
@@ -58,6 +63,11 @@ class ZoneRules {
   // From footer_from_ on, when the file gives a rule and a transition.
   std::optional<TzRule> footer_;
   std::int64_t footer_from_ = 0;
+  // For each stretch of 2^kIndexShift seconds from index_from_ on, the
+  // index in transitions_ of the first transition after its start: an
+  // instant's offset is then a step or two from there, not a binary search.
+  std::vector<std::uint32_t> first_after_;
+  std::int64_t index_from_ = 0;
 };
 
 // The rules of a zone file's bytes, or nothing when they are not a whole

@@ -32,6 +32,13 @@ bool is_control_byte(char c) {
   return in_range(c, 0x00, 0x1F) || c == '\x7F';
 }
 
+// The control bytes that read_control_byte() drops: all but a colour code,
+// ESC, LF and TAB.
+bool is_dropped(char c) {
+  return is_control_byte(c) && c != kColourCode && c != kEscapeByte &&
+         c != '\n' && c != '\t';
+}
+
 bool is_intermediate(char c) {
   return in_range(c, 0x20, 0x2F);
 }
@@ -110,8 +117,11 @@ std::size_t CodedTextReader::read_next(std::string_view bytes) {
   const char c = bytes[0];
   switch (mode_) {
     case Mode::kText:
-      return path_ == ReadPath::kTightLoop ? read_text_tightly(bytes)
-                                           : read_text(bytes);
+      if (path_ == ReadPath::kPlain) {
+        return read_text(bytes);
+      }
+      return path_ == ReadPath::kTightLoop ? read_text_tightly<false>(bytes)
+                                           : read_text_tightly<true>(bytes);
     case Mode::kAfterCode:
       return read_after_code(c);
     case Mode::kEscape:
@@ -142,20 +152,25 @@ std::size_t CodedTextReader::read_text(std::string_view bytes) {
   return taken;
 }
 
+template <bool kStyleless>
 std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t at = 0;
   while (at < size) {
-    const std::size_t start = at;
-    while (at < size && is_printable(bytes[at])) {
-      ++at;
-    }
-    if (at > start) {
-      sink_.add_text(style_, bytes.substr(start, at - start));
-      column_ += at - start;
-      if (at == size) {
-        break;
+    if (kStyleless) {
+      at = gather_text(bytes, at);
+    } else {
+      const std::size_t start = at;
+      while (at < size && is_printable(bytes[at])) {
+        ++at;
       }
+      if (at > start) {
+        sink_.add_text(style_, bytes.substr(start, at - start));
+        column_ += at - start;
+      }
+    }
+    if (at == size) {
+      break;
     }
     const char c = bytes[at];
     const bool next_here = at + 1 < size;
@@ -180,6 +195,39 @@ std::size_t CodedTextReader::read_text_tightly(std::string_view bytes) {
     }
   }
   return at;
+}
+
+std::size_t CodedTextReader::gather_text(std::string_view bytes,
+                                         std::size_t at) {
+  const std::size_t size = bytes.size();
+  for (;;) {
+    // Each byte read gathers one byte at most.
+    const std::size_t end = std::min(size, at + gathered_.size());
+    std::size_t length = 0;
+    while (at < end) {
+      const char c = bytes[at];
+      if (is_printable(c)) {
+        gathered_[length] = c;
+        ++length;
+        ++at;
+      } else if (c == kColourCode && at + 1 < size) {
+        // The colour it selects is not followed.
+        at += is_digit(bytes[at + 1]) ? std::size_t{2} : std::size_t{1};
+      } else if (is_dropped(c)) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    if (length > 0) {
+      sink_.add_text(style_, std::string_view(gathered_.data(), length));
+      column_ += length;
+    }
+    // Stopped at a byte, or at the end of `bytes`; else the room ran out.
+    if (at < end || at >= size) {
+      return at;
+    }
+  }
 }
 
 std::size_t CodedTextReader::read_sequence(std::string_view bytes) {
@@ -301,7 +349,9 @@ void CodedTextReader::end_parameter() {
     first_parameter_ = number_;
     first_parameter_read_ = true;
   }
-  sequence_.add(number_);
+  if (follows_colours()) {
+    sequence_.add(number_);
+  }
   number_ = 0;
 }
 
@@ -310,6 +360,9 @@ void CodedTextReader::end_control_sequence(char final_byte) {
     return;
   }
   if (final_byte == 'm') {
+    if (!follows_colours()) {
+      return;
+    }
     colour_ = sequence_.state();
     style_ = colour_.style();
   } else if (final_byte == 'C' && column_ < kScreenColumns) {

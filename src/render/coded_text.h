@@ -6,6 +6,7 @@
 // could drive a terminal, and line ends.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -67,14 +68,33 @@ class CodedTextSink {
 // The reader takes text, colour codes, line ends and whole escape sequences
 // in one loop (ReadPath::kTightLoop) and falls back on reading a byte at a
 // time in its mode for the rest; ReadPath::kPlain reads every byte so. Both
-// find the same.
-enum class ReadPath { kTightLoop, kPlain };
+// find the same. ReadPath::kTightLoopStyleless is the tight loop for a sink
+// that does not look at the style: the text between line ends, tabs and
+// escape sequences comes in one stretch (up to kGatheredBytes at a time),
+// with the colour codes and dropped bytes inside it left out; the colours
+// that codes and SGR sequences select need not be followed, and mostly are
+// not, so that the style a stretch carries means nothing. Its text and line
+// ends are the other paths' text and line ends.
+enum class ReadPath { kTightLoop, kPlain, kTightLoopStyleless };
 
 // The path the program reads with. The tight loop spares the dispatch on the
 // mode at every code and sequence (benchmark case coded_text_loop); built
 // with VAVUVEVE_PLAIN_CODED_TEXT_LOOP, the program reads plainly.
 inline constexpr ReadPath kProgramReadPath =
     VAVUVEVE_PLAIN_CODED_TEXT_LOOP ? ReadPath::kPlain : ReadPath::kTightLoop;
+
+// The path the program reads with for a sink that does not look at the
+// style. A stretch of text for each run of text and codes, rather than one
+// for each colour, spares the sink its work for each stretch (benchmark case
+// gathered_text); built with VAVUVEVE_PLAIN_GATHERED_TEXT, such a sink is
+// read as any other.
+inline constexpr ReadPath kProgramStylelessReadPath =
+    VAVUVEVE_PLAIN_GATHERED_TEXT || VAVUVEVE_PLAIN_CODED_TEXT_LOOP
+        ? kProgramReadPath
+        : ReadPath::kTightLoopStyleless;
+
+// At most this many bytes of text in one stretch on the styleless path.
+inline constexpr std::size_t kGatheredBytes = 4096;
 
 class CodedTextReader {
  public:
@@ -123,8 +143,19 @@ class CodedTextReader {
   std::size_t read_text(std::string_view bytes);
   // The tight loop: as read_text, and colour codes and escape sequences
   // that end inside `bytes` as well, until a byte leaves it in another mode
-  // or `bytes` ends.
-  std::size_t read_text_tightly(std::string_view bytes);
+  // or `bytes` ends; `kStyleless` on the styleless path. Each of the two is
+  // a function of its own, so that the optimiser inlines the reading of
+  // escape sequences into both (inlined where the mode is read, the two
+  // left it no room for that, and every form's ANSI art was the slower).
+  template <bool kStyleless>
+  [[gnu::noinline]] std::size_t read_text_tightly(std::string_view bytes);
+  // On the styleless path: hands on the text of `bytes` from `at` on, up to
+  // the first byte that is neither text, a colour code with its digit nor a
+  // dropped control byte (or a code that `bytes` ends with); returns where
+  // that byte is, or the size of `bytes`. Out of line too: inlined, it costs
+  // ANSI art more than it spares a report.
+  [[gnu::noinline]] std::size_t gather_text(std::string_view bytes,
+                                            std::size_t at);
   // Reads the escape sequence that `bytes` starts with, from after its ESC,
   // as far as it goes in `bytes`; returns how many bytes it took.
   std::size_t read_sequence(std::string_view bytes);
@@ -135,6 +166,11 @@ class CodedTextReader {
   std::size_t read_escape_intermediate(char c);
   std::size_t read_control_sequence(char c);
   std::size_t read_control_string(char c);
+  // False on the styleless path, which passes over the colours that codes
+  // in its stretches and SGR sequences select.
+  bool follows_colours() const {
+    return path_ != ReadPath::kTightLoopStyleless;
+  }
   // `digit` must be '0'-'9'.
   void select_digit(char digit);
   void start_control_sequence();
@@ -162,6 +198,8 @@ class CodedTextReader {
   bool holding_ = false;
 
   ReadPath path_;
+  // The text being gathered on the styleless path.
+  std::array<char, kGatheredBytes> gathered_;
 };
 
 }  // namespace render

@@ -134,7 +134,12 @@ class FormOutput {
       charset::append_cp437_text_as_utf8(text_, cp437);
       return;
     }
-    append_spelled(cp437, charset::cp437_utf8_table());
+    const charset::SpellingTable<4>& table = charset::cp437_utf8_table();
+    char* const start = room(cp437.size() * 4);
+    char* const end = kAsciiByWords
+                          ? charset::spell_ascii_by_words(start, cp437, table)
+                          : charset::spell(start, cp437, table);
+    used_ += static_cast<std::size_t>(end - start);
   }
 
   // Each byte of `text` as `table` spells it.
@@ -152,6 +157,10 @@ class FormOutput {
 
  private:
   static constexpr bool kPutDirectly = !VAVUVEVE_PLAIN_CP437_TABLE;
+  // ASCII, CP437's first half, is its own UTF-8: eight bytes of it copied at
+  // once spare a look at the table for each (benchmark case ascii_words).
+  // Built with VAVUVEVE_PLAIN_ASCII_WORDS, each byte is looked up.
+  static constexpr bool kAsciiByWords = !VAVUVEVE_PLAIN_ASCII_WORDS;
 
   // Where `bytes` more go; the string's length grows by half at least.
   char* room(std::size_t bytes) {
@@ -168,8 +177,9 @@ class FormOutput {
 // A form made from what the coded text's reader finds.
 class RenderedForm : public FormWriter, protected CodedTextSink {
  public:
-  RenderedForm(const Palette& palette, std::string& out)
-      : out_(out), output_(out), reader_(palette, *this) {}
+  RenderedForm(const Palette& palette, std::string& out,
+               ReadPath path = kProgramReadPath)
+      : out_(out), output_(out), reader_(palette, *this, path) {}
   void write(std::string_view coded) final {
     output_.open();
     reader_.read(coded);
@@ -195,9 +205,11 @@ class RenderedForm : public FormWriter, protected CodedTextSink {
   CodedTextReader reader_;
 };
 
+// The one form that shows no style.
 class TextForm : public RenderedForm {
  public:
-  using RenderedForm::RenderedForm;
+  TextForm(const Palette& palette, std::string& out)
+      : RenderedForm(palette, out, kProgramStylelessReadPath) {}
 
  private:
   void add_text(const Style&, std::string_view cp437) override {

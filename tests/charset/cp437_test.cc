@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
+#include "charset/byte_spelling.h"
 #include "charset/utf8.h"
 
 #ifndef _WIN32
@@ -188,6 +190,58 @@ TEST(Cp437, TheTableGivesWhatThePlainPathGives) {
   std::string spelt;
   charset::append_cp437_text_as_utf8_by_table(spelt, "a\xDB\x9E\x01");
   EXPECT_EQ("a\u2588\u20A7\x01", spelt);
+}
+
+// A text of `length` ASCII letters with `high` (a byte of 0x80 or more, or
+// none when 0) at `at`.
+std::string letters_with(std::size_t length, std::size_t at,
+                         unsigned char high) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    text += static_cast<char>('a' + i % 26);
+  }
+  if (high != 0 && at < length) {
+    text[at] = static_cast<char>(high);
+  }
+  return text;
+}
+
+// `text` spelt through the CP437 table by `spelling`, in a buffer with room
+// for four bytes a byte, and nothing else changed in it.
+template <typename Spelling>
+std::string spelt_by(Spelling spelling, std::string_view text) {
+  std::string buffer(text.size() * 4 + 8, '#');
+  char* const end = spelling(buffer.data(), text, charset::cp437_utf8_table());
+  EXPECT_EQ(std::string(8, '#'), buffer.substr(buffer.size() - 8));
+  return buffer.substr(0, static_cast<std::size_t>(end - buffer.data()));
+}
+
+TEST(Cp437, AsciiCopiedByWordsIsWhatTheTableSpells) {
+  const auto by_bytes = [](char* out, std::string_view text,
+                           const charset::SpellingTable<4>& table) {
+    return charset::spell(out, text, table);
+  };
+  const auto by_words = [](char* out, std::string_view text,
+                           const charset::SpellingTable<4>& table) {
+    return charset::spell_ascii_by_words(out, text, table);
+  };
+  // Every length around a word's, with no high byte and with one at each
+  // place: first, last and middle bytes of a word, and in the rest after
+  // the last whole word.
+  for (std::size_t length = 0; length <= 26; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const int high : {0x00, 0x80, 0xDB, 0xFF}) {
+        const std::string text =
+            letters_with(length, at, static_cast<unsigned char>(high));
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_EQ(spelt_by(by_bytes, text), spelt_by(by_words, text));
+      }
+    }
+  }
+  const std::string every = every_byte_twice();
+  EXPECT_EQ(spelt_by(by_bytes, every), spelt_by(by_words, every));
+  EXPECT_EQ("System \u2261 Board\x01 \u2588\u2588 ok",
+            spelt_by(by_words, "System \xF0 Board\x01 \xDB\xDB ok"));
 }
 
 }  // namespace

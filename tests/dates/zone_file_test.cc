@@ -215,6 +215,75 @@ TEST(ReadZoneFile, TakesTheFirstStandardTypeBeforeTheFirstTransition) {
   expect_offsets(*all_daylight, {{kSummer2000 - 1, 7200}});
 }
 
+// The offset at `instant` by a walk through the sketch's transitions (in
+// rising order): the type of the last at or before it, or the first type
+// before them all (standard time in the sketch below).
+std::int64_t walked_offset(const Sketch& sketch, std::int64_t instant) {
+  std::int64_t offset = sketch.types[0].offset;
+  for (const Transition& t : sketch.transitions) {
+    if (t.instant > instant) {
+      break;
+    }
+    offset = sketch.types[t.type].offset;
+  }
+  return offset;
+}
+
+// Transitions from before 1900 to after 2101, some days apart and some
+// years, one on the first second of 1900 plus five stretches of 2^21
+// seconds, and the instants at and about each of them, every few hours
+// through the close ones, and the first and last of each stretch of the
+// years between. No footer: after the last transition its type holds.
+TEST(ReadZoneFile, EachInstantHasTheOffsetOfTheLastTransitionBeforeIt) {
+  constexpr std::int64_t k1900 = -2208988800;  // 1900-01-01 00:00 UTC
+  constexpr std::int64_t kStretch = std::int64_t{1} << 21;
+  constexpr std::int64_t kDay = 86400;
+  Sketch sketch;
+  sketch.types = {{3600, false}, {7200, true}, {10800, true}, {-1800, false}};
+  sketch.transitions = {
+      {-2500000000, 3},               // 1890
+      {k1900 + 5 * kStretch, 1},      // on a stretch's first second
+      {k1900 + 5 * kStretch + 1, 2},  // and the next
+      {kSummer2000 - 3 * kDay, 3},    // three days apart
+      {kSummer2000, 1},
+      {kSummer2000 + kDay, 2},
+      {kWinter2000, 0},
+      {kSummer2040, 1},
+      {4133980799, 2},  // 2100-12-31 23:59:59
+      {4133980800, 0},  // 2101-01-01
+      {4147027200, 3},  // 2101-06-01
+  };
+  const std::optional<ZoneRules> rules = read(zone_file(sketch));
+  ASSERT_TRUE(rules.has_value());
+  std::vector<std::int64_t> instants = {-3000000000, k1900 - 1, k1900,
+                                        5000000000};
+  for (const Transition& t : sketch.transitions) {
+    for (std::int64_t at = t.instant - 2 * kDay; at <= t.instant + 2 * kDay;
+         at += 3 * 3600) {
+      instants.push_back(at);
+    }
+    for (const std::int64_t at : {t.instant - 1, t.instant, t.instant + 1}) {
+      instants.push_back(at);
+    }
+  }
+  for (std::int64_t start = k1900; start < 4133980800; start += 97 * kStretch) {
+    instants.push_back(start);
+    instants.push_back(start + kStretch - 1);
+  }
+  for (const std::int64_t instant : instants) {
+    SCOPED_TRACE(instant);
+    EXPECT_EQ(walked_offset(sketch, instant), rules->utc_offset_at(instant));
+  }
+  // A few spelt out.
+  expect_offsets(*rules, {{k1900 + 5 * kStretch - 1, -1800},
+                          {k1900 + 5 * kStretch, 7200},
+                          {k1900 + 5 * kStretch + 1, 10800},
+                          {kSummer2000 - 1, -1800},
+                          {kSummer2000 + kDay, 10800},
+                          {4133980800, 3600},
+                          {4147027200, -1800}});
+}
+
 // Clocks at -03:00 go on to 01:00 at midnight of 2000-10-08 (03:00 UTC), so
 // that day has no midnight; they go back from 01:00 to midnight on
 // 2001-02-18 (03:00 UTC), which so has two. Both are the C library's to

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -469,8 +470,10 @@ std::string notation_by(render::ReadPath path, std::string_view bytes,
   return found.text;
 }
 
-TEST(ReadCodedText, TheTightLoopFindsWhatThePlainPathFinds) {
-  const std::string texts[] = {
+// Texts where the reader's paths could part: codes, line ends, escape
+// sequences of every kind, whole and broken, and bytes dropped.
+std::vector<std::string> texts_for_paths() {
+  return {
       // A report's lines: codes, CR LF, spaces, a tab, CP437.
       "\x03"
       "3System \x03"
@@ -497,6 +500,10 @@ TEST(ReadCodedText, TheTightLoopFindsWhatThePlainPathFinds) {
       "a\x1A\x03"
       "2b\r\n",
   };
+}
+
+TEST(ReadCodedText, TheTightLoopFindsWhatThePlainPathFinds) {
+  const std::vector<std::string> texts = texts_for_paths();
   for (const std::string& text : texts) {
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
       SCOPED_TRACE(::testing::PrintToString(text) + " cut at " +
@@ -509,6 +516,92 @@ TEST(ReadCodedText, TheTightLoopFindsWhatThePlainPathFinds) {
   EXPECT_EQ(
       "{3}System {6}\u2261{4} Board\n\n{4}        {1}Age: {2}14{0}/{5}44\n",
       notation_by(render::ReadPath::kTightLoop, texts[0], texts[0].size()));
+}
+
+// The stretches of text a sink is given, each in [], and its line ends, with
+// no word of their style.
+class Stretches : public CodedTextSink {
+ public:
+  void add_text(const Style&, std::string_view cp437) override {
+    EXPECT_FALSE(cp437.empty());
+    EXPECT_LE(cp437.size(), render::kGatheredBytes);
+    text += "[";
+    text += cp437;
+    text += "]";
+  }
+  void end_line() override { text += "\n"; }
+
+  std::string text;
+};
+
+// The stretches found by `path` in `bytes`, a piece at a time, cut where
+// `cuts` (in order) say.
+std::string stretches_by(render::ReadPath path, std::string_view bytes,
+                         const std::vector<std::size_t>& cuts) {
+  Stretches found;
+  CodedTextReader reader(kNumberPalette, found, path);
+  std::size_t from = 0;
+  for (const std::size_t cut : cuts) {
+    reader.read(bytes.substr(from, cut - from));
+    from = cut;
+  }
+  reader.read(bytes.substr(from));
+  reader.finish();
+  return found.text;
+}
+
+// What the stretches hold, without where one ends and the next begins.
+std::string joined(std::string stretches) {
+  stretches.erase(std::remove_if(stretches.begin(), stretches.end(),
+                                 [](char c) { return c == '[' || c == ']'; }),
+                  stretches.end());
+  return stretches;
+}
+
+TEST(ReadCodedText, TheStylelessPathFindsThePlainPathsTextAndLineEnds) {
+  std::vector<std::string> texts = texts_for_paths();
+  // Longer than a gathered stretch: letters and codes, a line end, more.
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) {
+    long_text += "ab\x03";
+    long_text += static_cast<char>('0' + i % 10);
+  }
+  long_text += "\r\n" + long_text;
+  texts.push_back(long_text);
+  for (const std::string& text : texts) {
+    for (std::size_t cut = 0; cut <= text.size(); cut += 1 + cut / 64) {
+      SCOPED_TRACE(::testing::PrintToString(text.substr(0, 80)) + " cut at " +
+                   std::to_string(cut));
+      EXPECT_EQ(joined(stretches_by(render::ReadPath::kPlain, text, {cut})),
+                joined(stretches_by(render::ReadPath::kTightLoopStyleless, text,
+                                    {cut})));
+    }
+    SCOPED_TRACE(::testing::PrintToString(text.substr(0, 80)));
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 1; cut < text.size(); ++cut) {
+      every_byte.push_back(cut);
+    }
+    EXPECT_EQ(joined(stretches_by(render::ReadPath::kPlain, text, {})),
+              joined(stretches_by(render::ReadPath::kTightLoopStyleless, text,
+                                  every_byte)));
+  }
+}
+
+TEST(ReadCodedText, TheStylelessPathGivesTheTextBetweenCodesInOneStretch) {
+  const std::string text =
+      "\x03"
+      "3System \x03"
+      "6\xF0\x03"
+      "4 Board\x07\r\n\t\x03"
+      "1Age:\x1b[31m 14\x03";
+  EXPECT_EQ("[System \xF0 Board]\n[        ][Age:][ 14]",
+            stretches_by(render::ReadPath::kTightLoopStyleless, text, {}));
+  EXPECT_EQ("[System ][\xF0][ Board]\n[        ][Age:][ 14]",
+            stretches_by(render::ReadPath::kTightLoop, text, {}));
+  // A stretch holds kGatheredBytes (4096) at most.
+  const std::string letters(5000, 'x');
+  EXPECT_EQ("[" + std::string(4096, 'x') + "][" + std::string(904, 'x') + "]",
+            stretches_by(render::ReadPath::kTightLoopStyleless, letters, {}));
 }
 
 }  // namespace
