@@ -27,13 +27,19 @@ void count_within(std::array<std::int64_t, kRecentDays.size()>& counts,
 
 }  // namespace
 
-LocalClock local_clock_at(std::int64_t instant, std::int64_t utc_offset) {
+TimeOfWeek time_of_week_at(std::int64_t instant, std::int64_t utc_offset) {
   const std::int64_t local = instant + utc_offset;
   const std::int64_t days = floor_div(local, dates::kSecondsPerDay);
   const std::int64_t second_of_day = local - days * dates::kSecondsPerDay;
   const std::int64_t weekday = ((days + kWeekdayOfDayZero) % 7 + 7) % 7;
-  return {dates::civil_from_days(days).year,
-          static_cast<int>(second_of_day / 3600), static_cast<int>(weekday)};
+  return {static_cast<int>(second_of_day / 3600), static_cast<int>(weekday)};
+}
+
+LocalClock local_clock_at(std::int64_t instant, std::int64_t utc_offset) {
+  const TimeOfWeek time = time_of_week_at(instant, utc_offset);
+  const std::int64_t days =
+      floor_div(instant + utc_offset, dates::kSecondsPerDay);
+  return {dates::civil_from_days(days).year, time.hour, time.weekday};
 }
 
 void Glance::take_in(const bbsfiles::UserRecord& user,
@@ -56,10 +62,10 @@ void Glance::take_in(const bbsfiles::UserRecord& user,
   } else {
     ++last_call[band_of(kLastCallBands, facts.days_since_last_logon)];
     count_within(callers, std::max(0.0, facts.days_since_last_logon));
-    const LocalClock clock =
-        local_clock_at(user.last_logon_time, facts.last_call_utc_offset);
-    ++last_call_hours[static_cast<std::size_t>(clock.hour)];
-    ++last_call_weekdays[static_cast<std::size_t>(clock.weekday)];
+    const TimeOfWeek time =
+        time_of_week_at(user.last_logon_time, facts.last_call_utc_offset);
+    ++last_call_hours[static_cast<std::size_t>(time.hour)];
+    ++last_call_weekdays[static_cast<std::size_t>(time.weekday)];
   }
   ++speeds[band_of(kSpeedBands, user.modem_speed)];
 }

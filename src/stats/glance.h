@@ -44,15 +44,24 @@ inline constexpr std::array<Weekday, 7> kWeekdays = {{
     {"Sunday", "Sun"},
 }};
 
-// What a local clock shows at an instant: its year, hour (0-23) and weekday
-// (an index in kWeekdays).
+// The hour (0-23) and weekday (an index in kWeekdays) a local clock shows at
+// an instant.
+struct TimeOfWeek {
+  int hour;
+  int weekday;
+};
+// `instant` in seconds from 1970-01-01 00:00:00 UTC, on a clock `utc_offset`
+// seconds east of UTC. Cheaper than local_clock_at, which finds the year
+// too: the glance asks it of every user's last call.
+TimeOfWeek time_of_week_at(std::int64_t instant, std::int64_t utc_offset);
+
+// What a local clock shows at an instant: its year, hour and weekday.
 struct LocalClock {
   std::int64_t year;
   int hour;
   int weekday;
 };
-// `instant` in seconds from 1970-01-01 00:00:00 UTC, on a clock `utc_offset`
-// seconds east of UTC.
+// As time_of_week_at, with the year.
 LocalClock local_clock_at(std::int64_t instant, std::int64_t utc_offset);
 
 // One bucket of a fixed set: what the report calls it, and up to where it

@@ -229,24 +229,30 @@ TEST(Glance, TakesTheWeekdayOfTheZonesClockAcrossItsMidnight) {
     std::int64_t offset;
     int hour;
     int weekday;  // Monday 0
+    std::int64_t year;
   };
   const std::int64_t thursday =
       dates::seconds_from_civil(2026, 1, 1, 23, 30, 0);
   const Case cases[] = {
-      {thursday, 0, 23, 3},
-      {thursday, 3600, 0, 4},
-      {thursday, -5 * 3600, 18, 3},
-      {thursday + 3600, -3600, 23, 3},
-      {dates::seconds_from_civil(2026, 1, 4, 23, 59, 59), 0, 23, 6},
-      {dates::seconds_from_civil(2026, 1, 4, 23, 59, 59), 1, 0, 0},
-      {dates::seconds_from_civil(1969, 12, 31, 23, 0, 0), 0, 23, 2},
-      {dates::seconds_from_civil(1969, 12, 31, 23, 0, 0), 3600, 0, 3},
+      {thursday, 0, 23, 3, 2026},
+      {thursday, 3600, 0, 4, 2026},
+      {thursday, -5 * 3600, 18, 3, 2026},
+      {thursday + 3600, -3600, 23, 3, 2026},
+      {dates::seconds_from_civil(2026, 1, 4, 23, 59, 59), 0, 23, 6, 2026},
+      {dates::seconds_from_civil(2026, 1, 4, 23, 59, 59), 1, 0, 0, 2026},
+      {dates::seconds_from_civil(1969, 12, 31, 23, 0, 0), 0, 23, 2, 1969},
+      {dates::seconds_from_civil(1969, 12, 31, 23, 0, 0), 3600, 0, 3, 1970},
+      {dates::seconds_from_civil(2026, 12, 31, 23, 30, 0), 3600, 0, 4, 2027},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instant + c.offset);
+    const stats::TimeOfWeek time = stats::time_of_week_at(c.instant, c.offset);
+    EXPECT_EQ(c.hour, time.hour);
+    EXPECT_EQ(c.weekday, time.weekday);
     const stats::LocalClock clock = stats::local_clock_at(c.instant, c.offset);
     EXPECT_EQ(c.hour, clock.hour);
     EXPECT_EQ(c.weekday, clock.weekday);
+    EXPECT_EQ(c.year, clock.year);
   }
 }
 
