@@ -8,7 +8,9 @@ realistic one, first logons from 1985 to 2026 in joining order with several
 users a day. For each list it runs, round by round and interleaved so that
 drifts in machine speed hit all alike:
   - VAVUveve with standard output to /dev/null, TZ unset and TZ set to each
-    of ZONES (daylight saving north and south, a half-hour change, none);
+    of ZONES (daylight saving north and south, a half-hour change, none),
+    once writing its report to a file and once (-q -) the report itself to
+    standard output;
   - cat of the same user list to /dev/null, the cost of reading it;
   - VAVUveve with standard output on a pseudo-terminal;
 and measures the peak resident memory of VAVUveve on a 3-record and on each
@@ -505,6 +507,7 @@ def main():
         null = os.open(os.devnull, os.O_WRONLY)
         terminal = Terminal()
         app = [program] + REPORT_ARGS
+        to_standard_output = [program, "-q", "-"]
 
         if args.history_only:
             programs = {"VAVUveve": program}
@@ -526,6 +529,12 @@ def main():
             for zone in ZONES:
                 commands[f"VAVUveve, TZ={zone}"] = (
                     app, folder, dict(env_unset, TZ=zone), null)
+            # The report itself on standard output, nothing on the console.
+            commands["VAVUveve -q -, TZ unset"] = (
+                to_standard_output, folder, env_unset, null)
+            for zone in ZONES:
+                commands[f"VAVUveve -q -, TZ={zone}"] = (
+                    to_standard_output, folder, dict(env_unset, TZ=zone), null)
             commands["cat USER.LST"] = (["cat", user_list], folder,
                                         env_unset, null)
             commands["VAVUveve, terminal"] = (app, folder, env_unset,
