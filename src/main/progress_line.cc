@@ -28,7 +28,10 @@ std::uint64_t shown_total(std::int64_t slot_count) {
 }  // namespace
 
 void ProgressLine::show(std::int64_t slot, std::int64_t slot_count) {
-  if (!console_.is_terminal()) {
+  if (console_ == nullptr) {
+    return;
+  }
+  if (!console_->is_terminal()) {
     write(slot, slot_count);
     return;
   }
@@ -40,7 +43,7 @@ void ProgressLine::show(std::int64_t slot, std::int64_t slot_count) {
     return;
   }
   write(slot, slot_count);
-  console_.flush();
+  console_->flush();
   shown_any_ = true;
   last_shown_ms_ = now_ms;
 }
@@ -48,14 +51,14 @@ void ProgressLine::show(std::int64_t slot, std::int64_t slot_count) {
 void ProgressLine::finish() {
   if (held_) {
     write(held_slot_, held_slot_count_);
-    console_.flush();
+    console_->flush();
   }
 }
 
 void ProgressLine::write(std::int64_t slot, std::int64_t slot_count) {
   held_ = false;
   compose(slot, slot_count);
-  console_.write(std::string_view(line_.data(), line_length_));
+  console_->write(std::string_view(line_.data(), line_length_));
 }
 
 void ProgressLine::compose(std::int64_t slot, std::int64_t slot_count) {

@@ -16,7 +16,10 @@ class ProgressLine {
   // `clock`'s monotonic milliseconds tell the time between lines on a
   // terminal. Both must outlive this object.
   ProgressLine(platform::Console& console, const platform::Clock& clock)
-      : console_(console), clock_(clock) {}
+      : console_(&console), clock_(clock) {}
+  // A line shown nowhere (-q): the scan's every record then costs it a test,
+  // not a line composed and dropped.
+  explicit ProgressLine(const platform::Clock& clock) : clock_(clock) {}
 
   // Shows slot `slot` of a list of `slot_count` slots. Off a terminal every
   // line is written; on one, a line is shown at most every kRefreshMs, since
@@ -39,7 +42,7 @@ class ProgressLine {
   bool count_up();
   void compose_whole(std::int64_t slot, std::int64_t slot_count);
 
-  platform::Console& console_;
+  platform::Console* console_ = nullptr;  // none: shown nowhere
   const platform::Clock& clock_;
   bool held_ = false;
   std::int64_t held_slot_ = 0;

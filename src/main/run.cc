@@ -51,14 +51,6 @@ bool takes_standard_output(const Options& options) {
           writes_to_standard_output(options));
 }
 
-// A console that drops its text: the progress line's with -q.
-class SilentConsole : public platform::Console {
- public:
-  void write(std::string_view) override {}
-  platform::Done flush() override { return {}; }
-  bool is_terminal() const override { return false; }
-};
-
 // Ends the progress line on a terminal, so that what follows starts a line
 // of its own.
 void end_progress_line(const Options& options, Consoles& consoles) {
@@ -81,11 +73,9 @@ struct Scanned {
 struct Progress {
   Progress(const Options& options, const platform::Clock& clock,
            Consoles& consoles)
-      : line(options.quiet ? static_cast<platform::Console&>(silent)
-                           : consoles.out,
-             clock) {}
+      : line(options.quiet ? ProgressLine(clock)
+                           : ProgressLine(consoles.out, clock)) {}
 
-  SilentConsole silent;  // before line, which holds on to it
   ProgressLine line;
 };
 
