@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +154,16 @@ std::string glance_notation(const Today& today) {
 
 // What the history line kEarlierRun gives beside this run's six users of
 // 25 logons each.
+// A JSON report without the figures that follow the clock's second: the
+// run's time and the day counts.
+std::string without_the_clock(const std::string& json) {
+  nlohmann::json report = nlohmann::json::parse(json);
+  report.erase("generated_at");
+  report["statistics"].erase("days_since_first_logon");
+  report["statistics"].erase("days_since_last_logon");
+  return report.dump(2);
+}
+
 const std::string kEarlierRun =
     "{\"generated_at\":\"2026-12-20T04:30:00+00:00\",\"user_count\":2,"
     "\"statistics\":{\"logons\":{\"total\":10}}}\n";
@@ -345,9 +356,10 @@ TEST_F(BbsCharts, TheFormsNamedGetTheGlanceAndTheOthersNone) {
   EXPECT_EQ(text_plain, dir_.read("ANS.TXT"));
   EXPECT_EQ(ansi_plain, dir_.read("ANS.ANSI"));
   EXPECT_EQ(report({}), dir_.read("ANS.BBS"));
-  // json and html are the same whatever --charts names. The clock's figures
-  // (the run's time, the day counts) follow the second: a pair of runs the
-  // second turns over in is run again.
+  // json and html are the same whatever --charts names. The JSON's clock
+  // figures (the run's time, the day counts) follow the second, so they are
+  // set aside; the page shows the time to the minute: a pair of runs the
+  // minute turns over in is run again.
   for (const std::string form : {"json", "html"}) {
     SCOPED_TRACE(form);
     std::string without;
@@ -359,6 +371,10 @@ TEST_F(BbsCharts, TheFormsNamedGetTheGlanceAndTheOthersNone) {
       with = report(
           {"--format=" + form, "--charts=bbs,ans,ansi,text", "--history=H2"},
           "WITH");
+      if (form == "json") {
+        without = without_the_clock(without);
+        with = without_the_clock(with);
+      }
     }
     EXPECT_EQ(without, with);
   }
