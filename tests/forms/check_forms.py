@@ -523,6 +523,8 @@ def check_glance(board, scratch):
         "--format=html", "--history=HIST.JSN", "-"))
     document = json.loads(board.report("--format=json", "-"))
     text = board.report("--format=text", "--charts", "-").decode()
+    # At once, so that the day counts of the two runs are the same.
+    plain = board.report("--format=text", "-").decode()
     if document["generated_at"][:10] != time.strftime(
             "%Y-%m-%d", time.gmtime(now)):
         return False
@@ -547,7 +549,7 @@ def check_glance(board, scratch):
         fail("without --history the JSON says nothing of the run before")
     check_glance_json(document["at_a_glance"], charts, len(users))
     check_since_previous(board, history, len(users), now)
-    check_chart_lines(board, text, charts)
+    check_chart_lines(text, plain, charts)
     return True
 
 
@@ -612,8 +614,9 @@ def check_glance_json(glance, charts, user_count):
              % (years + glance["first_logon_out_of_range"], user_count))
 
 
-def check_chart_lines(board, text, charts):
-    """--charts: each chart's block bars and its scale; without it, none."""
+def check_chart_lines(text, plain, charts):
+    """--charts (`text`): each chart's block bars and its scale; without it
+    (`plain`, from a run straight after), none."""
     for title, points, _ in charts:
         most = max(count for _, count in points)
         lines = text.split("\n  " + title + "\n", 1)[1].split("\n")
@@ -627,7 +630,6 @@ def check_chart_lines(board, text, charts):
         if lines[len(points)] != "    scale: 40 blocks = %d" % most:
             fail("%r ends with %r, not its scale" % (title,
                                                       lines[len(points)]))
-    plain = board.report("--format=text", "-").decode()
     if "Users by" in plain or not text.startswith(plain.rstrip("\n")):
         fail("without --charts the text form has no bars, and with it the "
              "report comes first")
