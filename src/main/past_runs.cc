@@ -27,24 +27,6 @@ bool ends_with_line_end(platform::HistoryFile& file) {
   return file.read_at(file.size() - 1, &last, 1).count == 1 && last == '\n';
 }
 
-// Reads `size` bytes from `offset` on, however many reads that takes; fewer
-// when the history ends or a read fails first.
-platform::Count read_piece(platform::HistoryFile& file, std::int64_t offset,
-                           unsigned char* buffer, std::size_t size) {
-  platform::Count got;
-  while (got.count < size) {
-    platform::Count read =
-        file.read_at(offset + static_cast<std::int64_t>(got.count),
-                     buffer + got.count, size - got.count);
-    if (read.count == 0) {
-      got.error = std::move(read.error);
-      break;
-    }
-    got.count += read.count;
-  }
-  return got;
-}
-
 // The damaged lines a reader found: how many, the first, and whether it is
 // counted from the end.
 struct Damaged {
@@ -84,7 +66,8 @@ PastRuns read_past_runs(platform::HistoryFile& file, const std::string& name,
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(start, kHistoryPieceSize));
     start -= static_cast<std::int64_t>(want);
-    platform::Count got = read_piece(file, start, piece.data(), want);
+    platform::Count got =
+        platform::read_fully_at(file, start, piece.data(), want);
     if (got.count != want) {
       read_error = std::move(got.error);
       break;

@@ -70,14 +70,11 @@ struct Scanned {
 
 // The progress line of a pass over the user list: on the console, or
 // nowhere with -q.
-struct Progress {
-  Progress(const Options& options, const platform::Clock& clock,
-           Consoles& consoles)
-      : line(options.quiet ? ProgressLine(clock)
-                           : ProgressLine(consoles.out, clock)) {}
-
-  ProgressLine line;
-};
+ProgressLine progress_line(const Options& options, const platform::Clock& clock,
+                           Consoles& consoles) {
+  return options.quiet ? ProgressLine(clock)
+                       : ProgressLine(consoles.out, clock);
+}
 
 // After a pass over the user list: why it could not be read to its end
 // (`read_error`), if it could not; it is closed.
@@ -98,10 +95,10 @@ Scanned scan(RunFiles& files, const Options& options, TimeSources time,
       stats::local_clock_at(
           scanned.now, time.local_time.utc_offset_at(scanned.now).value_or(0))
           .year);
-  Progress progress(options, time.clock, consoles);
+  ProgressLine progress = progress_line(options, time.clock, consoles);
   const ScanCount count =
       scan_user_list(*files.user_list, slot_count, scanned.now, time.local_time,
-                     scanned.statistics, scanned.glance, progress.line);
+                     scanned.statistics, scanned.glance, progress);
   scanned.user_count = count.users;
   close_user_list(files, count.read_error, consoles);
   return scanned;
@@ -254,9 +251,9 @@ int check_board(const Options& options, platform::Platform& platform,
   const std::int64_t now = time.clock.now();
   Checked checked;
   {
-    Progress progress(options, time.clock, consoles);
+    ProgressLine progress = progress_line(options, time.clock, consoles);
     checked = check_user_list(*files.user_list, slot_count, now,
-                              time.local_time, progress.line);
+                              time.local_time, progress);
   }
   close_user_list(files, checked.read_error, consoles);
   end_progress_line(options, consoles);

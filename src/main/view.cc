@@ -66,19 +66,11 @@ std::optional<std::string> sauce_title(platform::InputFile& file) {
   const std::int64_t tail = std::min<std::int64_t>(
       length - start, static_cast<std::int64_t>(render::kSauceMostTailBytes));
   std::string end(static_cast<std::size_t>(tail), '\0');
-  std::size_t got = 0;
-  while (got < end.size()) {
-    const std::size_t more =
-        file.read_at(length - tail + static_cast<std::int64_t>(got),
-                     reinterpret_cast<unsigned char*>(end.data()) + got,
-                     end.size() - got)
-            .count;
-    if (more == 0) {
-      break;  // a title that cannot be read is no title
-    }
-    got += more;
-  }
-  end.resize(got);
+  // A title that cannot be read is no title.
+  end.resize(platform::read_fully_at(
+                 file, length - tail,
+                 reinterpret_cast<unsigned char*>(end.data()), end.size())
+                 .count);
   std::optional<render::FoundSauce> found = render::find_sauce(end);
   if (!found || found->title.empty()) {
     return std::nullopt;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/opened_inputs.h"
@@ -294,5 +295,23 @@ bool journal_stream_names(std::string_view value, std::uint64_t device,
 // Reads until `size` bytes are in or the file yields no more: the count read,
 // and the failure that ended it short, if one did.
 Count read_fully(InputFile& file, unsigned char* buffer, std::size_t size);
+
+// As read_fully, from `offset` on, by `file`'s read_at (an InputFile or a
+// HistoryFile), leaving where reading stands as it was.
+template <typename File>
+Count read_fully_at(File& file, std::int64_t offset, unsigned char* buffer,
+                    std::size_t size) {
+  Count done;
+  while (done.count < size) {
+    Count got = file.read_at(offset + static_cast<std::int64_t>(done.count),
+                             buffer + done.count, size - done.count);
+    if (got.count == 0) {
+      done.error = std::move(got.error);
+      break;
+    }
+    done.count += got.count;
+  }
+  return done;
+}
 
 }  // namespace platform
